@@ -1,0 +1,44 @@
+#pragma once
+// Plain file access for the game's data: whole-file reads with a size cap, atomic and durable
+// writes (new file beside the old, flush, fsync, rename), and keeping a bad file aside.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pb::fs {
+
+namespace stdfs = std::filesystem;
+
+enum class ReadStatus { Ok, Missing, TooLarge, Error };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string data;
+    std::string error;
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// Reads a whole file; a file above maxBytes is not read (TooLarge).
+ReadResult ReadFile(const stdfs::path& path, uint64_t maxBytes = 64ull << 20);
+
+// Writes data to path atomically; with fsync (the default) the write survives a power cut.
+// Returns false with a log line on failure; the old file is then untouched.
+bool WriteFileAtomic(const stdfs::path& path, std::string_view data);
+
+// fsync on or off for every atomic write of the process (benchmarks compare both).
+void SetDurable(bool on);
+bool Durable();
+
+// Counts atomic writes since start (tests and benchmarks read it).
+uint64_t WriteCount();
+
+// Moves path aside to path + suffix (or path + suffix + ".N" when that exists) and logs it.
+// Returns the new path, or nothing when there was no file or the move failed.
+std::optional<stdfs::path> KeepAside(const stdfs::path& path, std::string_view suffix, std::string_view why);
+
+// Creates the folder and its parents; false with a log line when that fails.
+bool EnsureDir(const stdfs::path& dir);
+
+}  // namespace pb::fs

@@ -1,0 +1,38 @@
+#pragma once
+// The game's log: information, warning and error lines to the console, to a file in the data
+// folder and, in tests, to a capture sink that can be read back.
+#include <fmt/format.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb::log {
+
+enum class Level { Info, Warn, Error };
+
+struct Line {
+    Level level;
+    std::string text;
+};
+
+// Sets up the sinks. Console on unless quiet; file only when a path is given.
+void Init(const std::string& filePath = {}, bool console = true);
+// Drops every sink but the capture sink (for tests) or re-adds defaults.
+void Shutdown();
+
+void Write(Level level, std::string_view text);
+
+template <typename... A>
+void Info(fmt::format_string<A...> f, A&&... a) { Write(Level::Info, fmt::format(f, std::forward<A>(a)...)); }
+template <typename... A>
+void Warn(fmt::format_string<A...> f, A&&... a) { Write(Level::Warn, fmt::format(f, std::forward<A>(a)...)); }
+template <typename... A>
+void Error(fmt::format_string<A...> f, A&&... a) { Write(Level::Error, fmt::format(f, std::forward<A>(a)...)); }
+
+// Capture: every line written since the last Clear, whatever the other sinks.
+const std::vector<Line>& Captured();
+void ClearCaptured();
+bool Contains(std::string_view needle, Level atLeast = Level::Info);
+int ErrorCount();  // error lines since start (or since ClearCaptured)
+
+}  // namespace pb::log
