@@ -1,0 +1,518 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/DeviceClock.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+namespace pb {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() : audio_(std::make_unique<NullAudio>()) {
+    previous_ = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    Shutdown();
+    if (g_current == this) g_current = previous_;
+}
+
+Engine* Engine::Current() { return g_current; }
+Engine& Engine::Get() {
+    if (!g_current) {
+        // Game code reached the engine before one was made: make a bare one rather than crash.
+        log::Error("no engine running; making a bare one");
+        static Engine fallback;
+        return fallback;
+    }
+    return *g_current;
+}
+
+GameObject* NewObject(std::string name, Transform* parent) { return Engine::Get().CreateObject(std::move(name), parent); }
+void Destroy(GameObject* go) { Engine::Get().Destroy(go); }
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+    auto go = std::make_unique<GameObject>(this, std::move(name), nextObjectId_++);
+    GameObject* raw = go.get();
+    objects_.push_back(std::move(go));
+    if (parent) {
+        raw->transform().SetParent(parent, false);
+    }
+    return raw;
+}
+
+void Engine::Register(Component* c) {
+    c->order_ = nextComponentOrder_++;
+    components_.push_back(c);
+    ActivateComponent(c);
+}
+
+void Engine::CallSafe(Component* c, const char* hook, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::Error("{} of {} failed: {}", hook, c->gameObject() ? c->gameObject()->name : "?", e.what());
+    } catch (...) {
+        log::Error("{} of {} failed", hook, c->gameObject() ? c->gameObject()->name : "?");
+    }
+}
+
+void Engine::ActivateComponent(Component* c) {
+    if (c->removed_ || !c->go_->activeInHierarchy()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        CallSafe(c, "Awake", [c] { c->Awake(); });
+        if (c->removed_ || !c->go_->activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->enabledCalled_) {
+        c->enabledCalled_ = true;
+        CallSafe(c, "OnEnable", [c] { c->OnEnable(); });
+        if (!c->started_) startQueue_.push_back(c);
+    }
+}
+
+void Engine::Destroy(GameObject* go) {
+    if (!go || go->destroyed_) return;
+    // The object and its children go at the end of the frame; until then they are marked.
+    std::function<void(GameObject*)> mark = [&](GameObject* g) {
+        g->destroyed_ = true;
+        for (Transform* ch : g->transform().children()) mark(ch->gameObject());
+    };
+    mark(go);
+    destroyQueue_.push_back(go);
+}
+
+void Engine::DestroyImmediate(GameObject* go) {
+    if (!go) return;
+    DestroyNow(go);
+    if (!inFrame_) CollectGarbage();
+}
+
+void Engine::DestroyComponent(Component* c) {
+    if (!c || c->removed_) return;
+    componentDestroyQueue_.push_back(c);
+}
+
+void Engine::DestroyNow(GameObject* go) {
+    if (!IsAlive(go)) return;
+    for (auto& l : destroyListeners_) l.second(go);
+    // Children first, so a parent's destroy hook still sees a whole object of its own.
+    auto kids = go->transform().children();
+    for (Transform* ch : kids) DestroyNow(ch->gameObject());
+    for (auto& c : go->components_) {
+        if (c->removed_) continue;
+        if (c->enabledCalled_) CallSafe(c.get(), "OnDisable", [&] { c->OnDisable(); });
+        if (c->awoken_) CallSafe(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+        c->removed_ = true;
+        CancelTimers(c.get());
+        for (auto& f : c->onRemoved_) CallSafe(c.get(), "cleanup", f);
+        c->onRemoved_.clear();
+        c->InternalDestroyed();
+    }
+    go->destroyed_ = true;
+    if (Transform* p = go->transform().parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+        go->transform().parent_ = nullptr;
+    }
+    // Freed at the end of the frame: loops of this frame may still hold the pointer.
+    for (auto& o : objects_)
+        if (o.get() == go) {
+            graveyard_.push_back(std::move(o));
+            break;
+        }
+}
+
+void Engine::CollectGarbage() {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    auto removed = [](Component* c) { return c == nullptr || c->removed_; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), removed), components_.end());
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), removed), startQueue_.end());
+    graveyard_.clear();
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o && !o->destroyed() && !o->hidden && o->activeInHierarchy() && o->name == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o && !o->destroyed() && o->activeInHierarchy() && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (o && !o->destroyed() && o->activeInHierarchy() && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+GameObject* Engine::FindById(uint64_t id) const {
+    for (const auto& o : objects_)
+        if (o && o->id() == id && !o->destroyed()) return o.get();
+    return nullptr;
+}
+
+bool Engine::IsAlive(const GameObject* go) const {
+    if (!go) return false;
+    for (const auto& o : objects_)
+        if (o.get() == go) return true;
+    return false;
+}
+
+std::vector<GameObject*> Engine::Roots() const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (o && !o->transform().parent()) out.push_back(o.get());
+    return out;
+}
+
+size_t Engine::objectCount() const {
+    size_t n = 0;
+    for (const auto& o : objects_)
+        if (o) ++n;
+    return n;
+}
+
+void Engine::RunStarts() {
+    // Components that become active during a Start wait for the next frame's pass.
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    std::sort(queue.begin(), queue.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    for (Component* c : queue) {
+        if (c->removed_ || c->started_ || !c->isActiveAndEnabled()) {
+            if (!c->removed_ && !c->started_) startQueue_.push_back(c);  // inactive: start later
+            continue;
+        }
+        c->started_ = true;
+        CallSafe(c, "Start", [c] { c->Start(); });
+    }
+}
+
+void Engine::RunFixedStep() {
+    time_.inFixedTimeStep = true;
+    float saved = time_.time;
+    time_.time = time_.fixedTime;
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) CallSafe(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    }
+    if (physicsStep_) physicsStep_(time_.fixedDeltaTime);
+    time_.time = saved;
+    time_.inFixedTimeStep = false;
+}
+
+void Engine::RunUpdates() {
+    size_t n = components_.size();  // components made during Update run from the next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) CallSafe(c, "Update", [c] { c->Update(); });
+    }
+}
+
+uint64_t Engine::AddTimer(float delay, float rate, std::function<void()> fn, bool realtime, const Component* owner,
+                          std::string name) {
+    Timer t;
+    t.id = nextTimerId_++;
+    double now = realtime ? time_.realtimeSinceStartup : time_.time;
+    t.due = now + std::max(0.f, delay);
+    t.rate = rate;
+    t.realtime = realtime;
+    t.frameDue = 0;
+    t.owner = owner;
+    t.name = std::move(name);
+    t.fn = std::move(fn);
+    newTimers_.push_back(std::move(t));
+    return newTimers_.back().id;
+}
+
+uint64_t Engine::AddFrameWait(int frames, std::function<void()> fn, const Component* owner) {
+    Timer t;
+    t.id = nextTimerId_++;
+    t.due = 0;
+    t.rate = 0;
+    t.realtime = false;
+    t.frameDue = time_.frameCount + std::max(1, frames);
+    t.owner = owner;
+    t.name = "__wait";
+    t.fn = std::move(fn);
+    newTimers_.push_back(std::move(t));
+    return newTimers_.back().id;
+}
+
+void Engine::CancelTimer(uint64_t id) {
+    for (auto* list : {&timers_, &newTimers_})
+        for (auto& t : *list)
+            if (t.id == id) t.cancelled = true;
+}
+
+void Engine::CancelTimers(const Component* owner, std::string_view name) {
+    for (auto* list : {&timers_, &newTimers_})
+        for (auto& t : *list)
+            if (t.owner == owner && (name.empty() || t.name == name)) t.cancelled = true;
+}
+
+void Engine::CancelInvokes(const Component* owner) {
+    for (auto* list : {&timers_, &newTimers_})
+        for (auto& t : *list)
+            if (t.owner == owner && t.name != "__wait") t.cancelled = true;
+}
+
+bool Engine::HasTimer(const Component* owner, std::string_view name) const {
+    for (const auto* list : {&timers_, &newTimers_})
+        for (const auto& t : *list)
+            if (!t.cancelled && t.owner == owner && t.name == name) return true;
+    return false;
+}
+
+size_t Engine::pendingTimerCount() const {
+    size_t n = 0;
+    for (const auto* list : {&timers_, &newTimers_})
+        for (const auto& t : *list)
+            if (!t.cancelled) ++n;
+    return n;
+}
+
+void Engine::RunTimers() {
+    // Timers added while these run are checked from the next frame.
+    timers_.insert(timers_.end(), std::make_move_iterator(newTimers_.begin()), std::make_move_iterator(newTimers_.end()));
+    newTimers_.clear();
+    size_t n = timers_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Timer& t = timers_[i];
+        if (t.cancelled) continue;
+        bool due = t.frameDue > 0 ? time_.frameCount >= t.frameDue
+                                  : (t.realtime ? time_.realtimeSinceStartup : time_.time) >= t.due;
+        if (!due) continue;
+        auto fn = t.fn;  // the list may grow while it runs
+        if (t.rate > 0 && t.frameDue == 0) {
+            timers_[i].due += timers_[i].rate;
+        } else {
+            timers_[i].cancelled = true;
+        }
+        try {
+            if (fn) fn();
+        } catch (const std::exception& e) {
+            log::Error("timer callback failed: {}", e.what());
+        }
+    }
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }),
+                  timers_.end());
+}
+
+void Engine::Frame(float realDelta) {
+    if (shutDown_) return;
+    inFrame_ = true;
+    realDelta = std::max(0.f, realDelta);
+    float capped = std::min(realDelta, time_.maximumDeltaTime);
+    time_.unscaledDeltaTime = realDelta;
+    time_.deltaTime = capped * time_.timeScale;
+    time_.unscaledTime += realDelta;
+    time_.realtimeSinceStartup += realDelta;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+
+    clock::OnFrame(time_.realtimeSinceStartup);
+    // 1. work from other threads
+    mainthread::Drain();
+    // 2. starts
+    RunStarts();
+    // 3. fixed steps
+    fixedAccumulator_ += time_.deltaTime;
+    while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        time_.fixedTime += time_.fixedDeltaTime;
+        RunFixedStep();
+    }
+    // 4. input, then per-frame hooks
+    input_.BeginFrame();
+    RunUpdates();
+    // 5. waits, tweens, timers
+    if (lateUpdate_) {
+        try {
+            lateUpdate_(time_.deltaTime, time_.unscaledDeltaTime);
+        } catch (const std::exception& e) {
+            log::Error("late update failed: {}", e.what());
+        }
+    }
+    RunTimers();
+    // End of frame: objects and components destroyed during it go now.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps) {
+            if (c->removed_) continue;
+            if (c->enabledCalled_) CallSafe(c, "OnDisable", [c] { c->OnDisable(); });
+            if (c->awoken_) CallSafe(c, "OnDestroy", [c] { c->OnDestroy(); });
+            c->removed_ = true;
+            CancelTimers(c);
+            for (auto& f : c->onRemoved_) CallSafe(c, "cleanup", f);
+            c->onRemoved_.clear();
+            c->InternalDestroyed();
+        }
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (GameObject* g : objs) DestroyNow(g);
+    }
+    CollectGarbage();
+    // 6. flush
+    FlushNow();
+    // 7. render
+    if (render_) {
+        try {
+            render_();
+        } catch (const std::exception& e) {
+            log::Error("render failed: {}", e.what());
+        }
+    }
+    inFrame_ = false;
+}
+
+void Engine::RunFrames(int n, float dt) {
+    for (int i = 0; i < n && !quitRequested_; ++i) Frame(dt);
+}
+
+bool Engine::RunUntil(const std::function<bool()>& pred, int maxFrames, float dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        Frame(dt);
+    }
+    return pred();
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    for (auto& l : pauseListeners_) l.second(paused);
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->isActiveAndEnabled()) CallSafe(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+int Engine::AddFlushHook(std::function<void()> fn) {
+    flushHooks_.emplace_back(nextHookId_, std::move(fn));
+    return nextHookId_++;
+}
+void Engine::RemoveFlushHook(int id) {
+    flushHooks_.erase(std::remove_if(flushHooks_.begin(), flushHooks_.end(), [id](auto& p) { return p.first == id; }),
+                      flushHooks_.end());
+}
+void Engine::FlushNow() {
+    for (auto& h : flushHooks_) {
+        try {
+            h.second();
+        } catch (const std::exception& e) {
+            log::Error("saving failed: {}", e.what());
+        }
+    }
+}
+int Engine::AddPauseListener(std::function<void(bool)> fn) {
+    pauseListeners_.emplace_back(nextHookId_, std::move(fn));
+    return nextHookId_++;
+}
+int Engine::AddDestroyListener(std::function<void(GameObject*)> fn) {
+    destroyListeners_.emplace_back(nextHookId_, std::move(fn));
+    return nextHookId_++;
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // Destroy hooks of every object, newest first, then the last flush.
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+        if (*it && !(*it)->transform().parent()) DestroyNow(it->get());
+    }
+    for (auto& o : objects_)
+        if (o) DestroyNow(o.get());
+    CollectGarbage();
+    components_.clear();
+    FlushNow();
+    flushHooks_.clear();
+    timers_.clear();
+    newTimers_.clear();
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Engine* engine, std::string n, uint64_t id)
+    : name(std::move(n)), engine_(engine), id_(id), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->go_ = this;
+    components_.push_back(std::move(c));
+    raw->InternalCreated();
+    if (!raw->removed_ && !destroyed_) engine_->Register(raw);
+}
+
+bool GameObject::IsRemoved(const Component* c) const { return c->removed_; }
+
+void GameObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    bool parentActive = !transform_.parent() || transform_.parent()->gameObject()->activeInHierarchy();
+    RefreshActive(parentActive);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) {
+        return;
+    }
+    activeInHierarchy_ = now;
+    if (!now) {
+        for (auto& c : components_)
+            if (!c->removed_ && c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                engine_->CallSafe(c.get(), "OnDisable", [&] { c->OnDisable(); });
+            }
+    } else {
+        for (size_t i = 0; i < components_.size(); ++i) engine_->ActivateComponent(components_[i].get());
+    }
+    auto kids = transform_.children();
+    for (Transform* ch : kids) ch->gameObject()->RefreshActive(now);
+}
+
+// ---- Component ----
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (removed_ || !go_->activeInHierarchy()) return;
+    if (on) {
+        go_->engine_->ActivateComponent(this);
+    } else if (enabledCalled_) {
+        enabledCalled_ = false;
+        go_->engine_->CallSafe(this, "OnDisable", [this] { OnDisable(); });
+    }
+}
+
+void Component::Invoke(const std::string& name, float delay, std::function<void()> fn) {
+    engine().AddTimer(delay, 0, std::move(fn), false, this, name);
+}
+void Component::InvokeRepeating(const std::string& name, float delay, float rate, std::function<void()> fn) {
+    engine().AddTimer(delay, rate, std::move(fn), false, this, name);
+}
+void Component::CancelInvoke(const std::string& name) { engine().CancelTimers(this, name); }
+void Component::CancelInvoke() { engine().CancelInvokes(this); }
+bool Component::IsInvoking(const std::string& name) const { return engine().HasTimer(this, name); }
+void Component::WaitFrames(int frames, std::function<void()> fn) { engine().AddFrameWait(frames, std::move(fn), this); }
+void Component::WaitSeconds(float seconds, std::function<void()> fn, bool realtime) {
+    engine().AddTimer(seconds, 0, std::move(fn), realtime, this, "__wait");
+}
+void Component::StopAllRoutines() { engine().CancelTimers(this, "__wait"); }
+
+}  // namespace pb

@@ -1,0 +1,168 @@
+#pragma once
+// The frame loop and the object world. One frame, always in this order:
+//  1. queued main-thread work (host answers, finished HTTP requests);
+//  2. Start of components that became active since the last frame;
+//  3. fixed steps of 0.02 s game time (physics-step hooks, then trigger dispatch);
+//  4. the input snapshot, then every active component's per-frame hook in creation order;
+//  5. waits and invokes that are due, tweens, timers;
+//  6. flush of whatever stores changed in this frame (one write each);
+//  7. render.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/Object.h"
+#include "platform/Time.h"
+
+namespace pb {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run (the test fixture makes a fresh one per test).
+    static Engine* Current();
+    static Engine& Get();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    IAudio& audio() { return *audio_; }
+    void SetAudio(std::unique_ptr<IAudio> a) { audio_ = std::move(a); }
+    // Step-5 work between the waits and the timers (the tween engine).
+    void SetLateUpdate(std::function<void(float, float)> fn) { lateUpdate_ = std::move(fn); }
+
+    // Objects.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    void Destroy(GameObject* go);           // gone at the end of this frame
+    void DestroyImmediate(GameObject* go);  // gone now
+    void DestroyComponent(Component* c);    // at the end of this frame
+    // Active, not hidden objects only, as a scene search would find them.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    GameObject* FindById(uint64_t id) const;  // alive objects, active or not
+    bool IsAlive(const GameObject* go) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : objects_) {
+            if (!o || o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (auto* c = o->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : objects_) {
+            if (!o || o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (T* c : o->GetComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    // Top-level objects in creation order.
+    std::vector<GameObject*> Roots() const;
+    size_t objectCount() const;
+
+    // One frame of realDelta seconds (scaled by timeScale for game time).
+    void Frame(float realDelta);
+    // Headless driver: n frames of a fixed 1/60 s.
+    void RunFrames(int n, float dt = 1.f / 60.f);
+    // Runs frames until pred() is true or maxFrames pass; true when pred held.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames, float dt = 1.f / 60.f);
+
+    // App focus: tells every active component, and the run-state flag listeners.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return paused_; }
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Teardown: every object destroyed (their destroy hooks run), stores flushed.
+    void Shutdown();
+
+    // Timers of game time (or real time); rate <= 0 runs once. Cancelled with their owner.
+    uint64_t AddTimer(float delay, float rate, std::function<void()> fn, bool realtime = false,
+                      const Component* owner = nullptr, std::string name = {});
+    uint64_t AddFrameWait(int frames, std::function<void()> fn, const Component* owner = nullptr);
+    void CancelTimer(uint64_t id);
+    void CancelTimers(const Component* owner, std::string_view name = {});
+    void CancelInvokes(const Component* owner);  // every named timer of the owner but its waits
+    bool HasTimer(const Component* owner, std::string_view name) const;
+    size_t pendingTimerCount() const;
+
+    // Seams of the frame loop.
+    void SetPhysicsStep(std::function<void(float)> step) { physicsStep_ = std::move(step); }
+    void SetRenderer(std::function<void()> render) { render_ = std::move(render); }
+    // Step 6 work: called once per frame and at shutdown.
+    int AddFlushHook(std::function<void()> fn);
+    void RemoveFlushHook(int id);
+    void FlushNow();
+    // Listeners of pause/resume outside components (run-state flags).
+    int AddPauseListener(std::function<void(bool)> fn);
+    // Called just before an object's components are destroyed (tween links, physics).
+    int AddDestroyListener(std::function<void(GameObject*)> fn);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void Register(Component* c);
+    void ActivateComponent(Component* c);  // Awake/OnEnable as activation allows
+    void RunStarts();
+    void RunFixedStep();
+    void RunUpdates();
+    void RunTimers();
+    void DestroyNow(GameObject* go);
+    void CollectGarbage();
+    void CallSafe(Component* c, const char* hook, const std::function<void()>& fn);
+
+    struct Timer {
+        uint64_t id;
+        double due;
+        float rate;
+        bool realtime;
+        int frameDue;  // >0: a frame wait
+        const Component* owner;
+        std::string name;
+        std::function<void()> fn;
+        bool cancelled = false;
+    };
+
+    Time time_;
+    Input input_;
+    std::unique_ptr<IAudio> audio_;
+    std::function<void(float, float)> lateUpdate_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
+    std::vector<Component*> components_;  // creation order; null once removed
+    std::vector<Component*> startQueue_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<Timer> timers_, newTimers_;
+    std::vector<std::pair<int, std::function<void()>>> flushHooks_;
+    std::vector<std::pair<int, std::function<void(bool)>>> pauseListeners_;
+    std::vector<std::pair<int, std::function<void(GameObject*)>>> destroyListeners_;
+    std::function<void(float)> physicsStep_;
+    std::function<void()> render_;
+    double fixedAccumulator_ = 0;
+    uint64_t nextObjectId_ = 1, nextComponentOrder_ = 1, nextTimerId_ = 1;
+    int nextHookId_ = 1;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+    bool inFrame_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// Shorthands for game code.
+inline Engine& engine() { return Engine::Get(); }
+inline Time& time() { return Engine::Get().time(); }
+GameObject* NewObject(std::string name, Transform* parent = nullptr);
+void Destroy(GameObject* go);
+
+}  // namespace pb

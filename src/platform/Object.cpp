@@ -1,0 +1,119 @@
+#include "platform/Object.h"
+
+#include <algorithm>
+
+#include "platform/Log.h"
+
+namespace pb {
+namespace {
+Vector3 SafeDiv(Vector3 a, Vector3 b) {
+    auto d = [](float x, float y) { return std::fabs(y) < 1e-9f ? 0.f : x / y; };
+    return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
+}
+}  // namespace
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+    Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 w) const {
+    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(w) : w;
+    return SafeDiv(localRotation_.Inverse() * (inParent - localPosition_), localScale_);
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vector3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quaternion world) {
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_) return;
+    if (p && p->IsChildOf(this)) {
+        log::Error("cannot put {} under its own child {}", go_->name, p->go_->name);
+        return;
+    }
+    Vector3 wp = position(), ws = lossyScale();
+    Quaternion wr = rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        localScale_ = p ? SafeDiv(ws, p->lossyScale()) : ws;
+    }
+    go_->RefreshActive(!p || p->go_->activeInHierarchy());
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::GetChild(int i) const {
+    if (i < 0 || i >= static_cast<int>(children_.size())) {
+        log::Error("{} has no child {}", go_->name, i);
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(i)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* ch : cur->children_)
+            if (ch->go_->name == part) {
+                next = ch;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int i) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    i = std::clamp(i, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + i, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+}  // namespace pb

@@ -1,0 +1,229 @@
+#pragma once
+// The scene graph: objects with a transform, components and activation.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace pb {
+
+class GameObject;
+class Component;
+class Collider;
+class Engine;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : go_(owner) {}
+    GameObject* gameObject() const { return go_; }
+
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion world);
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world position, rotation and scale unless told otherwise.
+    void SetParent(Transform* p, bool worldPositionStays = true);
+    Transform* root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // "a/b/c": a direct child named a, its child b, ...
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int i);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    bool IsChildOf(const Transform* other) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* go_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+};
+
+class GameObject {
+public:
+    GameObject(Engine* engine, std::string name, uint64_t id);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    uint64_t id() const { return id_; }
+    Engine& engine() const { return *engine_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool destroyed() const { return destroyed_; }  // Destroy was called; gone at the end of the frame
+    bool dontDestroyOnLoad = false;
+    bool hidden = false;  // not shown in dumps or found by name (service holders)
+
+    template <typename T, typename... A>
+    T* AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> c);
+    bool IsRemoved(const Component* c) const;
+    void RefreshActive(bool parentActive);
+
+    Engine* engine_;
+    uint64_t id_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+};
+
+// Behaviour on an object. The engine calls the hooks; every hook is optional.
+class Component {
+public:
+    virtual ~Component() = default;
+    GameObject* gameObject() const { return go_; }
+    Transform& transform() const { return go_->transform(); }
+    Engine& engine() const { return go_->engine(); }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy() && !removed_; }
+    bool started() const { return started_; }
+
+    // Hooks, by their timing.
+    virtual void Awake() {}               // when created (or first activated)
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}               // before the first frame it is active in
+    virtual void Update() {}              // each frame
+    virtual void FixedUpdate() {}         // each physics step
+    virtual void OnTriggerEnter(Collider* other) {}
+    virtual void OnTriggerStay(Collider* other) {}
+    virtual void OnTriggerExit(Collider* other) {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnDestroy() {}
+
+    // Calls fn after delay seconds of game time, then every rate seconds (rate <= 0: once).
+    void Invoke(const std::string& name, float delay, std::function<void()> fn);
+    void InvokeRepeating(const std::string& name, float delay, float rate, std::function<void()> fn);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+    // Runs fn after n frames / after seconds (game or real time); cancelled with the component.
+    void WaitFrames(int frames, std::function<void()> fn);
+    void WaitSeconds(float seconds, std::function<void()> fn, bool realtime = false);
+    void StopAllRoutines();
+
+    // Functions run when the component goes away (subscriptions, tween links, ...).
+    void OnRemoved(std::function<void()> fn) { onRemoved_.push_back(std::move(fn)); }
+
+protected:
+    // Hooks of the engine's own shapes (component singletons); run before Awake / after OnDestroy.
+    virtual void InternalCreated() {}
+    virtual void InternalDestroyed() {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* go_ = nullptr;
+    uint64_t order_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;
+    bool started_ = false;
+    bool removed_ = false;
+    std::vector<std::function<void()>> onRemoved_;
+};
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* c = GetComponent<T>()) return c;
+    for (Transform* ch : transform_.children())
+        if (auto* c = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
+        if (!includeInactive && !g->activeInHierarchy()) return;
+        for (T* c : g->GetComponents<T>()) out.push_back(c);
+        for (Transform* ch : g->transform().children()) walk(ch->gameObject());
+    };
+    walk(this);
+    return out;
+}
+
+}  // namespace pb

@@ -1,0 +1,41 @@
+#pragma once
+// The two small stores of the data folder, both written atomically and durably:
+//  - the save store: whole objects (JSON) under an identifier, one file each under store/;
+//  - the settings store: int, float and text values by key, in settings.json.
+// A record that cannot be read is kept aside under a .corrupt name and reads as absent.
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace pb {
+
+class SaveStore {
+public:
+    static bool Save(const std::string& id, const nlohmann::json& value);
+    static std::optional<nlohmann::json> Load(const std::string& id);
+    static bool Has(const std::string& id);
+    static void Delete(const std::string& id);
+    // The file that holds id (identifiers are made safe as file names).
+    static std::string FileName(const std::string& id);
+};
+
+class Settings {
+public:
+    static int GetInt(const std::string& key, int def = 0);
+    static float GetFloat(const std::string& key, float def = 0);
+    static std::string GetString(const std::string& key, const std::string& def = {});
+    static void SetInt(const std::string& key, int v);
+    static void SetFloat(const std::string& key, float v);
+    static void SetString(const std::string& key, const std::string& v);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes settings.json when something changed (the frame loop calls it every frame).
+    static void Save();
+    // Forgets the cached values (a new data folder).
+    static void Reset();
+};
+
+}  // namespace pb

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Reactive.h"
+#include "support/GameFixture.h"
+
+using testing_support::GameFixture;
+
+namespace {
+std::vector<std::string>* g_trace = nullptr;
+void T(const std::string& s) {
+    if (g_trace) g_trace->push_back(s);
+}
+
+struct Recorder : pb::Component {
+    std::string tag;
+    explicit Recorder(std::string t) : tag(std::move(t)) {}
+    void Awake() override { T(tag + ".Awake"); }
+    void OnEnable() override { T(tag + ".OnEnable"); }
+    void Start() override { T(tag + ".Start"); }
+    void Update() override { T(tag + ".Update"); }
+    void FixedUpdate() override { T(tag + ".Fixed"); }
+    void OnDisable() override { T(tag + ".OnDisable"); }
+    void OnDestroy() override { T(tag + ".OnDestroy"); }
+    void OnApplicationPause(bool p) override { T(tag + (p ? ".Paused" : ".Resumed")); }
+};
+
+class EngineTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        g_trace = &trace;
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        g_trace = nullptr;
+    }
+    std::vector<std::string> trace;
+};
+}  // namespace
+
+TEST_F(EngineTest, FrameRunsItsStepsInOrder) {
+    engine().SetPhysicsStep([](float) { T("physics"); });
+    engine().SetLateUpdate([](float, float) { T("late"); });
+    engine().AddFlushHook([] { T("flush"); });
+    engine().SetRenderer([] { T("render"); });
+    pb::mainthread::Post([] { T("posted"); });
+    auto* go = engine().CreateObject("a");
+    go->AddComponent<Recorder>("a");
+    engine().AddTimer(0, 0, [] { T("timer"); });
+    engine().Frame(0.02f);
+    std::vector<std::string> want = {"a.Awake", "a.OnEnable", "posted", "a.Start", "a.Fixed", "physics",
+                                     "a.Update", "late", "timer", "flush", "render"};
+    EXPECT_EQ(trace, want);
+}
+
+TEST_F(EngineTest, FixedStepsFollowAccumulatedGameTime) {
+    int steps = 0;
+    engine().SetPhysicsStep([&](float dt) {
+        EXPECT_FLOAT_EQ(dt, 0.02f);
+        ++steps;
+    });
+    engine().RunFrames(60);  // one second at 1/60
+    EXPECT_EQ(steps, 50);
+    engine().time().timeScale = 0;  // paused game time takes no steps
+    engine().RunFrames(30);
+    EXPECT_EQ(steps, 50);
+    EXPECT_NEAR(engine().time().realtimeSinceStartup, 1.5, 1e-6);
+    EXPECT_NEAR(engine().time().time, 1.0, 1e-4);
+}
+
+TEST_F(EngineTest, ActivationDrivesEnableDisableAndDelaysAwake) {
+    auto* parent = engine().CreateObject("p");
+    auto* child = engine().CreateObject("c", &parent->transform());
+    parent->SetActive(false);
+    child->AddComponent<Recorder>("c");
+    EXPECT_TRUE(trace.empty());  // inactive: not even awake yet
+    parent->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    trace.clear();
+    Frames(1);
+    parent->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.Start", "c.Update", "c.OnDisable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(EngineTest, DestroyWaitsForTheEndOfTheFrameAndReachesChildren) {
+    auto* parent = engine().CreateObject("p");
+    auto* child = engine().CreateObject("c", &parent->transform());
+    child->AddComponent<Recorder>("c");
+    parent->AddComponent<Recorder>("p");
+    Frames(1);
+    trace.clear();
+    engine().Destroy(parent);
+    EXPECT_TRUE(engine().IsAlive(child));
+    EXPECT_TRUE(child->destroyed());
+    Frames(1);  // marked objects still run this frame; they go at its end, children first
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.Fixed", "p.Fixed", "c.Update", "p.Update", "c.OnDisable",
+                                               "c.OnDestroy", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_FALSE(engine().IsAlive(child));
+    EXPECT_EQ(engine().Find("p"), nullptr);
+}
+
+TEST_F(EngineTest, DestroyImmediateInsideUpdateIsSafe) {
+    struct Killer : pb::Component {
+        pb::GameObject* victim = nullptr;
+        void Update() override {
+            if (victim) engine().DestroyImmediate(victim), victim = nullptr;
+        }
+    };
+    auto* k = engine().CreateObject("k")->AddComponent<Killer>();
+    auto* v = engine().CreateObject("v");
+    v->AddComponent<Recorder>("v");
+    k->victim = v;
+    Frames(3);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "v.Update"), 0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "v.OnDestroy"), 1);
+}
+
+TEST_F(EngineTest, InvokeRepeatingAndCancelByName) {
+    struct Ticker : pb::Component {
+        int n = 0;
+        void Start() override { InvokeRepeating("tick", 1.f, 1.f, [this] { ++n; }); }
+    };
+    auto* t = engine().CreateObject("t")->AddComponent<Ticker>();
+    Seconds(3.05f);
+    EXPECT_EQ(t->n, 3);
+    EXPECT_TRUE(t->IsInvoking("tick"));
+    t->CancelInvoke("tick");
+    Seconds(2);
+    EXPECT_EQ(t->n, 3);
+    EXPECT_FALSE(t->IsInvoking("tick"));
+}
+
+TEST_F(EngineTest, TimersOfADestroyedOwnerNeverRun) {
+    auto* go = engine().CreateObject("o");
+    auto* r = go->AddComponent<Recorder>("o");
+    bool ran = false;
+    r->WaitSeconds(0.5f, [&] { ran = true; });
+    engine().Destroy(go);
+    Seconds(1);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(EngineTest, PauseTellsComponentsAndListeners) {
+    engine().CreateObject("a")->AddComponent<Recorder>("a");
+    std::vector<bool> seen;
+    engine().AddPauseListener([&](bool p) { seen.push_back(p); });
+    engine().SetApplicationPaused(true);
+    engine().SetApplicationPaused(true);  // no change, no call
+    engine().SetApplicationPaused(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "a.Paused"), 1);
+}
+
+TEST_F(EngineTest, TransformsComposeAndKeepWorldPlaceOnReparent) {
+    auto* a = engine().CreateObject("a");
+    auto* b = engine().CreateObject("b");
+    a->transform().SetLocalPosition({10, 0, 0});
+    a->transform().SetLocalRotation(pb::Quaternion::Euler(0, 90, 0));
+    b->transform().SetPosition({10, 0, 5});
+    b->transform().SetParent(&a->transform());
+    EXPECT_TRUE(pb::Approximately(b->transform().position(), {10, 0, 5}, 1e-4f));
+    EXPECT_TRUE(pb::Approximately(b->transform().localPosition(), {-5, 0, 0}, 1e-4f));
+    EXPECT_EQ(a->transform().Find("b"), &b->transform());
+    a->transform().SetLocalPosition({0, 0, 0});
+    EXPECT_TRUE(pb::Approximately(b->transform().position(), {0, 0, 5}, 1e-4f));
+    auto e = pb::Quaternion::Euler(30, 45, 60).EulerAngles();
+    EXPECT_TRUE(pb::Approximately(e, {30, 45, 60}, 1e-2f));
+    b->transform().SetParent(nullptr);
+    a->transform().SetParent(&b->transform());
+    EXPECT_EQ(a->transform().parent(), &b->transform());
+    b->transform().SetParent(&a->transform());  // a cycle is refused
+    EXPECT_EQ(b->transform().parent(), nullptr);
+}
+
+TEST_F(EngineTest, ReactiveValueRules) {
+    pb::ReactiveProperty<int> v{1};
+    std::vector<int> got;
+    auto s = v.Subscribe([&](const int& x) { got.push_back(x); });
+    v.SetValue(1);  // equal: nobody told
+    v.SetValue(2);
+    s.Dispose();
+    v.SetValue(3);
+    EXPECT_EQ(got, (std::vector<int>{1, 2}));
+
+    auto* go = engine().CreateObject("owner");
+    auto* r = go->AddComponent<Recorder>("o");
+    v.Subscribe([&](const int& x) { got.push_back(x * 10); }).AddTo(r);
+    engine().Destroy(go);
+    Frames(1);
+    v.SetValue(4);
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 30}));
+}
+
+TEST_F(EngineTest, RxTimerAndInterval) {
+    int once = 0;
+    std::vector<long> ticks;
+    pb::rx::Timer(0.5f, [&] { ++once; });
+    auto iv = pb::rx::Interval(1.f, [&](long n) { ticks.push_back(n); });
+    Seconds(3.02f);
+    iv.Dispose();
+    Seconds(2);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(ticks, (std::vector<long>{0, 1, 2}));
+}
+
+TEST_F(EngineTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : pb::Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    engine().CreateObject("t")->AddComponent<Thrower>();
+    engine().CreateObject("a")->AddComponent<Recorder>("a");
+    Frames(1);
+    EXPECT_TRUE(pb::log::Contains("boom", pb::log::Level::Error));
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "a.Update"), 1);
+}

@@ -1,0 +1,40 @@
+#include "support/GameFixture.h"
+
+#include "core/EventSystem.h"
+#include "core/Singletons.h"
+#include "platform/DeviceClock.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+
+namespace testing_support {
+
+void ResetGameWorld() {
+    singletons::ResetAll();
+    EventSystem::ResetForTests();
+    pb::mainthread::Clear();
+    pb::Resources::ResetForTests();
+}
+
+void GameFixture::SetUp() {
+    ResetGameWorld();
+    pb::log::ClearCaptured();
+    dir_ = std::make_unique<TempDir>();
+    pb::paths::SetDataDir(dir_->path());
+    pb::paths::SetAssetsDir(PAINTBOT_TEST_ASSETS);
+    pb::clock::SetStart(StartTime(), pb::clock::Pace::Frames);
+    pb::random::Seed(1234);
+    engine_ = std::make_unique<pb::Engine>();
+    pb::clock::SetStart(StartTime(), pb::clock::Pace::Frames);
+}
+
+void GameFixture::TearDown() {
+    engine_.reset();
+    ResetGameWorld();
+    pb::clock::UseSystem();
+    dir_.reset();
+}
+
+}  // namespace testing_support
