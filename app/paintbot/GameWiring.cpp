@@ -1,0 +1,37 @@
+#include "GameWiring.h"
+
+#include "GameRun.h"
+#include "core/Boot.h"
+#include "core/RunState.h"
+#include "platform/Log.h"
+#include "platform/Stores.h"
+#include "time/TimerSystem.h"
+
+bool WireGame(GameRun& run) {
+    auto& e = run.engine();
+    auto& h = Boot::Hooks();
+    h.sceneObjects.push_back({"TimerSystem", [](pb::GameObject* go) { go->AddComponent<TimerSystem>(); }});
+    h.music = [] { pb::Engine::Get().audio().Play("背景音乐"); };
+    // Settings are written once per frame at most, whatever changed them.
+    e.AddFlushHook([] { pb::Settings::Save(); });
+    return true;
+}
+
+int RunWiredHeadless(GameRun& run) {
+    auto& e = run.engine();
+    int frames = run.options().frames;
+    if (frames < 0) frames = 600;
+    e.RunFrames(frames);
+    return 0;
+}
+
+nlohmann::json DumpWiredState(const GameRun& run) {
+    nlohmann::json j;
+    j["state"] = "Prepare";
+    j["normal"] = nullptr;
+    j["popups"] = nlohmann::json::array();
+    j["panels"] = nlohmann::json::object();
+    j["tip"] = "";
+    j["boot"] = Boot::TraceLog();
+    return j;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Where the subsystems meet: every hook of the start-up order, the frame loop's seams and the
+// state dump are filled here, so that the program and the end-to-end tests run the same game.
+#include <nlohmann/json.hpp>
+
+class GameRun;
+
+// Fills the start-up hooks and the engine seams; false when the game cannot start.
+bool WireGame(GameRun& run);
+// Headless frames (and the script, when there is one); returns the exit code.
+int RunWiredHeadless(GameRun& run);
+// The subsystems' parts of the state dump.
+nlohmann::json DumpWiredState(const GameRun& run);

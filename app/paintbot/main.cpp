@@ -1,0 +1,18 @@
+// paintbot: the game. Headless with --headless; otherwise in a window.
+#include <fmt/format.h>
+
+#include "GameOptions.h"
+#include "GameRun.h"
+
+int main(int argc, char** argv) {
+    int code = 0;
+    auto opts = ParseGameOptions(argc, argv, code);
+    if (!opts) return code;
+    if (!opts->headless) {
+        fmt::print(stderr, "paintbot: the window front-end is not in this build yet; running headless\n");
+        opts->headless = true;
+    }
+    GameRun run(*opts);
+    if (!run.Start()) return 1;
+    return run.RunHeadless();
+}
