@@ -13,6 +13,13 @@
 #include "platform/Paths.h"
 #include "platform/Random.h"
 
+#ifdef PAINTBOT_HAVE_SDL
+#include <SDL.h>
+
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlVideo.h"
+#endif
+
 GameRun::GameRun(GameOptions opts) : opts_(std::move(opts)) {}
 
 GameRun::~GameRun() {
@@ -49,9 +56,76 @@ bool GameRun::Start() {
 
 int GameRun::RunHeadless() {
     int code = RunWiredHeadless(*this);
+    if (!opts_.screenshot.empty() && !WriteScreenshot(opts_.screenshot)) code = code ? code : 1;
     if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
     return code;
 }
+
+#ifdef PAINTBOT_HAVE_SDL
+int GameRun::RunWindowed() {
+    std::string error;
+    auto video = pb::sdl::Video::Create(true, 405, 720, "涂色机器人", error);
+    if (!video) {
+        fmt::print(stderr, "paintbot: cannot open a window: {}\n", error);
+        return 1;
+    }
+    if (auto audio = pb::sdl::SdlAudio::Create()) engine_->SetAudio(std::move(audio));
+    engine_->input().SetScreenSize({static_cast<float>(video->width()), static_cast<float>(video->height())});
+    engine_->SetRenderer([this, v = video.get()] { RenderWired(*this, *v); });
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!engine_->quitRequested()) {
+        if (!video->PumpEvents(*engine_)) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        engine_->Frame(dt);
+        video->Present();
+        // Keep to the target frame rate without spinning.
+        int target = engine_->time().targetFrameRate > 0 ? engine_->time().targetFrameRate : 60;
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        double wait = 1.0 / target - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    int code = 0;
+    if (!opts_.screenshot.empty()) {
+        std::string err;
+        if (!video->SaveScreenshot(opts_.screenshot, err)) {
+            fmt::print(stderr, "paintbot: screenshot failed: {}\n", err);
+            code = 1;
+        }
+    }
+    if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = 1;
+    engine_->SetRenderer(nullptr);
+    // The teardown runs while the audio device is still open.
+    engine_->Shutdown();
+    return code;
+}
+
+bool GameRun::WriteScreenshot(const std::string& path) {
+    std::string error;
+    auto video = pb::sdl::Video::Create(false, 720, 1280, "", error);
+    if (!video) {
+        fmt::print(stderr, "paintbot: cannot render: {}\n", error);
+        return false;
+    }
+    RenderWired(*this, *video);
+    if (!video->SaveScreenshot(path, error)) {
+        fmt::print(stderr, "paintbot: screenshot failed: {}\n", error);
+        return false;
+    }
+    return true;
+}
+#else
+int GameRun::RunWindowed() {
+    fmt::print(stderr, "paintbot: this build has no window front-end; use --headless\n");
+    return 1;
+}
+bool GameRun::WriteScreenshot(const std::string&) {
+    fmt::print(stderr, "paintbot: this build cannot render screenshots\n");
+    return false;
+}
+#endif
 
 nlohmann::json GameRun::DumpState() const {
     nlohmann::json j = DumpWiredState(*this);

@@ -16,6 +16,10 @@ public:
     bool Start();
     // Headless: runs frames as the options say; returns the exit code.
     int RunHeadless();
+    // In a window until it is closed or the game quits; returns the exit code.
+    int RunWindowed();
+    // Renders one frame offscreen and writes it as PNG.
+    bool WriteScreenshot(const std::string& path);
     // The snapshot of --dump-state.
     nlohmann::json DumpState() const;
     bool WriteDump(const std::string& target) const;

@@ -35,3 +35,11 @@ nlohmann::json DumpWiredState(const GameRun& run) {
     j["boot"] = Boot::TraceLog();
     return j;
 }
+
+#ifdef PAINTBOT_HAVE_SDL
+#include "platform/sdl/SdlVideo.h"
+
+void RenderWired(GameRun& run, pb::sdl::Video& v) {
+    v.Clear(pb::Color::Rgb255(250, 236, 214));
+}
+#endif

@@ -9,5 +9,12 @@ class GameRun;
 bool WireGame(GameRun& run);
 // Headless frames (and the script, when there is one); returns the exit code.
 int RunWiredHeadless(GameRun& run);
+#ifdef PAINTBOT_HAVE_SDL
+namespace pb::sdl {
+class Video;
+}
+// Draws the room and the interface of this frame.
+void RenderWired(GameRun& run, pb::sdl::Video& video);
+#endif
 // The subsystems' parts of the state dump.
 nlohmann::json DumpWiredState(const GameRun& run);

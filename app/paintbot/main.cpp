@@ -8,11 +8,7 @@ int main(int argc, char** argv) {
     int code = 0;
     auto opts = ParseGameOptions(argc, argv, code);
     if (!opts) return code;
-    if (!opts->headless) {
-        fmt::print(stderr, "paintbot: the window front-end is not in this build yet; running headless\n");
-        opts->headless = true;
-    }
     GameRun run(*opts);
     if (!run.Start()) return 1;
-    return run.RunHeadless();
+    return opts->headless ? run.RunHeadless() : run.RunWindowed();
 }
