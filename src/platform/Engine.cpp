@@ -52,14 +52,8 @@ void Engine::Register(Component* c) {
     ActivateComponent(c);
 }
 
-void Engine::CallSafe(Component* c, const char* hook, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log::Error("{} of {} failed: {}", hook, c->gameObject() ? c->gameObject()->name : "?", e.what());
-    } catch (...) {
-        log::Error("{} of {} failed", hook, c->gameObject() ? c->gameObject()->name : "?");
-    }
+void Engine::LogHookFailure(Component* c, const char* hook, const char* what) {
+    log::Error("{} of {} failed: {}", hook, c->gameObject() ? c->gameObject()->name : "?", what);
 }
 
 void Engine::ActivateComponent(Component* c) {

@@ -119,7 +119,17 @@ private:
     void RunTimers();
     void DestroyNow(GameObject* go);
     void CollectGarbage();
-    void CallSafe(Component* c, const char* hook, const std::function<void()>& fn);
+    template <typename F>
+    void CallSafe(Component* c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            LogHookFailure(c, hook, e.what());
+        } catch (...) {
+            LogHookFailure(c, hook, "unknown error");
+        }
+    }
+    static void LogHookFailure(Component* c, const char* hook, const char* what);
 
     struct Timer {
         uint64_t id;
