@@ -103,3 +103,33 @@ TEST_F(TimerTest, RealtimeTasksIgnoreTimeScale) {
     EXPECT_FALSE(game);
     EXPECT_TRUE(real);
 }
+
+#include "core/GameSeams.h"
+#include "time/CountDown.h"
+
+TEST_F(TimerTest, CountdownOverrunIsReportedOnceThenGone) {
+    pb::DateTime now = pb::DateTime::Make(2026, 1, 5, 10, 0, 0);
+    Seams().runClock = [&] { return now; };
+    auto& cd = CountDownMgr::Instance().mCountDown;
+    cd.Active(CountDownType::AttackFull, 60);
+    cd.Active(CountDownType::AttackFull, 999);  // a running one is not changed
+    now = now.AddSeconds(30);
+    EXPECT_EQ(cd.RemainTime(CountDownType::AttackFull, 60).RemainTime, "00:30");
+    EXPECT_FLOAT_EQ(cd.mRemainInfo.RemainSlider, 0.5f);
+    now = now.AddSeconds(40);
+    EXPECT_EQ(cd.RemainTimeSeconds(CountDownType::AttackFull, 60), -10);
+    EXPECT_EQ(cd.RemainTimeSeconds(CountDownType::AttackFull, 60), 0);
+    cd.AddTime(CountDownType::AutoMerge, 5);
+    cd.AddTime(CountDownType::AutoMerge, 5);
+    EXPECT_EQ(cd.RemainTimeSeconds(CountDownType::AutoMerge, 1), 10);
+}
+
+TEST_F(TimerTest, CountdownsAreStoredEverySecondAndReadBack) {
+    pb::DateTime now = pb::DateTime::Make(2026, 1, 5, 10, 0, 0);
+    Seams().runClock = [&] { return now; };
+    CountDownMgr::Instance().mCountDown.Active(CountDownType::AutoMerge, 100);
+    Seconds(1.1f);
+    CountDownMgr::ResetForTests();
+    now = now.AddSeconds(40);
+    EXPECT_EQ(CountDownMgr::Instance().mCountDown.RemainTimeSeconds(CountDownType::AutoMerge, 1), 60);
+}
