@@ -65,7 +65,11 @@ Parts FromStore(const pb::config::TableStore& store, const Layout& L) {
                 bool number = r > 0 && (std::holds_alternative<int T::*>(columns[c].member) ||
                                         std::holds_alternative<float T::*>(columns[c].member));
                 std::string ref = L.omitRefs ? "" : fmt::format(" r=\"{}{}\"", pb::xlsx::ColumnName(static_cast<uint32_t>(c)), r + 1);
-                if (v.empty()) continue;
+                if (v.empty()) {
+                    // Without references a gap must still take its place.
+                    if (L.omitRefs) data += fmt::format("<{}c/>", p);
+                    continue;
+                }
                 if (number) {
                     data += fmt::format("<{0}c{1}><{0}v>{2}</{0}v></{0}c>", p, ref, v);
                 } else if (L.sharedStrings) {
