@@ -132,7 +132,7 @@ bool ToText(const pb::xlsx::Cell* c, std::string& out, std::string& why) {
         return false;
     }
     if (c->kind == CellKind::Bool) {
-        out = c->number ? "TRUE" : "FALSE";
+        out.assign(c->number ? std::string_view("TRUE") : std::string_view("FALSE"));
         return true;
     }
     out = c->text;

@@ -550,7 +550,7 @@ private:
             }
             cell.kind = CellKind::Bool;
             cell.number = (vt == "1" || vt == "true") ? 1 : 0;
-            cell.text = cell.number ? "1" : "0";
+            cell.text.assign(1, cell.number ? '1' : '0');
         } else if (t == "e") {
             cell.kind = CellKind::Error;
             cell.text = Text(v);
