@@ -280,6 +280,8 @@ LoadResult TableStore::LoadBytes(std::string_view bytes, std::string_view displa
     pb::xlsx::Workbook book;
     std::string error;
     if (!pb::xlsx::ReadWorkbook(bytes, displayName, book, error)) {
+        std::string prefix = std::string(displayName) + ": ";
+        if (error.starts_with(prefix)) error.erase(0, prefix.size());  // the error names the file already
         LoadResult r;
         r.errors.push_back({std::string(displayName), {}, 0, {}, error});
         LogErrors(r);

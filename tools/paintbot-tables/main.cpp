@@ -33,7 +33,11 @@ LoadResult LoadAny(TableStore& store, const stdfs::path& from, bool validate = t
     if (validate) return store.Load(from);
     pb::xlsx::Workbook book;
     std::string error;
-    if (!pb::xlsx::ReadWorkbookFile(from, book, error)) return LoadResult{{{from.string(), {}, 0, {}, error}}};
+    if (!pb::xlsx::ReadWorkbookFile(from, book, error)) {
+        std::string prefix = from.string() + ": ";
+        if (error.starts_with(prefix)) error.erase(0, prefix.size());
+        return LoadResult{{{from.string(), {}, 0, {}, error}}};
+    }
     return store.LoadWorkbook(book, from.string(), false);
 }
 
