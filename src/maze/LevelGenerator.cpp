@@ -141,10 +141,14 @@ std::optional<Attempt> TryRoom(int n, Rng& rng, const GenerateOptions& o, int mi
     l.robotY = rng.Below(l.height);
     taken[static_cast<size_t>(l.robotY * l.width + l.robotX)] = true;
     auto furniture = OfKind(TemplateKind::Furniture);
-    int target = static_cast<int>(area * (0.16 + 0.10 * t + 0.08 * rng.Unit()));
+    int target = static_cast<int>(area * (0.15 + 0.05 * t + 0.07 * rng.Unit()));
     int blocked = 0;
     for (int tries = 0; tries < 300 && blocked < target; ++tries) {
+        // Bigger rooms lean to bigger pieces, which leaves longer runs to slide along.
         const LevelTemplate* f = rng.Pick(furniture);
+        if (const LevelTemplate* other = rng.Pick(furniture);
+            rng.Unit() < t && other->sizeX * other->sizeZ > f->sizeX * f->sizeZ)
+            f = other;
         int rot = 90 * rng.Below(4);
         bool turned = rot % 180 == 90;
         int sx = turned ? f->sizeZ : f->sizeX, sz = turned ? f->sizeX : f->sizeZ;
@@ -166,15 +170,18 @@ std::optional<Attempt> TryRoom(int n, Rng& rng, const GenerateOptions& o, int mi
     auto small = OfKind(TemplateKind::Furniture);
     small.erase(std::remove_if(small.begin(), small.end(), [](const LevelTemplate* f) { return f->sizeX * f->sizeZ != 1; }),
                 small.end());
+    int filled = 0;
     for (int round = 0; round < 4; ++round) {
         std::vector<bool> reached = Reached(*g);
-        int filled = 0;
+        int before = filled;
         for (int i = 0; i < g->TileCount(); ++i)
             if (!g->Blocked(i) && !reached[static_cast<size_t>(i)]) {
                 l.pieces.push_back({std::string(rng.Pick(small)->name), g->X(i), g->Y(i), 90 * rng.Below(4)});
                 ++filled;
             }
-        if (!filled) break;
+        if (filled == before) break;
+        // A room that is mostly filler is no room.
+        if (filled > std::max(2, area / 16)) return std::nullopt;
         g = GridOf(l, a.data);
         if (!g) return std::nullopt;
     }
@@ -224,7 +231,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& o) {
             Rng rng{mixer.Next() ^ (Rng{static_cast<uint64_t>(n) << 32}.Next())};
             double t = (n - 3) / 96.0;
             int minLen = 3 + static_cast<int>(std::lround(t * 9));
-            int maxLen = 8 + static_cast<int>(std::lround(t * 40));
+            int maxLen = 8 + static_cast<int>(std::lround(t * 32));
             std::optional<Attempt> a;
             // Relax the length band slowly if a size keeps failing, so every seed finishes.
             for (int tries = 1; !a; ++tries) {
