@@ -1,7 +1,9 @@
 #include "GameWiring.h"
 
 #include "GameRun.h"
+#include "config/TableStore.h"
 #include "core/Boot.h"
+#include "core/Singletons.h"
 #include "core/GameData.h"
 #include "core/GameSeams.h"
 #include "core/RunState.h"
@@ -10,12 +12,52 @@
 #include "platform/DeviceClock.h"
 #include "platform/Paths.h"
 #include "platform/Log.h"
+
+#include <fmt/format.h>
 #include "platform/Stores.h"
 #include "time/TimerSystem.h"
+
+namespace {
+// The workbook: --tables, else the one under the assets (an installed game), else the build's.
+std::filesystem::path WorkbookPath(const GameOptions& o) {
+    if (!o.tablesFile.empty()) return o.tablesFile;
+    auto inAssets = pb::paths::AssetsDir() / "config" / "配置.xlsx";
+    std::error_code ec;
+    if (std::filesystem::exists(inAssets, ec)) return inAssets;
+    return PAINTBOT_BUILD_WORKBOOK;
+}
+
+struct Tables {
+    pb::config::TableStore store;
+};
+}  // namespace
+
+bool LoadGameTables(const std::filesystem::path& workbook, std::string& error) {
+    auto& t = LazyInstance<Tables>::Instance();
+    auto r = t.store.Load(workbook);
+    if (!r) {
+        error = r.Message();
+        return false;
+    }
+    StaticData::Instance().tableLoader = [](ConfigTables& tables, std::string& err) {
+        auto ir = pb::config::IndexTables(LazyInstance<Tables>::Instance().store, tables);
+        if (!ir) err = ir.Message();
+        return ir.ok();
+    };
+    return true;
+}
 
 bool WireGame(GameRun& run) {
     auto& e = run.engine();
     auto& h = Boot::Hooks();
+    // The game refuses to start on a bad workbook, naming the sheet, row and column.
+    std::string tableError;
+    auto workbook = WorkbookPath(run.options());
+    if (!LoadGameTables(workbook, tableError)) {
+        fmt::print(stderr, "paintbot: the configuration workbook cannot be used:\n{}\n", tableError);
+        pb::log::Error("configuration workbook {} refused", workbook.string());
+        return false;
+    }
     h.sceneObjects.push_back({"TimerSystem", [](pb::GameObject* go) { go->AddComponent<TimerSystem>(); }});
     h.music = [] { pb::Engine::Get().audio().Play("背景音乐"); };
     Seams().localClock = [] { return pb::clock::Now(); };

@@ -3,7 +3,14 @@
 // state dump are filled here, so that the program and the end-to-end tests run the same game.
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <string>
+
 class GameRun;
+
+// Reads and checks the workbook and hands the tables to StaticData's start-up; false with the
+// faults (file, sheet, row, column) in `error`.
+bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
 
 // Fills the start-up hooks and the engine seams; false when the game cannot start.
 bool WireGame(GameRun& run);
