@@ -170,12 +170,17 @@ bool Read(const json& j, float& out, std::string& why) {
         why = fmt::format("expected a number, found {}", j.type_name());
         return false;
     }
+    // Up to half a step past the largest float the value still rounds to it (15 digits of
+    // the largest float are written just above it).
+    constexpr double kFloatLimit = 3.4028235677973366e38;
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
     double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    if (!std::isfinite(d) || std::fabs(d) >= kFloatLimit) {
         why = fmt::format("{} is out of the float range", d);
         return false;
     }
-    out = static_cast<float>(d);
+    const float fmax = std::numeric_limits<float>::max();
+    out = d > kFloatMax ? fmax : d < -kFloatMax ? -fmax : static_cast<float>(d);
     return true;
 }
 
