@@ -2,13 +2,14 @@
 
 #include "core/GameData.h"
 #include "core/GameSeams.h"
+#include "host/AdControl.h"
 #include "platform/Log.h"
 
 namespace {
 DailySeams MakeDefaults() {
     DailySeams s;
-    s.showRwAd = [](const std::string&, std::function<void()> complete) {
-        if (complete) complete();
+    s.showRwAd = [](const std::string& placement, std::function<void()> complete) {
+        AdControl::Instance().ShowRwAd(placement, std::move(complete));
     };
     s.umStatistics = [](const std::string& name, const std::string& parameter) {
         if (Seams().umStatistics) Seams().umStatistics(name, parameter);
