@@ -154,6 +154,8 @@ public:
     bool vertical = true;
     // Moves the content by delta (in the viewport's units), kept inside the viewport's edges.
     void Scroll(Vector2 delta);
+    // Content placed outside the edges is pulled back each frame.
+    void Update() override { Scroll({0, 0}); }
     // Vertical position: 1 at the top, 0 at the bottom (1 when the content fits).
     float verticalNormalizedPosition() const;
 };
