@@ -34,25 +34,25 @@ void PopPanel::ShowPop(AwardType type, int32_t num) {
     if (type == AwardType::phonePieces) {
         if (phonePieceTrans) phonePieceTrans->gameObject()->SetActive(true);
         if (addPhoneNum) addPhoneNum->text = fmt::format("X{}", num);
-        Seams().addPhonePieceis(num);
+        UiHooks().addPhonePieceis(num);
     } else if (type == AwardType::skipPaper) {
         pb::log::Info("num{}", num);
         if (skipTrans) skipTrans->gameObject()->SetActive(true);
         if (addskipNum) addskipNum->text = fmt::format("X{}", num);
-        Seams().addSkipPaper(num);
+        UiHooks().addSkipPaper(num);
         EventSystem::Broadcast(Const::UpdateGamePanelUI);
     }
     Show();
 }
 
 void PopPanel::Show() {
-    Seams().hideBanner();
-    Seams().showMessageAdWithDP("msg");
+    UiHooks().hideBanner();
+    UiHooks().showMessageAdWithDP("msg");
     UIBase::Show();
 }
 
 void PopPanel::Hide() {
-    Seams().showBanner();
-    Seams().hideMessageAd();
+    UiHooks().showBanner();
+    UiHooks().hideMessageAd();
     UIBase::Hide();
 }

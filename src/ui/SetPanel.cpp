@@ -43,33 +43,33 @@ void SetPanel::Start() {
 void SetPanel::ChangeYY(bool on) {
     if (on) {
         Pictures(openyy, closeyy, true);
-        Seams().setPanel("YY", true);
-        Seams().playSound(kMusic);
+        UiHooks().setPanel("YY", true);
+        UiHooks().playSound(kMusic);
     } else {
-        Seams().stopSound(kMusic);
+        UiHooks().stopSound(kMusic);
         Pictures(openyy, closeyy, false);
-        Seams().setPanel("YY", false);
+        UiHooks().setPanel("YY", false);
     }
 }
 
 void SetPanel::ChangeYX(bool on) {
     Pictures(openyx, closeyx, on);
-    Seams().setPanel("YX", on);
+    UiHooks().setPanel("YX", on);
 }
 
 void SetPanel::ChangeZD(bool on) {
     Pictures(openzd, closezd, on);
-    Seams().setPanel("Shock", on);
+    UiHooks().setPanel("Shock", on);
 }
 
 void SetPanel::Show() {
-    if (Seams().androidID().empty()) Seams().getAndroidID([] { pb::log::Info("获取成功"); });
+    if (UiHooks().androidID().empty()) UiHooks().getAndroidID([] { pb::log::Info("获取成功"); });
     UpdateUI();
     UIBase::Show();
 }
 
 void SetPanel::UpdateUI() {
-    bool yxOn = Seams().isPlayYX(), yyOn = Seams().isPlayYY(), zdOn = Seams().isShock();
+    bool yxOn = UiHooks().isPlayYX(), yyOn = UiHooks().isPlayYY(), zdOn = UiHooks().isShock();
     Pictures(openyx, closeyx, yxOn);
     Pictures(openyy, closeyy, yyOn);
     Pictures(openzd, closezd, zdOn);
@@ -77,7 +77,7 @@ void SetPanel::UpdateUI() {
     if (yx) yx->SetIsOnWithoutNotify(yxOn);
     if (yy) yy->SetIsOnWithoutNotify(yyOn);
     if (zd) zd->SetIsOnWithoutNotify(zdOn);
-    if (wxicon) wxicon->sprite = Seams().defaultTx();
-    if (wxname) wxname->text = Seams().defaulNike();
-    if (androidID) androidID->text = Seams().androidID();
+    if (wxicon) wxicon->sprite = UiHooks().defaultTx();
+    if (wxname) wxname->text = UiHooks().defaulNike();
+    if (androidID) androidID->text = UiHooks().androidID();
 }
