@@ -5,6 +5,8 @@
 #include "platform/Log.h"
 #include "platform/Stores.h"
 #include "time/SignIn.h"
+#include "time/SignInItemMgr.h"
+#include "time/SignIn_Item.h"
 
 using pb::DateTime;
 
