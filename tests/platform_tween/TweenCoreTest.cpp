@@ -174,6 +174,15 @@ TEST_F(TweenTest, CallbacksMayKillCompleteOrCreateTweens) {
     Frame();
     EXPECT_EQ(z, 1.f);
 
+    // Complete from its own step: ends at once, completes once, and stays ended.
+    int selfCompletes = 0;
+    Tween finisher;
+    finisher = Linear(10.f, 1.f, x).OnUpdate([&] { finisher.Complete(); }).OnComplete([&] { ++selfCompletes; });
+    Frame();
+    EXPECT_EQ(x, 10.f);
+    EXPECT_EQ(selfCompletes, 1);
+    EXPECT_FALSE(finisher.IsActive());
+
     // Restart from its own completion: plays again instead of being dropped.
     int rounds = 0;
     Tween again;
