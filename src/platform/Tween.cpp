@@ -503,7 +503,12 @@ void TweenRef::SetDelayImpl(float d) {
         log::Warn("Tween.SetDelay ignored: the tween is inside a sequence");
         return;
     }
+    if (c->started_) {
+        log::Warn("Tween.SetDelay ignored: the tween has started");
+        return;
+    }
     c->delay_ = std::max(d, 0.f);
+    c->delayElapsed_ = 0.f;
 }
 
 void TweenRef::SetLoopsImpl(int loops, LoopType type) {

@@ -331,3 +331,13 @@ TEST_F(TweenTest, DelayedCallRunsOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(t.IsActive());
 }
+
+TEST(TweenManagerInstance, CurrentIsWhatTheEngineSetAndClearsWithIt) {
+    EXPECT_EQ(pb::TweenManager::Current(), nullptr);
+    {
+        pb::TweenManager engine;
+        pb::TweenManager::SetCurrent(&engine);
+        EXPECT_EQ(pb::TweenManager::Current(), &engine);
+    }
+    EXPECT_EQ(pb::TweenManager::Current(), nullptr);
+}
