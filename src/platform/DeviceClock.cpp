@@ -59,7 +59,13 @@ void SetStart(DateTime start, Pace pace) {
     g_frameStart = g_frameTime.load();
 }
 
-void OnFrame(double realtimeSinceStartup) { g_frameTime.store(realtimeSinceStartup); }
+void OnFrame(double realtimeSinceStartup) {
+    std::lock_guard lk(g_mu);
+    double last = g_frameTime.load();
+    // A new engine counts from 0 again: keep the clock where it was instead of jumping back.
+    if (realtimeSinceStartup < last) g_frameStart -= last - realtimeSinceStartup;
+    g_frameTime.store(realtimeSinceStartup);
+}
 
 void Advance(double seconds) {
     std::lock_guard lk(g_mu);
