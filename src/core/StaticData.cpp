@@ -36,6 +36,7 @@ Loaded LoadDetailed(const std::string& path) {
     }
     auto parsed = savefile::Parse(file.data);
     if (parsed.status == savefile::ParseStatus::Empty) {
+        pb::log::Warn("{} is empty; treated as no save", path);
         l.kind = LoadKind::Empty;
         return l;
     }
@@ -129,15 +130,11 @@ std::shared_ptr<PlayerInfo> StaticData::LoadPlayerInfo(const std::string& filePa
 }
 
 bool StaticData::SavePlayerInfo(const std::string& filePath, const PlayerInfo& info) {
-    if (filePath.empty()) {
-        pb::log::Error("存档失败: no data folder set");
-        return false;
-    }
     std::string text = savefile::Write(info);
     text += '\n';
-    if (!pb::fs::WriteFileAtomic(filePath, text)) {
+    if (filePath.empty() || !pb::fs::WriteFileAtomic(filePath, text)) {
         // Logged once per run of failures; the record stays in memory and the next save retries.
-        if (!lastSaveFailed_) pb::log::Error("存档失败: {}", filePath);
+        if (!lastSaveFailed_) pb::log::Error("存档失败: {}", filePath.empty() ? "no data folder set" : filePath);
         lastSaveFailed_ = true;
         return false;
     }

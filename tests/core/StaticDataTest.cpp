@@ -76,8 +76,8 @@ TEST_F(CoreTest, EverySaveFileStartsAGameAndNothingReadableIsLost) {
     };
     const std::vector<Case> cases = {
         {"no file", std::nullopt, true, "", "", 0},
-        {"empty", "", true, "", "", 0},
-        {"blanks", "  \n", true, "", "", 0},
+        {"empty", "", true, "is empty", "", 0},
+        {"blanks", "  \n", true, "is empty", "", 0},
         {"good", good, false, "", "", 5},
         {"extra and missing key", extraKeyMissingKey, false, "", "", 5},
         {"truncated", good.substr(0, good.size() / 2), true, "读档错误", "persistentInfo.json.corrupt", 0},
@@ -99,7 +99,8 @@ TEST_F(CoreTest, EverySaveFileStartsAGameAndNothingReadableIsLost) {
         EXPECT_EQ(p.RegisterTime == Seams().fixedTime, c.newRecord);
         if (!c.log.empty()) {
             EXPECT_TRUE(pb::log::Contains(c.log));
-        } else {
+        }
+        if (c.log != "读档错误") {
             EXPECT_FALSE(pb::log::Contains("读档错误"));
         }
         std::vector<std::string> want = {"persistentInfo.json"};
@@ -212,4 +213,17 @@ TEST_F(CoreTest, ReadingTheRecordBeforeStartUpMakesItWithAnErrorLine) {
     EXPECT_EQ(p.Level, 1);
     EXPECT_TRUE(pb::log::Contains("before start-up", pb::log::Level::Error));
     EXPECT_EQ(Files(), std::vector<std::string>{"persistentInfo.json"});
+}
+
+TEST_F(CoreTest, WithoutADataFolderNothingIsWrittenAndThatIsLoggedOnce) {
+    StaticData::Instance().ArchiveFilePath.clear();
+    auto& p = Start();
+    EXPECT_EQ(p.Level, 1);
+    GameData::Instance().AddSkipPaper(1);
+    EXPECT_FALSE(GameData::Instance().Flush());
+    EXPECT_FALSE(GameData::Instance().Flush());
+    int lines = 0;
+    for (const auto& l : pb::log::Captured()) lines += l.text.find("存档失败") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(Files().empty());
 }

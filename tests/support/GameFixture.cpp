@@ -1,6 +1,7 @@
 #include "support/GameFixture.h"
 
 #include "core/EventSystem.h"
+#include "core/GameSeams.h"
 #include "core/Singletons.h"
 #include "platform/DeviceClock.h"
 #include "platform/Log.h"
@@ -13,6 +14,7 @@ namespace testing_support {
 
 void ResetGameWorld() {
     singletons::ResetAll();
+    ResetGameSeams();
     EventSystem::ResetForTests();
     pb::mainthread::Clear();
     pb::Resources::ResetForTests();

@@ -1,0 +1,149 @@
+#include "GameRun.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "GameWiring.h"
+#include "core/Boot.h"
+#include "platform/DeviceClock.h"
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Random.h"
+
+#ifdef PAINTBOT_HAVE_SDL
+#include <SDL.h>
+
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlVideo.h"
+#endif
+
+GameRun::GameRun(GameOptions opts) : opts_(std::move(opts)) {}
+
+GameRun::~GameRun() {
+    if (engine_) engine_->Shutdown();
+    engine_.reset();
+    pb::log::Shutdown();
+}
+
+bool GameRun::Start() {
+    pb::paths::SetDataDir(opts_.dataDir.empty() ? pb::paths::DefaultDataDir() : std::filesystem::path(opts_.dataDir));
+    if (!opts_.assetsDir.empty()) pb::paths::SetAssetsDir(opts_.assetsDir);
+    if (!pb::fs::EnsureDir(pb::paths::DataDir())) {
+        fmt::print(stderr, "paintbot: cannot use the data folder {}\n", pb::paths::DataDir().string());
+        return false;
+    }
+    std::string logFile = opts_.logFile.empty() ? (pb::paths::DataDir() / "paintbot.log").string() : opts_.logFile;
+    pb::log::Init(logFile, true);
+    pb::log::Info("paintbot {} starting; data folder {}, assets {}", PAINTBOT_VERSION, pb::paths::DataDir().string(),
+                  pb::paths::AssetsDir().string());
+    pb::random::Seed(opts_.seed);
+    // Headless runs keep the clock with the frames so that a run repeats exactly.
+    auto pace = opts_.headless ? pb::clock::Pace::Frames : pb::clock::Pace::Wall;
+    if (opts_.now) {
+        pb::clock::SetStart(*opts_.now, pace);
+    } else if (opts_.headless) {
+        pb::clock::SetStart(pb::clock::SystemNow(), pace);
+    }
+    engine_ = std::make_unique<pb::Engine>();
+    if (!WireGame(*this)) return false;
+    Boot::BuildScene();
+    started_ = true;
+    return true;
+}
+
+int GameRun::RunHeadless() {
+    int code = RunWiredHeadless(*this);
+    if (!opts_.screenshot.empty() && !WriteScreenshot(opts_.screenshot)) code = code ? code : 1;
+    if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
+    return code;
+}
+
+#ifdef PAINTBOT_HAVE_SDL
+int GameRun::RunWindowed() {
+    std::string error;
+    auto video = pb::sdl::Video::Create(true, 405, 720, "涂色机器人", error);
+    if (!video) {
+        fmt::print(stderr, "paintbot: cannot open a window: {}\n", error);
+        return 1;
+    }
+    if (auto audio = pb::sdl::SdlAudio::Create()) engine_->SetAudio(std::move(audio));
+    engine_->input().SetScreenSize({static_cast<float>(video->width()), static_cast<float>(video->height())});
+    engine_->SetRenderer([this, v = video.get()] { RenderWired(*this, *v); });
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!engine_->quitRequested()) {
+        if (!video->PumpEvents(*engine_)) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        engine_->Frame(dt);
+        video->Present();
+        // Keep to the target frame rate without spinning.
+        int target = engine_->time().targetFrameRate > 0 ? engine_->time().targetFrameRate : 60;
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        double wait = 1.0 / target - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    int code = 0;
+    if (!opts_.screenshot.empty()) {
+        std::string err;
+        if (!video->SaveScreenshot(opts_.screenshot, err)) {
+            fmt::print(stderr, "paintbot: screenshot failed: {}\n", err);
+            code = 1;
+        }
+    }
+    if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = 1;
+    engine_->SetRenderer(nullptr);
+    // The teardown runs while the audio device is still open.
+    engine_->Shutdown();
+    return code;
+}
+
+bool GameRun::WriteScreenshot(const std::string& path) {
+    std::string error;
+    auto video = pb::sdl::Video::Create(false, 720, 1280, "", error);
+    if (!video) {
+        fmt::print(stderr, "paintbot: cannot render: {}\n", error);
+        return false;
+    }
+    RenderWired(*this, *video);
+    if (!video->SaveScreenshot(path, error)) {
+        fmt::print(stderr, "paintbot: screenshot failed: {}\n", error);
+        return false;
+    }
+    return true;
+}
+#else
+int GameRun::RunWindowed() {
+    fmt::print(stderr, "paintbot: this build has no window front-end; use --headless\n");
+    return 1;
+}
+bool GameRun::WriteScreenshot(const std::string&) {
+    fmt::print(stderr, "paintbot: this build cannot render screenshots\n");
+    return false;
+}
+#endif
+
+nlohmann::json GameRun::DumpState() const {
+    nlohmann::json j = DumpWiredState(*this);
+    j["frames"] = engine_ ? engine_->time().frameCount : 0;
+    j["gameTime"] = engine_ ? engine_->time().time : 0.f;
+    j["logErrors"] = pb::log::ErrorCount();
+    return j;
+}
+
+bool GameRun::WriteDump(const std::string& target) const {
+    std::string text = DumpState().dump(2);
+    if (target == "-") {
+        std::cout << text << std::endl;
+        return true;
+    }
+    if (!pb::fs::WriteFileAtomic(target, text + "\n")) {
+        fmt::print(stderr, "paintbot: cannot write the state dump to {}\n", target);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Where the subsystems meet: every hook of the start-up order, the frame loop's seams and the
+// state dump are filled here, so that the program and the end-to-end tests run the same game.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+class GameRun;
+
+// Reads and checks the workbook and hands the tables to StaticData's start-up; false with the
+// faults (file, sheet, row, column) in `error`.
+bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
+
+// Fills the start-up hooks and the engine seams; false when the game cannot start.
+bool WireGame(GameRun& run);
+// Headless frames (and the script, when there is one); returns the exit code.
+int RunWiredHeadless(GameRun& run);
+#ifdef PAINTBOT_HAVE_SDL
+namespace pb::sdl {
+class Video;
+}
+// Draws the room and the interface of this frame.
+void RenderWired(GameRun& run, pb::sdl::Video& video);
+#endif
+// The subsystems' parts of the state dump.
+nlohmann::json DumpWiredState(const GameRun& run);

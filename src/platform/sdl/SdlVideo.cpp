@@ -1,0 +1,268 @@
+#include "platform/sdl/SdlVideo.h"
+
+#include <SDL_image.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/Log.h"
+
+namespace pb::sdl {
+namespace {
+SDL_Color ToSdl(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); };
+    return SDL_Color{b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+void SetColor(SDL_Renderer* r, Color c) {
+    SDL_Color s = ToSdl(c);
+    SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+}
+constexpr size_t kTextCacheMax = 512;
+}  // namespace
+
+std::vector<FontChoice> CjkFontCandidates() {
+    std::vector<FontChoice> out;
+    if (FILE* p = popen("fc-match -f '%{file}:%{index}' 'Noto Sans CJK SC' 2>/dev/null", "r")) {
+        char buf[512] = {};
+        size_t n = fread(buf, 1, sizeof buf - 1, p);
+        pclose(p);
+        std::string s(buf, n);
+        auto colon = s.rfind(':');
+        if (colon != std::string::npos && s.find("CJK") != std::string::npos) {
+            out.push_back({s.substr(0, colon), std::atoi(s.c_str() + colon + 1)});
+        }
+    }
+    out.push_back({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2});
+    out.push_back({"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0});
+    return out;
+}
+
+std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const std::string& title,
+                                     std::string& error) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!windowed && !SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        if (windowed) error += " (no display? try --headless)";
+        return nullptr;
+    }
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        error = std::string("fonts: ") + TTF_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Video> v(new Video());
+    v->w_ = width;
+    v->h_ = height;
+    if (windowed) {
+        v->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        if (!v->window_) {
+            error = std::string(SDL_GetError()) + " (no display? try --headless)";
+            return nullptr;
+        }
+        v->renderer_ = SDL_CreateRenderer(v->window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        v->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!v->surface_) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        v->renderer_ = SDL_CreateSoftwareRenderer(v->surface_);
+    }
+    if (!v->renderer_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(v->renderer_, SDL_BLENDMODE_BLEND);
+    for (const auto& f : CjkFontCandidates()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(f.file, ec)) continue;
+        if (TTF_Font* t = TTF_OpenFontIndex(f.file.c_str(), 24, f.index)) {
+            v->fonts_[24] = t;
+            v->fontChoice_ = f;
+            break;
+        }
+        log::Warn("font {} face {} cannot be opened: {}", f.file, f.index, TTF_GetError());
+    }
+    if (!v->fontOk()) {
+        error = "no CJK font found: install fonts-noto-cjk or fonts-wqy-microhei";
+        return nullptr;
+    }
+    log::Info("video: {} {}x{}, font {} face {}", windowed ? "window" : "offscreen", width, height,
+              v->fontChoice_.file, v->fontChoice_.index);
+    return v;
+}
+
+Video::~Video() {
+    for (auto& [k, t] : textCache_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Video::PumpEvents(Engine& e) {
+    SDL_Event ev;
+    bool open = true;
+    auto toScreen = [this](int x, int y) {
+        // Engine screen coordinates have their origin at the bottom-left.
+        return Vector2{static_cast<float>(x), static_cast<float>(h_ - y)};
+    };
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.SetApplicationPaused(true);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.SetApplicationPaused(false);
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    w_ = ev.window.data1;
+                    h_ = ev.window.data2;
+                    e.input().SetScreenSize({static_cast<float>(w_), static_cast<float>(h_)});
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    pointerDown_ = true;
+                    e.input().PointerDown(toScreen(ev.button.x, ev.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (pointerDown_) e.input().PointerMove(toScreen(ev.motion.x, ev.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && pointerDown_) {
+                    pointerDown_ = false;
+                    e.input().PointerMove(toScreen(ev.button.x, ev.button.y));
+                    e.input().PointerUp();
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.repeat) break;
+                switch (ev.key.keysym.sym) {
+                    case SDLK_ESCAPE: case SDLK_AC_BACK: e.input().KeyPress(Key::Back); break;
+                    case SDLK_LEFT: case SDLK_a: e.input().KeyPress(Key::Left); break;
+                    case SDLK_RIGHT: case SDLK_d: e.input().KeyPress(Key::Right); break;
+                    case SDLK_UP: case SDLK_w: e.input().KeyPress(Key::Up); break;
+                    case SDLK_DOWN: case SDLK_s: e.input().KeyPress(Key::Down); break;
+                    case SDLK_F5: e.input().KeyPress(Key::F5); break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+void Video::Clear(Color c) {
+    SetColor(renderer_, c);
+    SDL_RenderClear(renderer_);
+}
+
+void Video::FillRect(float x, float y, float w, float h, Color c) {
+    SetColor(renderer_, c);
+    SDL_FRect r{x, y, w, h};
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Video::DrawRect(float x, float y, float w, float h, Color c, float t) {
+    FillRect(x, y, w, t, c);
+    FillRect(x, y + h - t, w, t, c);
+    FillRect(x, y, t, h, c);
+    FillRect(x + w - t, y, t, h, c);
+}
+
+void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
+    if (pts.size() < 3) return;
+    SDL_Color s = ToSdl(c);
+    std::vector<SDL_Vertex> v;
+    v.reserve((pts.size() - 2) * 3);
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        for (size_t k : {size_t{0}, i, i + 1}) v.push_back(SDL_Vertex{{pts[k].x, pts[k].y}, s, {0, 0}});
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void Video::FillCircle(float cx, float cy, float r, Color c) {
+    std::vector<Vector2> pts;
+    int n = std::max(12, static_cast<int>(r * 0.8f));
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    FillPolygon(pts, c);
+}
+
+TTF_Font* Video::FontAt(int px) {
+    px = std::clamp(px, 6, 200);
+    auto it = fonts_.find(px);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index);
+    if (!f) return fonts_.begin()->second;
+    fonts_[px] = f;
+    return f;
+}
+
+Vector2 Video::MeasureText(const std::string& s, int px) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(FontAt(px), s.c_str(), &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Video::DrawText(const std::string& s, float x, float y, float w, float h, int px, Color c, int hAlign,
+                     int vAlign) {
+    if (s.empty()) return;
+    SDL_Color sc = ToSdl(c);
+    std::string key = fmt::format("{}|{}|{},{},{},{}", px, s, sc.r, sc.g, sc.b, sc.a);
+    auto it = textCache_.find(key);
+    if (it == textCache_.end()) {
+        if (textCache_.size() >= kTextCacheMax) {
+            // Drop the least recently used half.
+            std::vector<std::pair<uint64_t, std::string>> order;
+            for (auto& [k, t] : textCache_) order.push_back({t.lastUse, k});
+            std::sort(order.begin(), order.end());
+            for (size_t i = 0; i < order.size() / 2; ++i) {
+                SDL_DestroyTexture(textCache_[order[i].second].tex);
+                textCache_.erase(order[i].second);
+            }
+        }
+        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(FontAt(px), s.c_str(), sc, static_cast<Uint32>(std::max(1.f, w)));
+        if (!surf) return;
+        CachedText t;
+        t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
+        t.w = surf->w;
+        t.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (!t.tex) return;
+        it = textCache_.emplace(key, t).first;
+    }
+    it->second.lastUse = ++useCounter_;
+    float tx = hAlign < 0 ? x : (hAlign == 0 ? x + (w - it->second.w) / 2 : x + w - it->second.w);
+    float ty = vAlign < 0 ? y : (vAlign == 0 ? y + (h - it->second.h) / 2 : y + h - it->second.h);
+    SDL_FRect dst{tx, ty, static_cast<float>(it->second.w), static_cast<float>(it->second.h)};
+    SDL_RenderCopyF(renderer_, it->second.tex, nullptr, &dst);
+}
+
+void Video::Present() {
+    if (window_) SDL_RenderPresent(renderer_);
+}
+
+bool Video::SaveScreenshot(const std::string& path, std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace pb::sdl

@@ -1,0 +1,76 @@
+#pragma once
+// The SDL2 window (or an offscreen surface for headless screenshots), its software renderer,
+// the event pump that feeds the engine's input, and a small 2-D drawing kit with CJK text.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Math.h"
+
+namespace pb::sdl {
+
+struct FontChoice {
+    std::string file;
+    int index = 0;
+};
+// The CJK fonts to try, best first: what fontconfig names for Noto Sans CJK SC, then the
+// known Debian paths of Noto CJK (face 2, Simplified Chinese) and WenQuanYi Micro Hei.
+std::vector<FontChoice> CjkFontCandidates();
+
+class Video {
+public:
+    // windowed: a resizable window titled `title`; otherwise an offscreen software surface.
+    // Returns nothing (with a message in `error`) when SDL cannot start.
+    static std::unique_ptr<Video> Create(bool windowed, int width, int height, const std::string& title,
+                                         std::string& error);
+    ~Video();
+
+    // Feeds pending events to the engine: mouse as the first touch, arrows/WASD as swipe keys,
+    // Esc as back, focus as pause, close as quit. Returns false when the window was closed.
+    bool PumpEvents(Engine& e);
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+    void Clear(Color c);
+    void FillRect(float x, float y, float w, float h, Color c);
+    void DrawRect(float x, float y, float w, float h, Color c, float thickness = 1);
+    void FillCircle(float cx, float cy, float r, Color c);
+    void FillPolygon(const std::vector<Vector2>& pts, Color c);
+    // Text in the CJK font; align -1 left, 0 centre, 1 right, about (x, y) as the box's anchor.
+    void DrawText(const std::string& utf8, float x, float y, float w, float h, int pixelSize, Color c, int hAlign,
+                  int vAlign);
+    Vector2 MeasureText(const std::string& utf8, int pixelSize);
+    void Present();
+    // Writes what the renderer holds to a PNG file.
+    bool SaveScreenshot(const std::string& path, std::string& error);
+    bool fontOk() const { return !fontChoice_.file.empty(); }
+    const FontChoice& font() const { return fontChoice_; }
+
+private:
+    Video() = default;
+    TTF_Font* FontAt(int pixelSize);
+    struct CachedText {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUse = 0;
+    };
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen target
+    SDL_Renderer* renderer_ = nullptr;
+    int w_ = 0, h_ = 0;
+    bool pointerDown_ = false;
+    FontChoice fontChoice_;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<std::string, CachedText> textCache_;
+    uint64_t useCounter_ = 0;
+};
+
+}  // namespace pb::sdl

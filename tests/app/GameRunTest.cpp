@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "GameRun.h"
+#include "core/StaticData.h"
+#include "platform/Log.h"
+#include "support/GameFixture.h"
+#include "support/TempDir.h"
+
+using testing_support::ResetGameWorld;
+using testing_support::TempDir;
+
+namespace {
+GameOptions Headless(const TempDir& dir) {
+    GameOptions o;
+    o.headless = true;
+    o.dataDir = dir.path().string();
+    o.assetsDir = PAINTBOT_TEST_ASSETS;
+    o.frames = 10;
+    o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
+    return o;
+}
+}  // namespace
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGameWorld(); }
+    void TearDown() override { ResetGameWorld(); }
+    TempDir dir;
+};
+
+TEST_F(GameRunTest, AHeadlessRunLoadsTablesMakesTheRecordAndDumpsState) {
+    GameRun run(Headless(dir));
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.RunHeadless(), 0);
+    EXPECT_FALSE(StaticData::Instance().hbDic.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "persistentInfo.json"));
+    auto j = run.DumpState();
+    EXPECT_EQ(j["frames"], 10);
+    EXPECT_EQ(j["record"]["Level"], 1);
+    EXPECT_EQ(j["logErrors"], 0);
+}
+
+TEST_F(GameRunTest, ABadWorkbookStopsTheStartWithTheFileNamed) {
+    auto bad = dir.path() / "bad.xlsx";
+    std::ofstream(bad) << "not a zip";
+    auto o = Headless(dir);
+    o.tablesFile = bad.string();
+    GameRun run(o);
+    pb::log::ClearCaptured();
+    EXPECT_FALSE(run.Start());
+    EXPECT_TRUE(pb::log::Contains("bad.xlsx", pb::log::Level::Error));
+}
