@@ -2,6 +2,10 @@
 
 #include "core/EventSystem.h"
 #include "core/GameSeams.h"
+#include "daily/DailySeams.h"
+#include "host/HostSeams.h"
+#include "platform/Host.h"
+#include "time/GameClock.h"
 #include "core/Singletons.h"
 #include "platform/DeviceClock.h"
 #include "platform/Log.h"
@@ -15,6 +19,10 @@ namespace testing_support {
 void ResetGameWorld() {
     singletons::ResetAll();
     ResetGameSeams();
+    ResetDailySeams();
+    HostSeams::Reset();
+    pb::host::ResetForTests();
+    GameClock::ResetForTests();
     EventSystem::ResetForTests();
     pb::mainthread::Clear();
     pb::Resources::ResetForTests();
