@@ -1,0 +1,411 @@
+#include "maze/LevelSolver.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <fmt/format.h>
+#include <map>
+#include <unordered_set>
+
+namespace pb::maze {
+namespace {
+
+using Bits = std::vector<uint64_t>;
+
+bool Test(const Bits& b, size_t i) { return (b[i >> 6] >> (i & 63)) & 1; }
+void Set(Bits& b, size_t i) { b[i >> 6] |= uint64_t{1} << (i & 63); }
+
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Stops, slides between them and the goals each slide paints.
+struct Problem {
+    struct Edge {
+        int from, to;
+        Swipe swipe;
+    };
+    std::vector<int> stopTile;        // stop -> tile
+    std::vector<Edge> edges;
+    std::vector<std::array<int, 4>> out;  // stop -> edge per swipe, -1 when the slide goes nowhere
+    int goals = 0;
+    size_t words = 0;                 // words of a goal set
+    std::vector<Bits> edgeGoals;      // edge -> goals it paints
+    std::vector<uint16_t> bound;      // goal * stops + stop -> fewest slides until the goal is painted
+    bool haveBound = false;
+    std::string error;
+
+    int Bound(int goal, int stop) const { return bound[static_cast<size_t>(goal) * stopTile.size() + static_cast<size_t>(stop)]; }
+};
+
+constexpr uint16_t kFar = 0xffff;
+
+Problem Prepare(const LevelGrid& g) {
+    Problem p;
+    std::vector<int> stopOf(static_cast<size_t>(g.TileCount()), -1);
+    std::vector<std::vector<int>> edgeTiles;
+    std::deque<int> queue;
+    auto addStop = [&](int tile) {
+        if (stopOf[static_cast<size_t>(tile)] >= 0) return stopOf[static_cast<size_t>(tile)];
+        int id = static_cast<int>(p.stopTile.size());
+        stopOf[static_cast<size_t>(tile)] = id;
+        p.stopTile.push_back(tile);
+        p.out.push_back({-1, -1, -1, -1});
+        queue.push_back(id);
+        return id;
+    };
+    addStop(g.Start());
+    std::vector<int> path;
+    while (!queue.empty()) {
+        int s = queue.front();
+        queue.pop_front();
+        for (Swipe d : kAllSwipes) {
+            path.clear();
+            int end = g.Slide(p.stopTile[static_cast<size_t>(s)], d, &path);
+            if (path.empty()) continue;
+            int to = addStop(end);
+            p.out[static_cast<size_t>(s)][static_cast<size_t>(d)] = static_cast<int>(p.edges.size());
+            p.edges.push_back({s, to, d});
+            edgeTiles.push_back(path);
+        }
+    }
+
+    // Slides that paint each tile; tiles with the same slides form one goal.
+    size_t E = p.edges.size(), ew = (E + 63) / 64;
+    std::vector<Bits> tileEdges(static_cast<size_t>(g.TileCount()), Bits(ew, 0));
+    for (size_t e = 0; e < E; ++e)
+        for (int t : edgeTiles[e]) Set(tileEdges[static_cast<size_t>(t)], e);
+    std::map<Bits, int> groupOf;
+    std::vector<Bits> groups;
+    for (int t = 0; t < g.TileCount(); ++t) {
+        if (g.Blocked(t) || t == g.Start()) continue;
+        const Bits& b = tileEdges[static_cast<size_t>(t)];
+        if (std::all_of(b.begin(), b.end(), [](uint64_t w) { return w == 0; })) {
+            p.error = fmt::format("tile ({}, {}) can never be painted", g.X(t), g.Y(t));
+            return p;
+        }
+        if (groupOf.emplace(b, static_cast<int>(groups.size())).second) groups.push_back(b);
+    }
+    // A goal whose every slide also paints another goal is done whenever that one is.
+    auto subset = [&](const Bits& a, const Bits& b) {
+        for (size_t i = 0; i < ew; ++i)
+            if (a[i] & ~b[i]) return false;
+        return true;
+    };
+    std::vector<Bits> kept;
+    for (size_t c = 0; c < groups.size(); ++c) {
+        bool implied = false;
+        for (size_t a = 0; a < groups.size() && !implied; ++a)
+            implied = a != c && subset(groups[a], groups[c]);
+        if (!implied) kept.push_back(groups[c]);
+    }
+    p.goals = static_cast<int>(kept.size());
+    p.words = std::max<size_t>(1, (kept.size() + 63) / 64);
+    p.edgeGoals.assign(E, Bits(p.words, 0));
+    for (size_t c = 0; c < kept.size(); ++c)
+        for (size_t e = 0; e < E; ++e)
+            if (Test(kept[c], e)) Set(p.edgeGoals[e], c);
+
+    // Lower bounds: backwards breadth-first search from the slides of each goal.
+    size_t N = p.stopTile.size();
+    if (kept.size() * N <= (size_t{8} << 20)) {
+        std::vector<std::vector<int>> in(N);
+        for (size_t e = 0; e < E; ++e) in[static_cast<size_t>(p.edges[e].to)].push_back(p.edges[e].from);
+        p.bound.assign(kept.size() * N, kFar);
+        std::vector<int> q;
+        for (size_t c = 0; c < kept.size(); ++c) {
+            uint16_t* d = &p.bound[c * N];
+            q.clear();
+            for (size_t e = 0; e < E; ++e) {
+                int f = p.edges[e].from;
+                if (Test(kept[c], e) && d[f] == kFar) {
+                    d[f] = 1;
+                    q.push_back(f);
+                }
+            }
+            for (size_t h = 0; h < q.size(); ++h) {
+                int v = q[h];
+                for (int u : in[static_cast<size_t>(v)])
+                    if (d[u] == kFar) {
+                        d[u] = static_cast<uint16_t>(d[v] + 1);
+                        q.push_back(u);
+                    }
+            }
+        }
+        p.haveBound = true;
+    }
+    return p;
+}
+
+// Search states in one arena: stop, goals done, and the way back.
+struct Arena {
+    size_t words;
+    std::vector<uint64_t> bits;
+    std::vector<uint32_t> parent;
+    std::vector<uint16_t> stop;
+    std::vector<uint16_t> g;
+    std::vector<uint16_t> h;
+    std::vector<uint8_t> swipe;
+    std::vector<uint8_t> expanded;
+    std::vector<uint32_t> table;  // open addressing; 0 = empty, else id + 1
+    size_t count = 0;
+
+    explicit Arena(size_t w) : words(w), table(1 << 12, 0) {}
+
+    const uint64_t* Bits(uint32_t id) const { return &bits[size_t{id} * words]; }
+
+    uint64_t Hash(const uint64_t* b, int s) const {
+        uint64_t hh = Mix(static_cast<uint64_t>(s) + 0x9e3779b97f4a7c15ull);
+        for (size_t i = 0; i < words; ++i) hh = Mix(hh ^ b[i]) + i;
+        return hh;
+    }
+
+    // The id of the state, and whether it is new.
+    std::pair<uint32_t, bool> Find(const uint64_t* b, int s) {
+        if ((count + 1) * 2 > table.size()) Grow();
+        size_t mask = table.size() - 1, i = Hash(b, s) & mask;
+        while (table[i]) {
+            uint32_t id = table[i] - 1;
+            if (stop[id] == s && std::equal(b, b + words, Bits(id))) return {id, false};
+            i = (i + 1) & mask;
+        }
+        auto id = static_cast<uint32_t>(count++);
+        bits.insert(bits.end(), b, b + words);
+        parent.push_back(0);
+        stop.push_back(static_cast<uint16_t>(s));
+        g.push_back(0);
+        h.push_back(0);
+        swipe.push_back(0);
+        expanded.push_back(0);
+        table[i] = id + 1;
+        return {id, true};
+    }
+
+    void Grow() {
+        std::vector<uint32_t> t(table.size() * 2, 0);
+        size_t mask = t.size() - 1;
+        for (uint32_t id = 0; id < count; ++id) {
+            size_t i = Hash(Bits(id), stop[id]) & mask;
+            while (t[i]) i = (i + 1) & mask;
+            t[i] = id + 1;
+        }
+        table.swap(t);
+    }
+
+    std::vector<Swipe> PathTo(uint32_t id) const {
+        std::vector<Swipe> out;
+        while (id != 0) {
+            out.push_back(static_cast<Swipe>(swipe[id]));
+            id = parent[id];
+        }
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+};
+
+int Heuristic(const Problem& p, const uint64_t* done, int stop) {
+    int best = 0;
+    bool any = false;
+    for (size_t w = 0; w < p.words; ++w) {
+        uint64_t open = ~done[w];
+        if (w == p.words - 1 && p.goals % 64) open &= (uint64_t{1} << (p.goals % 64)) - 1;
+        if (p.goals == 0) open = 0;
+        while (open) {
+            int c = static_cast<int>(w * 64) + std::countr_zero(open);
+            open &= open - 1;
+            any = true;
+            if (!p.haveBound) return 1;
+            best = std::max(best, static_cast<int>(p.Bound(c, stop)));
+        }
+    }
+    return any ? best : 0;
+}
+
+bool Complete(const Problem& p, const uint64_t* done) {
+    for (int c = 0; c < p.goals; ++c)
+        if (!((done[c >> 6] >> (c & 63)) & 1)) return false;
+    return true;
+}
+
+bool AStar(const Problem& p, const SolveOptions& o, SolveResult& r) {
+    Arena a(p.words);
+    Bits start(p.words, 0);
+    a.Find(start.data(), 0);
+    a.h[0] = static_cast<uint16_t>(Heuristic(p, start.data(), 0));
+    std::vector<std::vector<uint32_t>> buckets(static_cast<size_t>(a.h[0]) + 1);
+    buckets[a.h[0]].push_back(0);
+    Bits next(p.words);
+    for (size_t f = a.h[0]; f < buckets.size(); ++f) {
+        while (!buckets[f].empty()) {
+            uint32_t id = buckets[f].back();
+            buckets[f].pop_back();
+            if (a.expanded[id] || size_t{a.g[id]} + a.h[id] != f) continue;
+            a.expanded[id] = 1;
+            if (Complete(p, a.Bits(id))) {
+                r.swipes = a.PathTo(id);
+                r.solved = r.optimal = true;
+                r.nodes = a.count;
+                return true;
+            }
+            if (a.count > o.maxNodes) {
+                r.nodes = a.count;
+                return false;
+            }
+            int s = a.stop[id];
+            for (Swipe d : kAllSwipes) {
+                int e = p.out[static_cast<size_t>(s)][static_cast<size_t>(d)];
+                if (e < 0) continue;
+                const uint64_t* cur = a.Bits(id);
+                const Bits& add = p.edgeGoals[static_cast<size_t>(e)];
+                for (size_t w = 0; w < p.words; ++w) next[w] = cur[w] | add[w];
+                int to = p.edges[static_cast<size_t>(e)].to;
+                uint16_t g = static_cast<uint16_t>(a.g[id] + 1);
+                auto [nid, fresh] = a.Find(next.data(), to);
+                if (!fresh && (a.expanded[nid] || a.g[nid] <= g)) continue;
+                if (fresh) a.h[nid] = static_cast<uint16_t>(Heuristic(p, next.data(), to));
+                if (a.h[nid] == kFar) continue;  // some goal can no longer be reached
+                a.g[nid] = g;
+                a.parent[nid] = id;
+                a.swipe[nid] = static_cast<uint8_t>(d);
+                size_t nf = size_t{g} + a.h[nid];
+                if (nf >= buckets.size()) buckets.resize(nf + 1);
+                buckets[nf].push_back(nid);
+            }
+        }
+    }
+    r.nodes = a.count;
+    r.error = "no sequence of swipes paints every tile";
+    return true;  // searched everything: no solution at all
+}
+
+bool Beam(const Problem& p, const SolveOptions& o, SolveResult& r) {
+    Arena a(p.words);
+    Bits start(p.words, 0);
+    a.Find(start.data(), 0);
+    std::vector<uint32_t> layer{0};
+    Bits next(p.words);
+    auto open = [&](uint32_t id) {
+        const uint64_t* b = a.Bits(id);
+        int n = 0;
+        for (int c = 0; c < p.goals; ++c) n += ((b[c >> 6] >> (c & 63)) & 1) ? 0 : 1;
+        return n;
+    };
+    int maxDepth = 4 * p.goals + static_cast<int>(p.stopTile.size()) + 8;
+    for (int depth = 0; depth < maxDepth && !layer.empty(); ++depth) {
+        std::vector<std::pair<std::pair<int, int>, uint32_t>> cand;
+        for (uint32_t id : layer) {
+            if (Complete(p, a.Bits(id))) {
+                r.swipes = a.PathTo(id);
+                r.solved = true;
+                r.nodes += a.count;
+                return true;
+            }
+            int s = a.stop[id];
+            for (Swipe d : kAllSwipes) {
+                int e = p.out[static_cast<size_t>(s)][static_cast<size_t>(d)];
+                if (e < 0) continue;
+                const uint64_t* cur = a.Bits(id);
+                const Bits& add = p.edgeGoals[static_cast<size_t>(e)];
+                for (size_t w = 0; w < p.words; ++w) next[w] = cur[w] | add[w];
+                int to = p.edges[static_cast<size_t>(e)].to;
+                auto [nid, fresh] = a.Find(next.data(), to);
+                if (!fresh) continue;
+                a.parent[nid] = id;
+                a.swipe[nid] = static_cast<uint8_t>(d);
+                int hh = Heuristic(p, next.data(), to);
+                if (hh == kFar) continue;
+                cand.push_back({{open(nid), hh}, nid});
+            }
+        }
+        size_t keep = std::min(cand.size(), o.beamWidth);
+        std::partial_sort(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(keep), cand.end());
+        layer.clear();
+        for (size_t i = 0; i < keep; ++i) layer.push_back(cand[i].second);
+    }
+    r.nodes += a.count;
+    return false;
+}
+
+}  // namespace
+
+SolveResult SolveLevel(const LevelGrid& grid, const SolveOptions& options) {
+    SolveResult r;
+    Problem p = Prepare(grid);
+    r.stops = static_cast<int>(p.stopTile.size());
+    r.goals = p.goals;
+    if (!p.error.empty()) {
+        r.error = p.error;
+        return r;
+    }
+    if (p.stopTile.size() > 0xfffe) {
+        r.error = "room too large for the solver";
+        return r;
+    }
+    if (AStar(p, options, r)) return r;
+    if (options.fallback && Beam(p, options, r)) return r;
+    r.error = fmt::format("no sequence found within {} search states", options.maxNodes);
+    return r;
+}
+
+SweepSearch FindSweep(const LevelGrid& g, size_t maxNodes, std::vector<Swipe>* sweep) {
+    // Depth-first: every slide must enter only unpainted tiles.
+    size_t n = static_cast<size_t>(g.TileCount());
+    std::vector<bool> painted(n, false);
+    int left = 0;
+    for (size_t i = 0; i < n; ++i) {
+        painted[i] = g.Blocked(static_cast<int>(i));
+        if (!painted[i]) ++left;
+    }
+    painted[static_cast<size_t>(g.Start())] = true;
+    --left;
+    std::unordered_set<std::string> seen;
+    std::vector<Swipe> trail;
+    size_t nodes = 0;
+    bool outOfBudget = false;
+    auto key = [&](int at) {
+        std::string k(n / 8 + 3, '\0');
+        for (size_t i = 0; i < n; ++i)
+            if (painted[i]) k[i / 8] = static_cast<char>(k[i / 8] | (1 << (i % 8)));
+        k[n / 8 + 1] = static_cast<char>(at & 0xff);
+        k[n / 8 + 2] = static_cast<char>(at >> 8);
+        return k;
+    };
+    auto dfs = [&](auto&& self, int at) -> bool {
+        if (left == 0) return true;
+        if (++nodes > maxNodes) {
+            outOfBudget = true;
+            return false;
+        }
+        if (!seen.insert(key(at)).second) return false;
+        for (Swipe d : kAllSwipes) {
+            std::vector<int> run;
+            int end = g.Slide(at, d, &run);
+            if (run.empty()) continue;
+            bool fresh = std::none_of(run.begin(), run.end(), [&](int t) { return painted[static_cast<size_t>(t)]; });
+            if (!fresh) continue;
+            for (int t : run) painted[static_cast<size_t>(t)] = true;
+            left -= static_cast<int>(run.size());
+            trail.push_back(d);
+            if (self(self, end)) return true;
+            trail.pop_back();
+            left += static_cast<int>(run.size());
+            for (int t : run) painted[static_cast<size_t>(t)] = false;
+            if (outOfBudget) return false;
+        }
+        return false;
+    };
+    if (dfs(dfs, g.Start())) {
+        if (sweep) *sweep = trail;
+        return SweepSearch::Found;
+    }
+    return outOfBudget ? SweepSearch::Unknown : SweepSearch::None;
+}
+
+}  // namespace pb::maze

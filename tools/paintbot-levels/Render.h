@@ -1,0 +1,11 @@
+#pragma once
+// Top view of a level as a PNG: floor, furniture, red envelopes, dirt, cats, the robot and,
+// optionally, the path of a swipe sequence.
+#include <string>
+#include <vector>
+
+#include "maze/LevelData.h"
+#include "maze/LevelGrid.h"
+
+bool RenderLevelPng(const pb::maze::LevelData& level, const pb::maze::LevelGrid& grid,
+                    const std::vector<pb::maze::Swipe>& path, int tilePx, const std::string& out, std::string* error);
