@@ -10,8 +10,11 @@
 namespace pb {
 namespace {
 
-PhysicsWorld* g_world = nullptr;
-const Engine* g_worldEngine = nullptr;
+// One world per engine; a tool may run an engine of its own while another exists.
+std::vector<std::pair<const Engine*, PhysicsWorld*>>& Worlds() {
+    static std::vector<std::pair<const Engine*, PhysicsWorld*>> w;
+    return w;
+}
 
 // Colliders covering more cells than this live in one list every query looks at.
 constexpr long kMaxCellsPerCollider = 4096;
@@ -89,7 +92,11 @@ void BoxCollider::AppendShape(std::vector<uint32_t>& out) const {
 
 // ---- the world ----------------------------------------------------------------------------
 
-PhysicsWorld* PhysicsWorld::Find(const Engine& e) { return g_worldEngine == &e ? g_world : nullptr; }
+PhysicsWorld* PhysicsWorld::Find(const Engine& e) {
+    for (auto& [eng, w] : Worlds())
+        if (eng == &e) return w;
+    return nullptr;
+}
 
 PhysicsWorld& PhysicsWorld::Of(Engine& e) {
     if (auto* w = Find(e)) return *w;
@@ -97,8 +104,7 @@ PhysicsWorld& PhysicsWorld::Of(Engine& e) {
     go->hidden = true;
     go->dontDestroyOnLoad = true;
     auto* w = go->AddComponent<PhysicsWorld>();
-    g_world = w;
-    g_worldEngine = &e;
+    Worlds().emplace_back(&e, w);
     Engine* ep = &e;
     e.SetPhysicsStep([ep](float dt) {
         if (auto* world = Find(*ep)) world->Step(dt);
@@ -115,10 +121,8 @@ void PhysicsWorld::OnDestroy() {
     entries_.clear();
     pairs_.clear();
     bodies_.clear();
-    if (g_world == this) {
-        g_world = nullptr;
-        g_worldEngine = nullptr;
-    }
+    auto& ws = Worlds();
+    ws.erase(std::remove_if(ws.begin(), ws.end(), [this](auto& p) { return p.second == this; }), ws.end());
 }
 
 size_t PhysicsWorld::colliderCount() const {
