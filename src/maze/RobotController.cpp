@@ -15,7 +15,8 @@ namespace {
 bool Won() { return LevelsManager::instance && LevelsManager::instance->IsWin(); }
 }  // namespace
 
-void RobotController::Awake() {
+void RobotController::Start() {
+    // Taken before the first frame: the level flow places the robot right after making it.
     snapPos = transform().position();
     playerDirection = PlayerDirection::Null;
     isStop = true;

@@ -37,7 +37,7 @@ public:
     static constexpr int kHorizontalConstraints = 124;
     static constexpr int kVerticalConstraints = 118;
 
-    void Awake() override;
+    void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void OnTriggerEnter(Collider* other) override;
