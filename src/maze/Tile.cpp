@@ -42,8 +42,13 @@ void Tile::Paint() {
     if (GameObject* o = Overlay(gameObject())) {
         motion::ScaleTo(o, {0.05f, 0.05f, 0.05f}, 0.1f, [o] { o->SetActive(false); });
     }
-    if (LevelsManager::instance) LevelsManager::instance->SubtractRemainingTiles();
     isClean = true;
+    if (LevelsManager::instance) {
+        LevelsManager::instance->SubtractRemainingTiles();
+        // Painting by contact (furniture, the start tile) happens after the build's refresh:
+        // the neighbours' borders follow it too.
+        LevelsManager::instance->CheckMat();
+    }
 }
 
 void Tile::CheckMateral() {
