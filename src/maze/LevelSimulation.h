@@ -23,6 +23,7 @@ class RobotController;
 
 PlayerDirection HeadingOf(Swipe s);
 
+// The newest engine is the current one: keep one simulation alive at a time.
 class LevelSimulation {
 public:
     LevelSimulation();
