@@ -125,6 +125,10 @@ bool RobotController::DecideSwipe(Vector2 d) {
         rb->constraints = RigidbodyConstraintsNone;
         rb->constraints = horizontal ? kHorizontalConstraints : kVerticalConstraints;
     }
+    // Every slide starts from the resting speed, even when the swipe comes in the same frame
+    // as the last stop (before a physics step at rest has reset it): chained slides would
+    // otherwise keep speeding up until one step jumps a whole tile.
+    speed = kRestSpeed;
     isStop = false;
     return true;
 }

@@ -104,6 +104,11 @@ TEST_F(MazeTest, SwipeRules) {
     EXPECT_TRUE(sim.Play(Swipe::Up));
     EXPECT_EQ(rb->constraints, 118);
     EXPECT_TRUE(sim.Play(Swipe::Right));
+    // A swipe taken before a resting step reset the speed still starts from 13.
+    r->speed = 45.f;
+    EXPECT_TRUE(r->Swipe(PlayerDirection::Left));
+    EXPECT_FLOAT_EQ(r->speed, 13.f);
+    sim.engine().RunUntil([&] { return r->isStop; }, 300);
     // Not playing: nothing is read.
     Seams().isPlaying = [] { return false; };
     EXPECT_FALSE(sim.Play(Swipe::Left));
