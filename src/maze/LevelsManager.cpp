@@ -264,6 +264,7 @@ void LevelsManager::ImportObstacles() {
 
 void LevelsManager::CheckTileIsClean() {
     PhysicsWorld& w = PhysicsWorld::Of(engine());
+    w.SyncTransforms();
     Vector3 half = transform().localScale();
     Quaternion q = transform().rotation();
     auto kids = transform().children();
