@@ -97,6 +97,16 @@ protected:
         WeChatOk("玩家#http://127.0.0.1/a.png#");
         WeChatOk("{}");
     }
+    // The host answers the progress pushes still waiting (each waits for its own answer).
+    void AnswerPushes() {
+        size_t n = 0;
+        for (const auto& r : WeChat_AndroidHelps::Pending()) {
+            if (r.method != "hbCoin") break;
+            ++n;
+        }
+        for (size_t i = 0; i < n; ++i) script->PostAnswer(pb::host::kWeChatReceiver, "OnCompleteCallback", "0");
+        Frames(1);
+    }
     size_t CallCount(const std::string& method) const { return script->CallsOf(method).size(); }
     std::string LastArg(const std::string& method) const {
         auto calls = script->CallsOf(method);
