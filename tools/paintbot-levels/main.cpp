@@ -118,7 +118,7 @@ int Render(const std::string& file, const std::string& out, int tile, bool withS
     return 0;
 }
 
-int Export(const std::string& roomFile, const std::string& out, std::optional<int> index) {
+int Export(const std::string& roomFile, const std::string& out, std::optional<int> index, bool unsolvableOk) {
     auto text = pb::fs::ReadFile(roomFile, 1 << 20);
     if (!text.ok()) return Fail(fmt::format("{}: cannot be read", roomFile));
     std::string err;
@@ -131,13 +131,15 @@ int Export(const std::string& roomFile, const std::string& out, std::optional<in
     if (!check.ok()) return Fail(check.error);
     auto grid = LevelGrid::Build(data, roomFile);
     if (!grid.ok()) return Fail(grid.error);
-    if (!WriteLevelFile(out, data, &err)) return Fail(err);
     auto r = SolveLevel(*grid.grid);
+    if (!r.solved && !unsolvableOk)
+        return Fail(fmt::format("{}: not solvable, nothing written (--unsolvable-ok writes it anyway): {}", roomFile, r.error));
+    if (!WriteLevelFile(out, data, &err)) return Fail(err);
     if (r.solved)
         fmt::print("wrote {}; solution ({} swipes{}): {}\n", out, r.swipes.size(), r.optimal ? "" : ", not proven shortest",
                    FormatSwipes(r.swipes));
     else
-        fmt::print("wrote {}; warning: not solvable: {}\n", out, r.error);
+        fmt::print("wrote {}; not solvable: {}\n", out, r.error);
     return 0;
 }
 
@@ -185,6 +187,8 @@ int main(int argc, char** argv) {
     exp->add_option("ROOM", roomFile, "room layout text")->required();
     exp->add_option("OUT", exportOut, "level file to write")->required();
     exp->add_option("--index", index, "level number to write (overrides the layout's)");
+    bool unsolvableOk = false;
+    exp->add_flag("--unsolvable-ok", unsolvableOk, "write the file even when no swipes paint the whole room");
 
     try {
         app.parse(argc, argv);
@@ -195,6 +199,6 @@ int main(int argc, char** argv) {
     if (*solve) return Solve(solveFile, maxNodes);
     if (*verify) return Verify(verifyDir, !noSolve);
     if (*render) return Render(renderFile, renderOut, tile, withSolution);
-    if (*exp) return Export(roomFile, exportOut, index);
+    if (*exp) return Export(roomFile, exportOut, index, unsolvableOk);
     return 1;
 }

@@ -1,0 +1,7 @@
+// The level-file reader and the room grid on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "maze/LevelData.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzLevelFile(data, size); }

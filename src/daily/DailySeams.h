@@ -1,0 +1,31 @@
+#pragma once
+// The calls the daily panels make into other parts of the game: the rewarded video, analytics,
+// the red-envelope panel, the award pop-up and the floating tip. The video and analytics go to
+// the ad layer; the others have safe defaults until the start-up code points them at their
+// panels, so the daily panels run on their own in tests and tools.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct DailySeams {
+    // What the award pop-up grants.
+    enum class PopAward : int32_t { skipPaper = 0, phonePieces = 1 };
+
+    // AdControl.ShowRwAd(placement, complete, null, null). `complete` runs only once the video
+    // has been watched (at once with ads off). Default: the ad layer.
+    std::function<void(const std::string& placement, std::function<void()> complete)> showRwAd;
+    // AdControl.UMStatistics(name, parameter). Default: the game's analytics send (the ad layer
+    // once the host bridge is installed).
+    std::function<void(const std::string& name, const std::string& parameter)> umStatistics;
+    // HBPanel.ShowPanel(OpenHBPanelType.TwoPanel, kind, source). Default: logged; the amount
+    // rules live with that panel, so nothing is granted without it.
+    std::function<void(const std::string& kind, const std::string& source)> showTwoPanelHB;
+    // PopPanel.ShowPop(type, n): grants n tickets or fragments and shows the gain.
+    // Default: granted through the ledger, nothing shown.
+    std::function<void(PopAward type, int32_t n)> showPop;
+    // BattelManger.ShowTip(text). Default: logged.
+    std::function<void(const std::string& text)> showTip;
+};
+
+DailySeams& Daily();
+void ResetDailySeams();

@@ -1,0 +1,221 @@
+#include "daily/LottryPanel.h"
+
+#include <fmt/format.h>
+
+#include <any>
+#include <cmath>
+
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
+#include "core/GameSeams.h"
+#include "daily/DailySeams.h"
+#include "daily/DailyTween.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace {
+constexpr const char* kCheckData = "CheckData";
+constexpr const char* kTurnWait = "StartTurn";
+
+PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
+
+// GameClock.GetGameTime1, or the device's clock until the server time has come.
+pb::DateTime ServerTime() {
+    if (auto t = Seams().serverClock ? Seams().serverClock() : std::nullopt) return *t;
+    pb::log::Warn("server time not known yet; the lottery reads the device's clock");
+    return Seams().localClock();
+}
+}  // namespace
+
+void LottryPanel::Awake() {
+    auto& t = transform();
+    if (!transTurntableTrans) transTurntableTrans = t.Find("transTurntableTrans");
+    if (!signParent) signParent = t.Find("signParent");
+    EventSystem::Broadcast(Const::AddButtonMusic, std::any(&t));
+    // Taps reach the buttons only while the panel takes touches.
+    auto tap = [this](void (LottryPanel::*fn)()) {
+        return [this, fn] {
+            if (blocksRaycasts) (this->*fn)();
+        };
+    };
+    turnBtn.onClick = tap(&LottryPanel::Begin);
+    closeBtn.onClick = tap(&LottryPanel::Hide);
+    signBtn.onClick = tap(&LottryPanel::Sign);
+    auto tip = [this] {
+        if (blocksRaycasts) Daily().showTip(kExchangeTip);
+    };
+    addressBtn.onClick = tip;
+    exchangeBtn.onClick = tip;
+}
+
+void LottryPanel::Show() {
+    CheckData();
+    RefeshUI();
+    gameObject()->SetActive(true);
+}
+
+void LottryPanel::Hide() {
+    CancelInvoke(kCheckData);
+    gameObject()->SetActive(false);
+}
+
+void LottryPanel::CheckData() {
+    const int h = ServerTime().Hour();
+    // Flags of GameData::SetBool: 1 the 0:00 window, 2 the 12:00 one, 3 the 16:00 one.
+    int window, next;
+    if (h < 12) window = 1, next = 2;
+    else if (h < 16) window = 2, next = 3;
+    else window = 3, next = 1;
+    auto& p = Record();
+    const bool flag = window == 1 ? p.isZeroRest : window == 2 ? p.isTwelveRest : p.isEighteenRest;
+    if (flag) return;
+    auto& gd = GameData::Instance();
+    gd.InitTurnNums();
+    gd.SetBool(window, true);
+    gd.SetBool(next, false);
+}
+
+void LottryPanel::RefeshUI() {
+    auto& p = Record();
+    // A spin needs one left; a negative count (a damaged record) spins nothing.
+    turnBtn.interactable = p.turnNum > 0;
+    signBtn.interactable = p.canSign;
+    if (p.canSign) GameData::Instance().SaveMai("lottery_sign_arrive", std::to_string(p.SignDay));
+    trunTimes = fmt::format("今日剩余次数:{0}/10", p.turnNum);
+    PiecesImg = pb::Clamp01(static_cast<float>(p.phonePieces) / 100.f);
+    PiecesText = std::to_string(p.phonePieces) + "/100";
+    if (!signParent) return;
+    for (int i = 0; i < signParent->childCount(); ++i)
+        if (auto* item = signParent->GetChild(i)->gameObject()->GetComponent<PhoneItem>()) item->RefreshSelf(i);
+}
+
+void LottryPanel::Begin() {
+    if (Record().turnNum <= 0) {
+        pb::log::Info("no spins left today");
+        return;
+    }
+    Daily().showRwAd("zp_cj_video", [this] {
+        auto& gd = GameData::Instance();
+        gd.AddDayTaskNum(DayTaskType::Turn);
+        gd.AddNewPeopleNum(NewPeoTask::Turn);
+        gd.UseTurnNum();
+        blocksRaycasts = false;
+        int s = RandomNum();
+        StartTurn(s, [this, s] { TurnCallBack(s); });
+        Daily().umStatistics("lottery_videou", "");
+    });
+}
+
+int LottryPanel::SectorFor(int a, int32_t phonePieces) {
+    if (a < 30) return 0;
+    if (a < 50) return 1;
+    if (a < 70) return 3;
+    if (a < 90) return 4;
+    // Past 25 fragments the two fragment sectors pay tickets instead.
+    if (phonePieces >= 26) return 3;
+    return a < 95 ? 5 : 7;
+}
+
+int LottryPanel::RandomNum() {
+    selectNum = SectorFor(pb::random::Range(0, 100), Record().phonePieces);
+    return selectNum;
+}
+
+int LottryPanel::SectorAt(float z) {
+    double d = std::fmod(static_cast<double>(z), 360.0);
+    if (d < 0) d += 360.0;
+    return static_cast<int>(std::lround(d / 45.0)) % kSectors;
+}
+
+void LottryPanel::StartTurn(int rangeNum, std::function<void()> callback) {
+    const float target = static_cast<float>(StopAngle(rangeNum));
+    wheelAngle = target;
+    if (!transTurntableTrans) {
+        pb::log::Warn("LottryPanel: no wheel to turn");
+        Invoke(kTurnWait, kTurnSeconds, std::move(callback));
+        return;
+    }
+    pb::Transform* wheel = transTurntableTrans;
+    // From where the wheel stands, past full circles, to the exact stop angle.
+    const float from = wheel->localEulerAngles().z;
+    DailyTweens::On(*wheel->gameObject())
+        .Add(kTurnSeconds, DailyTweens::Ease::OutQuad,
+             [wheel, from, target](float f) { wheel->SetLocalEulerAngles({0, 0, f >= 1.f ? target : pb::Lerp(from, target, f)}); },
+             std::move(callback));
+}
+
+void LottryPanel::RedEnvelope(bool withEvent) {
+    Daily().showTwoPanelHB("", "转盘");
+    if (withEvent) Daily().umStatistics("zp_hb", "");
+}
+void LottryPanel::Tickets() { Daily().showPop(DailySeams::PopAward::skipPaper, 2); }
+void LottryPanel::Fragments() { Daily().showPop(DailySeams::PopAward::phonePieces, 3); }
+
+void LottryPanel::TurnCallBack(int i) {
+    switch (i) {
+        case 0:
+        case 1: RedEnvelope(true); break;
+        case 3: Tickets(); break;
+        case 4: {
+            // The mystery sector: one of the paying sectors again, fragments whatever the count.
+            static constexpr int kMystery[] = {0, 1, 3, 5, 7};
+            int k = kMystery[pb::random::Range(0, 5)];
+            if (k <= 1) RedEnvelope(false);
+            else if (k == 3) Tickets();
+            else Fragments();
+            break;
+        }
+        case 5:
+        case 7: Fragments(); break;
+        default: break;  // 2 and 6 pay nothing (and are never drawn)
+    }
+    blocksRaycasts = true;
+    RefeshUI();
+}
+
+void LottryPanel::Sign() {
+    if (!Record().canSign) {
+        pb::log::Info("今日已签到");
+        return;
+    }
+    Daily().showRwAd("zp_qd_video", [this] {
+        auto& p = Record();
+        auto& gd = GameData::Instance();
+        if (!p.canSign) return;  // already taken by an earlier answer
+        if (p.SignDay < 0 || p.SignDay >= static_cast<int32_t>(piecesNum.size())) {
+            pb::log::Error("wheel sign-in day {} is outside the seven days; nothing granted", p.SignDay);
+            return;
+        }
+        gd.SaveMai("lottery_sign_get", std::to_string(p.SignDay));
+        Daily().showPop(DailySeams::PopAward::phonePieces, piecesNum[static_cast<size_t>(p.SignDay)]);
+        gd.AddPhoneSignNum();
+        gd.IsSetCanSign(false);
+        RefeshUI();
+    });
+}
+
+LottryPanel* LottryPanel::Make(pb::Transform* parent) {
+    auto* go = pb::NewObject("LottryPanel", parent);
+    pb::NewObject("transTurntableTrans", &go->transform());
+    auto* days = pb::NewObject("signParent", &go->transform());
+    for (int i = 0; i < 7; ++i) pb::NewObject(fmt::format("PhoneItem{}", i + 1), &days->transform())->AddComponent<PhoneItem>();
+    return go->AddComponent<LottryPanel>();
+}
+
+void PhoneItem::RefreshSelf(int i) {
+    auto* panel = gameObject()->GetComponentInParent<LottryPanel>();
+    const auto& pieces = panel ? panel->piecesNum : LottryPanel::kPiecesNum;
+    const auto& p = GameData::Instance().PlayerInfo();
+    index = i;
+    dayText = fmt::format("第{0}天", i + 1);
+    fillText = i >= 0 && i < static_cast<int>(pieces.size()) ? fmt::format("碎片X{0}", pieces[static_cast<size_t>(i)]) : "";
+    if (i == p.SignDay) {
+        isChoose = p.canSign;
+        mask = false;
+    } else {
+        isChoose = false;
+        mask = i < p.SignDay;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The lottery panel: an eight-sector prize wheel with up to ten video spins a day, refilled in
+// three windows of the day, and a seven-day sign-in that collects phone fragments.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "daily/DailyWidgets.h"
+#include "platform/DateTime.h"
+#include "platform/Object.h"
+
+class LottryPanel : public pb::Component {
+public:
+    static constexpr const char* kExchangeTip = "碎片不足，筹齐碎片即可兑换手机";
+    static constexpr float kTurnSeconds = 2.f;
+    static constexpr int kSectors = 8;
+
+    DailyButton closeBtn, turnBtn, signBtn, addressBtn, exchangeBtn;
+    pb::Transform* transTurntableTrans = nullptr;  // the wheel, turned about z
+    std::array<int32_t, 8> probability{30, 20, 0, 20, 20, 5, 0, 5};
+    std::array<int32_t, 8> probability1{30, 20, 0, 30, 20, 0, 0, 0};
+    static constexpr std::array<int32_t, 7> kPiecesNum{5, 10, 5, 10, 5, 10, 20};
+    std::array<int32_t, 7> piecesNum = kPiecesNum;  // wheel sign-in days 1 to 7
+    std::string trunTimes;
+    pb::Transform* signParent = nullptr;  // seven children, each with a PhoneItem
+    float PiecesImg = 0;                  // fragment bar fill, 0 to 1
+    std::string PiecesText;
+    int32_t selectNum = 0;
+
+    bool blocksRaycasts = true;  // false while the wheel turns: the panel takes no touches
+    float wheelAngle = 0;        // the z the wheel was last sent to, full turns included
+
+    void Awake() override;
+
+    void Show();
+    void Hide();
+    bool shown() const { return gameObject()->activeSelf(); }
+
+    // The spin button.
+    void Begin();
+    // Draws the sector and keeps it in selectNum.
+    int RandomNum();
+    // The sector of a draw a of 0 to 99.
+    static int SectorFor(int a, int32_t phonePieces);
+    // Turns the wheel to the sector over two seconds, then callback.
+    void StartTurn(int rangeNum, std::function<void()> callback);
+    // The prize of sector i, then touches back on and a refresh.
+    void TurnCallBack(int i);
+    // The wheel sign-in button.
+    void Sign();
+
+    void RefeshUI();
+    // Refills the spins once per window of the day.
+    void CheckData();
+
+    // The wheel's stop angle for a sector: five full turns and 45 degrees per sector.
+    static int StopAngle(int sector) { return 1800 + sector * 360 / kSectors; }
+    // The sector the wheel art shows at the pointer for a wheel angle (sector s at s * 45).
+    static int SectorAt(float z);
+
+    // The panel's objects as the layout lays them out, under parent.
+    static LottryPanel* Make(pb::Transform* parent);
+
+private:
+    void RedEnvelope(bool withEvent);
+    void Tickets();
+    void Fragments();
+};
+
+// One day of the wheel sign-in.
+class PhoneItem : public pb::Component {
+public:
+    std::string dayText;
+    bool isChoose = false;  // today's claimable mark
+    bool mask = false;      // collected cover
+    std::string fillText;
+    int32_t index = 0;
+
+    void RefreshSelf(int i);
+};

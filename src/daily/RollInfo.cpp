@@ -1,0 +1,139 @@
+#include "daily/RollInfo.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "daily/DailyTween.h"
+#include "daily/RandomName.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "util/NumberText.h"
+
+namespace {
+constexpr const char* kStepName = "RollInfoStep";
+}
+
+// ---- RollInfo ----
+
+std::string RollInfo::GetJine() {
+    int a = pb::random::Range(0, 100);
+    float v = a < 60 ? mJinE[0] : mJinE[static_cast<size_t>(pb::random::Range(1, 6))];
+    return numtext::Shortest(v);
+}
+
+std::string RollInfo::Notice() {
+    std::string name = RandomName::GetName_2(mInsetStr);
+    return fmt::format("{0}成功提现{1}元", name, GetJine());
+}
+
+void RollInfo::SetName(DailyText& line) { line.text = Notice(); }
+
+void RollInfo::Start() {
+    auto& t = transform();
+    const int slot = HighlightSlot();
+    for (int i = 0; i < t.childCount(); ++i) {
+        auto* go = t.GetChild(i)->gameObject();
+        auto* line = go->GetComponent<DailyText>();
+        if (!line) {
+            pb::log::Warn("RollInfo: line {} of {} has no text", i, gameObject()->name);
+            continue;
+        }
+        SetName(*line);
+        bool hi = i == slot;
+        line->color = hi ? ShowColor : DefaultColor;
+        go->transform().SetLocalScale(hi ? CenterScale : TopScale);
+    }
+    InvokeRepeating(kStepName, LoopTimeDistance, LoopTimeDistance, [this] { Step(); });
+}
+
+void RollInfo::OnDestroy() { CancelInvoke(kStepName); }
+
+void RollInfo::Step() {
+    auto& t = transform();
+    const int count = t.childCount();
+    if (count == 0) return;
+    // The order and places as the step starts: each line moves into its upper neighbour's place.
+    std::vector<pb::Transform*> lines(t.children().begin(), t.children().end());
+    std::vector<pb::Vector3> places;
+    for (auto* l : lines) places.push_back(l->localPosition());
+
+    for (int i = 0; i < count; ++i) {
+        pb::Transform* l = lines[static_cast<size_t>(i)];
+        auto* go = l->gameObject();
+        auto* text = go->GetComponent<DailyText>();
+        auto& tweens = DailyTweens::On(*go);
+        pb::Vector3 from = l->localPosition();
+        pb::Vector3 to = places[static_cast<size_t>(i == 0 ? count - 1 : i - 1)];
+        auto move = [l, from, to](float f) { l->SetLocalPosition(f >= 1.f ? to : pb::Vector3::Lerp(from, to, f)); };
+        if (i == 0) {
+            if (text) {
+                text->groupVisible = false;
+                SetName(*text);
+            }
+            tweens.Add(MoveTime, DailyTweens::Ease::Linear, move, [l, text] {
+                l->SetAsLastSibling();
+                if (text) text->groupVisible = true;
+            });
+            continue;
+        }
+        tweens.Add(MoveTime, DailyTweens::Ease::Linear, move);
+        bool hi = i == count - 2;
+        if (text) text->color = hi ? ShowColor : DefaultColor;
+        pb::Vector3 s0 = l->localScale(), s1 = hi ? CenterScale : TopScale;
+        tweens.Add(MoveTime, DailyTweens::Ease::Linear,
+                   [l, s0, s1](float f) { l->SetLocalScale(f >= 1.f ? s1 : pb::Vector3::Lerp(s0, s1, f)); });
+    }
+}
+
+RollInfo* RollInfo::Make(pb::Transform* parent, int lines, float lineHeight) {
+    auto* go = pb::NewObject("RollInfo", parent);
+    for (int i = 0; i < lines; ++i) {
+        auto* line = pb::NewObject(fmt::format("line{}", i), &go->transform());
+        line->transform().SetLocalPosition({0, -lineHeight * static_cast<float>(i), 0});
+        line->AddComponent<DailyText>();
+    }
+    return go->AddComponent<RollInfo>();
+}
+
+// ---- PaomaDeng ----
+
+PaomaDeng::PaomaDeng() : random(static_cast<std::mt19937::result_type>(pb::random::Engine()())) {}
+
+int PaomaDeng::Draw(int min, int max) { return std::uniform_int_distribution<int>(min, max - 1)(random); }
+
+void PaomaDeng::Start() {
+    paoma = gameObject()->GetComponent<DailyText>();
+    if (!paoma) pb::log::Warn("PaomaDeng: no text on {}", gameObject()->name);
+}
+
+std::string PaomaDeng::Compose(const std::array<int32_t, 5>& id, const std::array<int32_t, 5>& m) {
+    return fmt::format(
+        "恭喜ID:{}成功提现{}元      恭喜ID:{}成功提现{}元      恭喜ID:{}成功提现{}元      恭喜ID:{}成功提现{}元       "
+        "恭喜ID:{}成功提现{}元 ",
+        id[0], m[0], id[1], m[1], id[2], m[2], id[3], m[3], id[4], m[4]);
+}
+
+void PaomaDeng::Paoma() {
+    if (!paoma) paoma = gameObject()->GetComponent<DailyText>();
+    Draw(1000000, 9000000);  // the first draw is not shown
+    std::array<int32_t, 5> ids{}, amounts{};
+    for (size_t k = 0; k < 5; ++k) {
+        ids[k] = Draw(1000000, 9000000);
+        // The twelfth entry is never drawn.
+        int top = std::min(11, static_cast<int>(lis.size()));
+        amounts[k] = top > 0 ? lis[static_cast<size_t>(Draw(0, top))] : 0;
+    }
+    if (!paoma) {
+        pb::log::Warn("PaomaDeng: no text to write the marquee into");
+        return;
+    }
+    paoma->text = Compose(ids, amounts);
+}
+
+PaomaDeng* PaomaDeng::Make(pb::Transform* parent) {
+    auto* go = pb::NewObject("PaomaDeng", parent);
+    go->AddComponent<DailyText>();
+    return go->AddComponent<PaomaDeng>();
+}
