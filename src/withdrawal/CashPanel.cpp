@@ -4,6 +4,7 @@
 #include "core/EventSystem.h"
 #include "core/GameData.h"
 #include "core/StaticData.h"
+#include "daily/RollInfo.h"
 #include "host/AdControl.h"
 #include "platform/Log.h"
 #include "ui/UIManager.h"
@@ -103,6 +104,8 @@ void CashPanel::Awake() {
     testBtn->onClick.AddListener([this] { TestClick(); });
     ysxyBtn->onClick.AddListener([] { WithdrawalSeams::Get().showPrivacy(0); });
     yszcBtn->onClick.AddListener([] { WithdrawalSeams::Get().showPrivacy(1); });
+    // Other players' withdrawal notices scroll in their slot.
+    if (rollInfo && rollInfo->transform().childCount() == 0) RollInfo::Make(&rollInfo->transform(), 7, 30.f);
     EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 

@@ -1,6 +1,7 @@
 // The withdrawal panel end to end: taps on its buttons, the scripted host's answers, the calls
 // that went out and the record afterwards.
 #include "WithdrawalFixture.h"
+#include "daily/RollInfo.h"
 #include "platform/HostSim.h"
 
 namespace {
@@ -302,4 +303,14 @@ TEST_F(CashPanelTest, LinksAndExit) {
     EXPECT_EQ(CallCount("GetExtraParams"), 1u) << "the tx_half interstitial rule runs on leaving";
 }
 
+}  // namespace
+
+namespace {
+TEST_F(CashPanelTest, WithdrawalNoticesScrollOnThePanel) {
+    Open();
+    auto* roll = P().rollInfo->GetComponentInChildren<RollInfo>(true);
+    ASSERT_NE(roll, nullptr);
+    Frames(2);
+    EXPECT_NE(roll->transform().GetChild(0)->gameObject()->GetComponent<DailyText>()->text.find("成功提现"), std::string::npos);
+}
 }  // namespace
