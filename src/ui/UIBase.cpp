@@ -1,0 +1,20 @@
+#include "ui/UIBase.h"
+
+#include "core/ComponentSingleton.h"
+#include "ui/UIManager.h"
+
+const char* UITypeName(UIType t) {
+    switch (t) {
+        case UIType::Normal: return "Normal";
+        case UIType::Fixed: return "Fixed";
+        case UIType::PopUp: return "PopUp";
+        case UIType::None: return "None";
+    }
+    return "?";
+}
+
+void UIBase::Show() { gameObject()->SetActive(true); }
+void UIBase::Hide() { UIManager::Instance().Hide(this); }
+
+std::string UIBase::ClassName() const { return DemangledName(typeid(*this)); }
+std::string UIBase::ToString() const { return gameObject()->name + " (" + ClassName() + ")"; }
