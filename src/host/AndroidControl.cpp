@@ -1,0 +1,183 @@
+#include "host/AndroidControl.h"
+
+#include "core/GameData.h"
+#include "host/HostSeams.h"
+#include "platform/Host.h"
+#include "platform/Log.h"
+
+namespace {
+void CallHost(const std::string& method, pb::HostArgs args = {}) {
+    if (pb::host::HasHost()) pb::host::Call(method, args);
+}
+}  // namespace
+
+bool AndroidControl::RunAndEmpty(Slot& slot) {
+    if (!slot) return false;
+    Callback cb = slot.fn();  // a copy: the callback may replace the slot while it runs
+    uint64_t gen = slot.generation();
+    cb();
+    if (slot.generation() == gen) slot = nullptr;
+    return true;
+}
+
+void AndroidControl::ShowRwAd(const std::string& position, Callback complete, Callback close, Callback fail) {
+    AdCompleteCallbackForAdd = std::move(complete);
+    AdCloseCallback = std::move(close);
+    AdErrorCallback = std::move(fail);
+    CallHost("showRwAd", {position});
+}
+
+void AndroidControl::ShowIntAd(const std::string& position, Callback succ) {
+    AdCompleteCallback = std::move(succ);
+    CallHost("showIntAd", {position});
+}
+
+void AndroidControl::GetServerMessage(const std::string& position, Callback succ, Callback fail) {
+    AdSetServerMessageback = std::move(succ);
+    AdSetServerMessagebackError = std::move(fail);
+    CallHost("GetExtraParams", {position});
+}
+
+void AndroidControl::ShowSplash() { CallHost("showSplash"); }
+void AndroidControl::MoNiSplash() { CallHost("MoNiSplash"); }
+void AndroidControl::ShowBanner() { CallHost("showBanner"); }
+void AndroidControl::HideBanner() { CallHost("HideBanner"); }
+
+void AndroidControl::ShowMessageAdWithDP(const std::string& position, Callback callback, int32_t x, int32_t y) {
+    AdMessageCallBack = std::move(callback);
+    CallHost("showMessageAdWithDP", {position, x, y});
+}
+
+void AndroidControl::HideMessageAd() { CallHost("hideMessageAd"); }
+void AndroidControl::SetMessageAdSize(int32_t width, int32_t height) { CallHost("setMessageAdSize", {width, height}); }
+
+void AndroidControl::IsCacheAd(Callback ready, Callback noAd) {
+    AdReadyCallback = std::move(ready);
+    AdNoAdCallback = std::move(noAd);
+    CallHost("isCacheAd");
+}
+
+void AndroidControl::GetAndroidID(Callback succ) {
+    GetAndroidIDCallBack = std::move(succ);
+    CallHost("getAndroidId");
+}
+
+void AndroidControl::GetIndulgenceTime(IndulgenceTimeCallback callback) {
+    OnIndulgenceTimeCallback = std::move(callback);
+    CallHost("GetIndulgenceTime");
+}
+
+void AndroidControl::SendEvent(const std::string& id) { CallHost("umengOnEvent", {id}); }
+void AndroidControl::SendEvent(const std::string& id, const std::string& value) { CallHost("umengOnEvent", {id, value}); }
+
+void AndroidControl::IsHasRewardVideo(bool& has) {
+    if (pb::host::HasHost()) has = pb::host::Call("hasRewardVideo");
+}
+
+void AndroidControl::CallQuitFunc() { CallHost("quit"); }
+void AndroidControl::CallAndroidSkipMarketFunc(const std::string& name) { CallHost(name); }
+void AndroidControl::CallAndroidLevelStatisticsFunc(const std::string& id, const std::string& level) {
+    CallHost("levelStatistics", {id, level});
+}
+void AndroidControl::CallAndroidEventStatisticsFunc(const std::string& id, const std::string& value) {
+    CallHost("eventStatistics", {id, value});
+}
+void AndroidControl::SetExcString(const std::string& position) { CallHost("GetExtraParams", {position}); }
+
+void AndroidControl::CallAndroidFunc(const std::string& name, const std::string& para, Callback ready) {
+    AdErrorCallback = nullptr;
+    AdReadyCallback = std::move(ready);
+    if (para.empty()) CallHost(name);
+    else CallHost(name, {para});
+}
+
+void AndroidControl::CallAndroidStartMissionFunc(const std::string& name, const std::string& para) {
+    CallHost(name, {para});
+}
+void AndroidControl::CallAndroidEndMissionFunc(const std::string& name, const std::string& para, bool isWin,
+                                               const std::string& failPara) {
+    CallHost(name, {para, isWin, failPara});
+}
+void AndroidControl::CallAndroidUseToolsFunc(const std::string& name, const std::string& para) {
+    CallHost(name, {para});
+}
+
+void AndroidControl::OnAdCompleteCallbackAdd() {
+    pb::log::Info("AndroidControl call succ");
+    if (!AdCompleteCallbackForAdd) return;
+    // Counted only here, when a pending video completes: a stray or repeated answer counts nothing.
+    auto& gd = GameData::Instance();
+    gd.AddDayVedio();
+    gd.AddDayVedio1();
+    gd.AddDayTaskNum(DayTaskType::Vedio);
+    gd.AddNewPeopleNum(NewPeoTask::vedio);
+    RunAndEmpty(AdCompleteCallbackForAdd);
+}
+
+void AndroidControl::OnAdCompleteCallback() {
+    pb::log::Info("AndroidControl call succ");
+    RunAndEmpty(AdCompleteCallback);
+}
+
+void AndroidControl::OnAdCompleteGameAwake() {
+    if (auto& open = HostSeams::Get().openWakeUpRedEnvelope) open();
+    pb::log::Info("唤醒红包");
+}
+
+void AndroidControl::OnAdSkipCallback() {
+    pb::log::Info("AndroidControl call Fail");
+    RunAndEmpty(AdSkipCallback);
+}
+
+void AndroidControl::OnAdErrorCallback() {
+    pb::log::Info("AndroidControl call Fail");
+    RunAndEmpty(AdErrorCallback);
+}
+
+void AndroidControl::OnAdCloseCallback() { RunAndEmpty(AdCloseCallback); }
+void AndroidControl::OnAdReadyCallback() { RunAndEmpty(AdReadyCallback); }
+void AndroidControl::OnAdNoAdCallback() { RunAndEmpty(AdNoAdCallback); }
+
+void AndroidControl::OnADMessageCallBack() {
+    if (AdMessageCallBack) {
+        Callback cb = AdMessageCallBack.fn();
+        cb();
+    }
+}
+
+void AndroidControl::OnCallBackAdMessage(const std::string& text) {
+    pb::log::Info("{} ?????? {}", pb::host::Shorten(text), AdSetServerMessageback ? "pending" : "none");
+    if (!text.empty() && AdSetServerMessageback) {
+        serverMessage = text;
+        RunAndEmpty(AdSetServerMessageback);
+        pb::log::Info("回调执行完毕{}", pb::host::Shorten(serverMessage));
+    } else if (text.empty()) {
+        pb::log::Info("没有取到数据 执行弹广告");
+        RunAndEmpty(AdSetServerMessagebackError);
+        pb::log::Info("没有取到数据 执行结束");
+    }
+    pb::log::Info("执行回调{}", pb::host::Shorten(text));
+}
+
+void AndroidControl::OnCallBackGetAndroid(const std::string& text) {
+    if (text.empty()) {
+        pb::log::Info("没有取到安卓ID");
+        return;
+    }
+    if (text.size() > kMaxAndroidIdLength) {
+        pb::log::Error("安卓ID answer of {} bytes is no identifier; the record keeps its old one", text.size());
+        return;
+    }
+    if (!GetAndroidIDCallBack) return;  // nobody asked: dropped
+    androidIDMessage = text;
+    GameData::Instance().SetAndroidID(text);
+    RunAndEmpty(GetAndroidIDCallBack);
+    pb::log::Info("回调执行完毕{}", text);
+}
+
+void AndroidControl::OnCallBackIndulgenceTime(const std::string& text) {
+    if (OnIndulgenceTimeCallback) {
+        IndulgenceTimeCallback cb = OnIndulgenceTimeCallback.fn();
+        cb(text);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The WeChat call layer: names the host methods and, without a host, answers each call at once
+// with a simulated text.
+#include <cstdint>
+#include <string>
+
+#include "core/Singletons.h"
+#include "platform/Host.h"
+#include "host/WeChat_AndroidHelps.h"
+
+class IWeChat {
+public:
+    using Callback = WeChat_AndroidHelps::Callback;
+    virtual ~IWeChat() = default;
+    virtual void Login(Callback complete, Callback fail) = 0;
+    virtual void IsLogin(Callback complete, Callback fail) = 0;
+    virtual void PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
+                           Callback fail) = 0;
+    virtual void Withdraw(const std::string& key, Callback complete, Callback fail) = 0;
+    virtual void WithdrawHistory(Callback complete, Callback fail) = 0;
+    virtual void GetUserData(Callback complete, Callback fail) = 0;
+    virtual void CleanServerCoinData(Callback complete, Callback fail) = 0;
+    virtual void Share(Callback complete, Callback fail) = 0;
+};
+
+class Wechat : public IWeChat {
+public:
+    static Wechat& Instance() { return LazyInstance<Wechat>::Instance(); }
+
+    // Extension parameter names (no call passes them).
+    static constexpr const char* playerLv = "expand1";
+    static constexpr const char* CreatCoins = "expand2";
+    static constexpr const char* CarMaxLv = "expand3";
+    static constexpr const char* Expand4 = "expand4";
+    static constexpr const char* Expand5 = "expand5";
+    static constexpr const char* TaskID = "expand6";
+    static constexpr const char* Expand7 = "expand7";
+    static constexpr const char* Expand8 = "expand8";
+
+    // The hostless sample profile's nickname.
+    static constexpr const char* kSampleNickname = "刷漆小能手";
+    static constexpr const char* kSampleHistory = R"({ "0.3":0,"0.5":2,"1.0":2})";
+    static const char* SampleMessage();
+
+    void Login(Callback complete, Callback fail) override;
+    void IsLogin(Callback complete, Callback fail) override;
+    void PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
+                   Callback fail) override;
+    void Withdraw(const std::string& key, Callback complete, Callback fail) override;
+    void WithdrawHistory(Callback complete, Callback fail) override;
+    void GetUserData(Callback complete, Callback fail) override;
+    void CleanServerCoinData(Callback complete, Callback fail) override;
+    void Share(Callback complete, Callback fail) override;
+    void GetMessAge(Callback complete, Callback fail);
+    void ToNiMingInfo(Callback complete);
+    void CountLogic();
+    void CountEvent(const std::string& eventID, const std::string& key, const std::string& value);
+    void CountLevel(const std::string& levelID, int32_t type, int32_t completeTime);
+
+private:
+    // Keeps the request, then calls the host, or answers it at once with hostless when there is none.
+    void Send(const std::string& method, const pb::HostArgs& args, Callback complete, Callback fail,
+              const std::string& hostless, std::string key = {});
+};

@@ -1,0 +1,67 @@
+#pragma once
+// A fresh game with the host bridge: the scripted host (unless a test swaps it), the two
+// receiver objects, the ledger's seams wired to the bridge and a new player record.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/GameData.h"
+#include "core/GameSeams.h"
+#include "core/StaticData.h"
+#include "host/AndroidHelper.h"
+#include "host/HostBridge.h"
+#include "host/HostSeams.h"
+#include "host/WeChat_AndroidHelps.h"
+#include "platform/FileIO.h"
+#include "platform/Host.h"
+#include "platform/Log.h"
+#include "support/GameFixture.h"
+
+class HostTest : public testing_support::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        ResetGameSeams();
+        HostSeams::Reset();
+        pb::host::ResetForTests();
+        pb::fs::SetDurable(false);
+        script = std::make_shared<pb::ScriptHostTransport>();
+        pb::host::SetTransport(script);
+        AndroidHelper::Create();
+        WeChat_AndroidHelps::Create();
+        StaticData::Instance().SetDataFolder(dataDir());
+        InstallHostBridge();
+        StaticData::Instance().InitInfo();
+        script->ClearCalls();
+        pb::log::ClearCaptured();
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        pb::host::ResetForTests();
+        HostSeams::Reset();
+        ResetGameSeams();
+        pb::fs::SetDurable(true);
+    }
+
+    // No host at all: the desktop development build.
+    void UseNoHost() { pb::host::SetTransport(std::make_shared<pb::NoHostTransport>()); }
+
+    // A host answer, delivered as the next frame starts.
+    void Answer(const std::string& object, const std::string& method, const std::string& text = {}) {
+        script->PostAnswer(object, method, text);
+        Frames(1);
+    }
+    void Ad(const std::string& method, const std::string& text = {}) { Answer(pb::host::kAdReceiver, method, text); }
+    void WeChatOk(const std::string& text) { Answer(pb::host::kWeChatReceiver, "OnCompleteCallback", text); }
+    void WeChatFail(const std::string& text) { Answer(pb::host::kWeChatReceiver, "OnFaildCallback", text); }
+
+    PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
+    std::vector<std::string> Methods() const {
+        std::vector<std::string> m;
+        for (const auto& c : script->Calls()) m.push_back(c.method);
+        return m;
+    }
+
+    std::shared_ptr<pb::ScriptHostTransport> script;
+};
