@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/Log.h"
+#include "platform/Stores.h"
+#include "time/GameClock.h"
 #include "time/LocalClock.h"
 
 using pb::DateTime;
@@ -138,4 +141,75 @@ std::string TimeExtension::Second_Trasnfrom_HMS(int32_t s) {
     }
     AppendMinutesSeconds(out, s, s);
     return out;
+}
+
+// ---- time marks ----
+
+namespace {
+// The stored mark, or nothing when there is none or it cannot be read (then it counts as absent,
+// as a far-off date would overflow every second count).
+std::optional<DateTime> ReadMark(const std::string& key) {
+    if (!pb::Settings::HasKey(key)) return std::nullopt;
+    std::string text = pb::Settings::GetString(key);
+    if (auto d = DateTime::Parse(text)) return d;
+    std::string shown;
+    for (unsigned char c : text.substr(0, 64)) shown.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?');
+    pb::log::Error("time mark {} holds \"{}\", which is no date; taken as no mark", key, shown);
+    return std::nullopt;
+}
+
+int32_t WholeSecondsSince(const DateTime& mark) {
+    double s = std::trunc((GameClock::GetGameTime() - mark).TotalSeconds());
+    return static_cast<int32_t>(std::clamp(s, -2147483648.0, 2147483647.0));
+}
+
+int32_t Negated(int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; }
+
+int32_t CountDownFrom(const DateTime& mark, int32_t countSeconds) {
+    int64_t left = static_cast<int64_t>(WholeSecondsSince(mark)) - countSeconds;
+    return left < 0 ? static_cast<int32_t>(std::max<int64_t>(left, INT32_MIN)) : 0;
+}
+}  // namespace
+
+std::string TimeExtension::TimeKey(std::string_view name) { return fmt::format("EXTENSION_TIME_{}", name); }
+
+void TimeExtension::SetTime(std::string_view name) {
+    pb::Settings::SetString(TimeKey(name), DateTimeToString(GameClock::GetGameTime()));
+}
+
+int32_t TimeExtension::GetTimeInfo(std::string_view name) {
+    auto mark = ReadMark(TimeKey(name));
+    if (!mark) {
+        pb::log::Error("在此之前没有设置该时间节点");
+        return 0;
+    }
+    return WholeSecondsSince(*mark);
+}
+
+int32_t TimeExtension::GetTime(std::string_view name, int32_t countSeconds) {
+    auto mark = ReadMark(TimeKey(name));
+    if (!mark) {
+        SetTime(name);
+        return Negated(countSeconds);
+    }
+    return CountDownFrom(*mark, countSeconds);
+}
+
+int32_t TimeExtension::GetTime1(std::string_view name, int32_t countSeconds) {
+    auto mark = ReadMark(TimeKey(name));
+    if (!mark) {
+        SetTime(name);
+        return 1;
+    }
+    return CountDownFrom(*mark, countSeconds);
+}
+
+void TimeExtension::DelateTimeKey(std::string_view name) { pb::Settings::DeleteKey(TimeKey(name)); }
+
+bool TimeExtension::IsToday(std::string_view name, bool isSet) {
+    auto mark = ReadMark(TimeKey(name));
+    // Only the day of the month is compared.
+    bool today = mark && mark->Day() == GameClock::GetGameTime().Day();
+    if (!today && isSet) SetTime(name);
+    return today;
 }

@@ -5,6 +5,7 @@
 // The local epoch is 1970-01-01 00:00 taken as UTC and shown in the machine's time zone, with
 // the zone's offset of that moment; a stamp t is the local date-time t ms after it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,4 +46,18 @@ struct TimeExtension {
     static std::string SecondTransfrom(int32_t s);       // 1天1小时1分钟1秒
     static std::string Second_TransFrom_Math(int32_t s); // 00:59, 12:34, 01:02:05
     static std::string Second_Trasnfrom_HMS(int32_t s);  // 00:59, 01:02:05, 25:00:00
+
+    // Time marks: a moment of the run clock kept in the settings store under "EXTENSION_TIME_{name}".
+    static std::string TimeKey(std::string_view name);
+    static void SetTime(std::string_view name);
+    // Whole seconds from the mark to now; 0 (and an error) without a mark.
+    static int32_t GetTimeInfo(std::string_view name);
+    // Without a mark: marks now and gives -countSeconds. Else the seconds still to go (negative),
+    // or 0 once countSeconds have passed.
+    static int32_t GetTime(std::string_view name, int32_t countSeconds);
+    // As GetTime, but 1 when there was no mark.
+    static int32_t GetTime1(std::string_view name, int32_t countSeconds);
+    static void DelateTimeKey(std::string_view name);
+    // A mark exists and its day of the month is today's; when not and isSet, marks now.
+    static bool IsToday(std::string_view name, bool isSet);
 };

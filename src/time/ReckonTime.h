@@ -1,0 +1,37 @@
+#pragma once
+// Foreground seconds of the current day, kept in the save store under "Utils_ReckonTime": counted
+// once a second while the app is in the foreground, saved with every counted second and at
+// teardown. The count restarts when the record is loaded on another day than its own.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/DateTime.h"
+#include "platform/Reactive.h"
+
+struct RunTimeAttribute {
+    pb::DateTime NowTime;  // the day the count belongs to
+    int32_t Seconds = 0;
+
+    nlohmann::json ToJson() const;
+    // Nothing when the stored object is not a record of this shape.
+    static std::optional<RunTimeAttribute> FromJson(const nlohmann::json& j);
+};
+
+class ReckonTime {
+public:
+    static constexpr const char* DataKey = "Utils_ReckonTime";
+
+    static pb::ReactiveProperty<int32_t>& RunTime_Minute();
+    static pb::ReactiveProperty<int32_t>& RunTime_Second();
+    // The record in use; empty until loaded.
+    static std::optional<RunTimeAttribute>& RunTime();
+
+    // Makes the accountant: loads the record and starts counting. Once per start.
+    static void AutoRun();
+    static void Init();
+    static int32_t GetRunTime_Second();
+    static void LoadData();
+    static void SaveData();
+    static void CheckGameRunForward();
+};
