@@ -66,6 +66,7 @@ public:
     static bool pointerOverUi() { return overUi_; }
     // The last selectable that got a click (for tests and the script runner).
     static uint64_t lastClickedObject() { return lastClicked_; }
+    static void ClearLastClicked() { lastClicked_ = 0; }
 
 private:
     uint64_t pressObject_ = 0;
