@@ -19,8 +19,7 @@ float TweenBase::Fraction(float pos, int loopIndex) const {
     return ease_ == Ease::Linear ? lin : ease::Evaluate(ease_, lin, overshoot_, period_);
 }
 
-void TweenBase::Fire(TweenCallback& cb, const char* what) {
-    if (!cb) return;
+void TweenBase::FireSlow(TweenCallback& cb, const char* what) {
     // Moved out so the callback may replace itself (or be dropped) while it runs.
     TweenCallback f = std::move(cb);
     cb = nullptr;
@@ -58,7 +57,7 @@ void TweenBase::EnsureStarted() {
     if (started_) return;
     started_ = true;
     Startup();
-    Fire(onStart_, "OnStart");
+    Fire(&Callbacks::start, "OnStart");
 }
 
 // The one place where time moves: renders loop ends that were passed, the new position, and
@@ -76,7 +75,7 @@ void TweenBase::MoveTo(int newLoops, float newPos, bool done) {
                 bool last = done && i == newLoops - 1;
                 Render(duration_, i);
                 if (killed_ || last) break;
-                Fire(onStepComplete_, "OnStepComplete");
+                Fire(&Callbacks::stepComplete, "OnStepComplete");
                 if (killed_) break;
                 OnLoopWrap(i + 1);
             }
@@ -88,19 +87,19 @@ void TweenBase::MoveTo(int newLoops, float newPos, bool done) {
             pos_ = newPos;
             Render(pos_, completedLoops_);
         }
-        if (!killed_) Fire(onUpdate_, "OnUpdate");
+        if (!killed_) Fire(&Callbacks::update, "OnUpdate");
         if (!killed_) {
             if (done && !complete_) {
                 complete_ = true;
-                Fire(onStepComplete_, "OnStepComplete");
-                if (!killed_) Fire(onComplete_, "OnComplete");
+                Fire(&Callbacks::stepComplete, "OnStepComplete");
+                if (!killed_) Fire(&Callbacks::complete, "OnComplete");
             } else if (!done) {
                 complete_ = false;
             }
         }
     }
     busy_ = false;
-    RunPending();
+    if (pending_ != Pending::None) RunPending();
 }
 
 void TweenBase::RunPending() {
@@ -127,6 +126,15 @@ void TweenBase::Advance(float dt) {
     }
     if (duration_ <= 0.f) {
         MoveTo(std::max(loops_, 1), 0.f, true);
+    } else if (started_ && pos_ + dt < duration_) {
+        // Most frames of most tweens: a step inside the current loop.
+        busy_ = true;
+        pos_ += dt;
+        Render(pos_, completedLoops_);
+        if (!killed_) Fire(&Callbacks::update, "OnUpdate");
+        busy_ = false;
+        if (pending_ != Pending::None) RunPending();
+        return;
     } else {
         int n = completedLoops_;
         double p = static_cast<double>(pos_) + dt;
@@ -192,7 +200,7 @@ void TweenBase::DoKill(bool complete) {
     pending_ = Pending::None;
     KillChildren();
     if (mgr_) mgr_->MarkDirty();
-    Fire(onKill_, "OnKill");
+    Fire(&Callbacks::kill, "OnKill");
 }
 
 void TweenBase::KillNested() {
@@ -200,7 +208,7 @@ void TweenBase::KillNested() {
     killed_ = true;
     playing_ = false;
     KillChildren();
-    Fire(onKill_, "OnKill");
+    Fire(&Callbacks::kill, "OnKill");
 }
 
 void TweenBase::DoRestart(bool includeDelay) {
@@ -495,7 +503,12 @@ void TweenRef::SetDelayImpl(float d) {
         log::Warn("Tween.SetDelay ignored: the tween is inside a sequence");
         return;
     }
+    if (c->started_) {
+        log::Warn("Tween.SetDelay ignored: the tween has started");
+        return;
+    }
     c->delay_ = std::max(d, 0.f);
+    c->delayElapsed_ = 0.f;
 }
 
 void TweenRef::SetLoopsImpl(int loops, LoopType type) {
@@ -547,11 +560,11 @@ void TweenRef::SetCallbackImpl(Slot slot, TweenCallback cb) {
     auto c = Lock();
     if (!c) return;
     switch (slot) {
-        case Slot::Start: c->onStart_ = std::move(cb); break;
-        case Slot::Update: c->onUpdate_ = std::move(cb); break;
-        case Slot::StepComplete: c->onStepComplete_ = std::move(cb); break;
-        case Slot::Complete: c->onComplete_ = std::move(cb); break;
-        case Slot::Kill: c->onKill_ = std::move(cb); break;
+        case Slot::Start: c->Cbs().start = std::move(cb); break;
+        case Slot::Update: c->Cbs().update = std::move(cb); break;
+        case Slot::StepComplete: c->Cbs().stepComplete = std::move(cb); break;
+        case Slot::Complete: c->Cbs().complete = std::move(cb); break;
+        case Slot::Kill: c->Cbs().kill = std::move(cb); break;
     }
 }
 
@@ -806,7 +819,7 @@ Tween TweenManager::ToAlpha(std::function<Color()> getter, std::function<void(Co
 Tween TweenManager::DelayedCall(float delay, TweenCallback cb) {
     auto t = std::make_shared<detail::EmptyTween>(this);
     t->delay_ = std::max(delay, 0.f);
-    t->onComplete_ = std::move(cb);
+    t->Cbs().complete = std::move(cb);
     return Add(std::move(t));
 }
 

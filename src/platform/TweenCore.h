@@ -42,24 +42,14 @@ public:
     // From(): swap ends now. Value tweens only.
     virtual bool MakeFrom(bool relative);
 
-    // Options, set through handles.
-    TweenManager* mgr_;
-    SequenceCore* parent_ = nullptr;
+    // Hot fields first: one update reads little more than the first cache line.
     float duration_ = 0.f;
+    float pos_ = 0.f;  // position in the current loop
     float delay_ = 0.f;
     float delayElapsed_ = 0.f;
     float timeScale_ = 1.f;
-    int loops_ = 1;
-    LoopType loopType_ = LoopType::Restart;
-    Ease ease_ = Ease::OutQuad;
-    float overshoot_ = ease::kDefaultOvershoot;
-    float period_ = 0.f;
-    const void* target_ = nullptr;
-    int id_ = 0;
-
-    // State.
     int completedLoops_ = 0;
-    float pos_ = 0.f;
+    int loops_ = 1;
     bool started_ = false;
     bool playing_ = true;
     bool complete_ = false;
@@ -67,8 +57,24 @@ public:
     bool autoKill_ = true;
     bool unscaled_ = false;
     bool relative_ = false;
+    Ease ease_ = Ease::OutQuad;
+    LoopType loopType_ = LoopType::Restart;
+    float overshoot_ = ease::kDefaultOvershoot;
+    float period_ = 0.f;
+    TweenManager* mgr_;
+    SequenceCore* parent_ = nullptr;
+    const void* target_ = nullptr;
+    int id_ = 0;
 
-    TweenCallback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+    // Callbacks live apart, made on first use: most tweens have none or one.
+    struct Callbacks {
+        TweenCallback start, update, stepComplete, complete, kill;
+    };
+    using Slot = TweenCallback Callbacks::*;
+    Callbacks& Cbs() {
+        if (!cbs_) cbs_ = std::make_unique<Callbacks>();
+        return *cbs_;
+    }
 
 protected:
     // Reads start values; called once, when the tween first starts (after its delay).
@@ -89,7 +95,10 @@ protected:
     float Fraction(float pos, int loopIndex) const;
     int IncrementalLoops(int loopIndex) const { return loopType_ == LoopType::Incremental ? loopIndex : 0; }
 
-    void Fire(TweenCallback& cb, const char* what);
+    void Fire(Slot slot, const char* what) {
+        if (cbs_ && (*cbs_).*slot) FireSlow((*cbs_).*slot, what);
+    }
+    void FireSlow(TweenCallback& cb, const char* what);
 
 private:
     friend class SequenceCore;
@@ -100,6 +109,7 @@ private:
     bool busy_ = false;
     Pending pending_ = Pending::None;
     bool failedSetterLogged_ = false;
+    std::unique_ptr<Callbacks> cbs_;
 
 public:
     // Setter failures are logged once per tween; a throwing setter would otherwise fill the log

@@ -119,7 +119,8 @@ protected:
         float u = segLen > 0.f ? std::clamp((f - segStart) / segLen, 0.f, 1.f) : 1.f;
         float e = ease::Evaluate(ease_, u, overshoot_, period_);
         Vector3 from = i ? offsets_[i - 1] : Vector3{};
-        acc_.Write(*this, base_ + from + (offsets_[i] - from) * e);
+        // Offset first: at the end of the last leg it is exactly zero.
+        acc_.Write(*this, base_ + (from + (offsets_[i] - from) * e));
     }
 
 private:
