@@ -5,6 +5,7 @@
 #include "core/Singletons.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Tween.h"
 #include "time/TimerSystem.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct Spinner : pb::Component {
     }
 };
 
+// 1,000 objects with per-frame hooks, 500 running tweens, 500 pending timer tasks.
 void BM_HeadlessFrame(benchmark::State& state) {
     pb::log::Init({}, false);
     {
@@ -25,14 +27,19 @@ void BM_HeadlessFrame(benchmark::State& state) {
         e.Frame(1.f / 60);
         // 500 pending timer tasks, far in the future so they stay pending.
         for (int i = 0; i < 500; ++i) TimerSystem::Instance().AddTimeTask([] {}, 1e6f);
-        for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
-            e.AddTimer(1e6f, 0, [] {});
+        // 500 running tweens, endless so they stay running.
+        std::vector<float> values(500);
+        for (int i = 0; i < 500; ++i) {
+            float* v = &values[static_cast<size_t>(i)];
+            e.tweens()
+                .To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, 1.f + static_cast<float>(i % 7))
+                .SetLoops(-1, pb::LoopType::Yoyo);
         }
         for (auto _ : state) e.Frame(1.f / 60);
     }
     singletons::ResetAll();
 }
-BENCHMARK(BM_HeadlessFrame)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Broadcast10(benchmark::State& state) {
     int hits = 0;

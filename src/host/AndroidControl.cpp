@@ -147,13 +147,26 @@ void AndroidControl::OnADMessageCallBack() {
 
 void AndroidControl::OnCallBackAdMessage(const std::string& text) {
     pb::log::Info("{} ?????? {}", pb::host::Shorten(text), AdSetServerMessageback ? "pending" : "none");
+    // The two message slots are one request: once either runs, the other is emptied too, so a
+    // second answer to the same request cannot run its continuation again.
+    uint64_t succGen = AdSetServerMessageback.generation(), failGen = AdSetServerMessagebackError.generation();
+    auto settle = [&] {
+        if (AdSetServerMessageback.generation() == succGen) AdSetServerMessageback = nullptr;
+        if (AdSetServerMessagebackError.generation() == failGen) AdSetServerMessagebackError = nullptr;
+    };
     if (!text.empty() && AdSetServerMessageback) {
         serverMessage = text;
-        RunAndEmpty(AdSetServerMessageback);
+        Callback cb = AdSetServerMessageback.fn();
+        cb();
+        settle();
         pb::log::Info("回调执行完毕{}", pb::host::Shorten(serverMessage));
     } else if (text.empty()) {
         pb::log::Info("没有取到数据 执行弹广告");
-        RunAndEmpty(AdSetServerMessagebackError);
+        if (AdSetServerMessagebackError) {
+            Callback cb = AdSetServerMessagebackError.fn();
+            cb();
+            settle();
+        }
         pb::log::Info("没有取到数据 执行结束");
     }
     pb::log::Info("执行回调{}", pb::host::Shorten(text));

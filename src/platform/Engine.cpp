@@ -6,19 +6,22 @@
 #include "platform/DeviceClock.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/Tween.h"
 
 namespace pb {
 namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : audio_(std::make_unique<NullAudio>()) {
+Engine::Engine() : audio_(std::make_unique<NullAudio>()), tweens_(std::make_unique<TweenManager>()) {
     previous_ = g_current;
     g_current = this;
+    TweenManager::SetCurrent(tweens_.get());
 }
 
 Engine::~Engine() {
     Shutdown();
+    if (TweenManager::Current() == tweens_.get()) TweenManager::SetCurrent(nullptr);
     if (g_current == this) g_current = previous_;
 }
 
@@ -95,6 +98,9 @@ void Engine::DestroyComponent(Component* c) {
 void Engine::DestroyNow(GameObject* go) {
     if (!IsAlive(go)) return;
     for (auto& l : destroyListeners_) l.second(go);
+    tweens_->KillTarget(go);
+    tweens_->KillTarget(&go->transform());
+    for (auto& c : go->components_) tweens_->KillTarget(c.get());
     // Children first, so a parent's destroy hook still sees a whole object of its own.
     auto kids = go->transform().children();
     for (Transform* ch : kids) DestroyNow(ch->gameObject());
@@ -330,7 +336,8 @@ void Engine::Frame(float realDelta) {
     // 4. input, then per-frame hooks
     input_.BeginFrame();
     RunUpdates();
-    // 5. waits, tweens, timers
+    // 5. tweens, then the late update, then waits and timers
+    tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);
     if (lateUpdate_) {
         try {
             lateUpdate_(time_.deltaTime, time_.unscaledDeltaTime);
@@ -433,6 +440,7 @@ void Engine::Shutdown() {
     components_.clear();
     FlushNow();
     flushHooks_.clear();
+    tweens_->KillAll();
     timers_.clear();
     newTimers_.clear();
 }

@@ -20,6 +20,8 @@
 
 namespace pb {
 
+class TweenManager;
+
 class Engine {
 public:
     Engine();
@@ -36,7 +38,10 @@ public:
     Input& input() { return input_; }
     IAudio& audio() { return *audio_; }
     void SetAudio(std::unique_ptr<IAudio> a) { audio_ = std::move(a); }
-    // Step-5 work between the waits and the timers (the tween engine).
+    // The engine's tweens: updated in step 5; tweens whose target is a destroyed object (or its
+    // transform or one of its components) are killed with it.
+    TweenManager& tweens() { return *tweens_; }
+    // Step-5 work after the tweens, before the timers.
     void SetLateUpdate(std::function<void(float, float)> fn) { lateUpdate_ = std::move(fn); }
 
     // Objects.
@@ -147,6 +152,7 @@ private:
     Input input_;
     std::unique_ptr<IAudio> audio_;
     std::function<void(float, float)> lateUpdate_;
+    std::unique_ptr<TweenManager> tweens_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<Component*> components_;  // creation order; null once removed

@@ -77,9 +77,10 @@ struct State {
     uint64_t driverObject = 0;
 };
 
+// Never destroyed: receivers unregister from destroy hooks that may run during static teardown.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 }  // namespace

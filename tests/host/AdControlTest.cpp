@@ -157,6 +157,21 @@ TEST_F(HostTest, ParameterAsksTheHostThenShowsAnInterstitialOrGoesOn) {
     EXPECT_EQ(AC().serverMessage, "5");  // the last non-empty answer
 }
 
+TEST_F(HostTest, ASecondMessageAnswerCannotRunTheContinuationAgain) {
+    int cont = 0;
+    Record().Level = 4;
+    Ads().Parameter("level_again", [&] { ++cont; });
+    Ad("CallBackAdMessage", "");  // empty: an interstitial, then the continuation
+    Ad("AdCompleteCallback");
+    EXPECT_EQ(cont, 1);
+    Ad("CallBackAdMessage", "1#1");  // the same request answered again
+    Ad("CallBackAdMessage", "");
+    Ad("AdCompleteCallback");
+    EXPECT_EQ(cont, 1);
+    EXPECT_FALSE(AC().AdSetServerMessageback);
+    EXPECT_FALSE(AC().AdSetServerMessagebackError);
+}
+
 TEST_F(HostTest, IdentifierAnswerStoresItOnlyForAPendingRequest) {
     Record().androidID = "old";
     Ad("CallBackGetAndroid", "stray");  // nobody asked

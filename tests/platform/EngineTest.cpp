@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Reactive.h"
+#include "platform/Tween.h"
 #include "support/GameFixture.h"
 
 using testing_support::GameFixture;
@@ -221,4 +222,19 @@ TEST_F(EngineTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {
     Frames(1);
     EXPECT_TRUE(pb::log::Contains("boom", pb::log::Level::Error));
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "a.Update"), 1);
+}
+
+TEST_F(EngineTest, TweensRunEachFrameAndDieWithTheirObject) {
+    auto* go = engine().CreateObject("mover");
+    auto& t = go->transform();
+    engine().tweens()
+        .To([&t] { return t.localPosition(); }, [&t](pb::Vector3 p) { t.SetLocalPosition(p); }, {10, 0, 0}, 1.f)
+        .SetEase(pb::Ease::Linear)
+        .SetTarget(&t);
+    Seconds(0.5f);
+    EXPECT_NEAR(t.localPosition().x, 5.f, 0.2f);
+    engine().Destroy(go);
+    Frames(1);
+    EXPECT_FALSE(engine().tweens().IsTweening(&t));
+    Frames(60);  // a tween left behind would write to freed memory here
 }
