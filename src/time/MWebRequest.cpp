@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/Singletons.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
@@ -50,6 +51,8 @@ void Finish(const std::shared_ptr<Pending>& p, const pb::http::Response& r) {
 }  // namespace
 
 void MWebRequest::AutoInit() {
+    static bool registered = (singletons::RegisterReset(&MWebRequest::ResetForTests), true);
+    (void)registered;
     if (mIsInited && Instance) return;
     mIsInited = true;
     auto* go = pb::engine().CreateObject("MWebRequest");

@@ -3,6 +3,7 @@
 // is signed, whether a cycle is complete, which days of the cycle are unsigned, and late sign-in
 // for a past day. One record for the whole process, kept in the save store under
 // "DGZ_IIRJAHG_POWG_SigninInfo". Every date is taken from the run clock and reduced to its day.
+// SignInItemMgr and SignIn_Item run it for a row of day buttons.
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "platform/DateTime.h"
-#include "platform/Reactive.h"
 
 enum class SignInType { Order = 0, Skip = 1, Month = 2 };
 
@@ -87,45 +87,4 @@ private:
     int32_t DaysFromStart(const pb::DateTime& today) const;
     bool isLoop_ = false;
     int32_t orderDistance_ = 1;
-};
-
-// A seven-day calendar for day buttons, with the values they watch.
-class SignInItemMgr {
-public:
-    static SignInItemMgr& Instance();
-    SignInItemMgr();
-    void Init() {}
-
-    pb::ReactiveProperty<int32_t> ClickIndex{0};
-    pb::ReactiveProperty<int32_t> UpdateSignItem{0};
-    int32_t TodaySignIndex = 0;
-    pb::ReactiveProperty<bool> TodayIsHadSign{false};
-    pb::ReactiveProperty<bool> IsShowSignReward{false};
-    SignIn mSignin{true, 7};
-
-private:
-    void mInit();
-    void OnPress(int32_t v);
-    pb::Subscription press_;
-};
-
-// One day button. A concrete button overrides the state hooks.
-class SignIn_Item : public pb::Component {
-public:
-    explicit SignIn_Item(int32_t index = 1, std::optional<std::string> indexText = std::nullopt)
-        : Index(index), IndexText(std::move(indexText)) {}
-    int32_t Index = 1;
-    // The day caption; absent on buttons without one.
-    std::optional<std::string> IndexText;
-
-    // What pressing the button does (the button widget calls it).
-    void ClickBtn();
-
-    void Awake() override;
-    virtual void MStart();
-    virtual void State_NoSignin();
-    virtual void State_HadSignin();
-    virtual void State_Click() {}
-    virtual void State_NoClick() {}
-    virtual void TodayReward(int32_t signIndex) {}
 };
