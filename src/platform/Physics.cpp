@@ -10,29 +10,16 @@
 namespace pb {
 namespace {
 
-PhysicsWorld* g_world = nullptr;
-const Engine* g_worldEngine = nullptr;
+// One world per engine; a tool may run an engine of its own while another exists.
+std::vector<std::pair<const Engine*, PhysicsWorld*>>& Worlds() {
+    static std::vector<std::pair<const Engine*, PhysicsWorld*>> w;
+    return w;
+}
 
 // Colliders covering more cells than this live in one list every query looks at.
 constexpr long kMaxCellsPerCollider = 4096;
 constexpr int kGridMargin = 8;
 
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-void Push(std::vector<uint32_t>& out, Vector3 v) {
-    out.push_back(Bits(v.x));
-    out.push_back(Bits(v.y));
-    out.push_back(Bits(v.z));
-}
-void Push(std::vector<uint32_t>& out, Quaternion q) {
-    out.push_back(Bits(q.x));
-    out.push_back(Bits(q.y));
-    out.push_back(Bits(q.z));
-    out.push_back(Bits(q.w));
-}
 bool Finite(const Bounds& b) {
     return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
            std::isfinite(b.max.y) && std::isfinite(b.max.z);
@@ -82,14 +69,19 @@ Bounds BoxCollider::ComputeBounds() const {
     return EnclosingBounds(t.TransformPoint(center), t.rotation(), half);
 }
 
-void BoxCollider::AppendShape(std::vector<uint32_t>& out) const {
-    Push(out, center);
-    Push(out, size);
+int BoxCollider::Shape(float* out) const {
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = size.x, out[4] = size.y, out[5] = size.z;
+    return 6;
 }
 
 // ---- the world ----------------------------------------------------------------------------
 
-PhysicsWorld* PhysicsWorld::Find(const Engine& e) { return g_worldEngine == &e ? g_world : nullptr; }
+PhysicsWorld* PhysicsWorld::Find(const Engine& e) {
+    for (auto& [eng, w] : Worlds())
+        if (eng == &e) return w;
+    return nullptr;
+}
 
 PhysicsWorld& PhysicsWorld::Of(Engine& e) {
     if (auto* w = Find(e)) return *w;
@@ -97,8 +89,7 @@ PhysicsWorld& PhysicsWorld::Of(Engine& e) {
     go->hidden = true;
     go->dontDestroyOnLoad = true;
     auto* w = go->AddComponent<PhysicsWorld>();
-    g_world = w;
-    g_worldEngine = &e;
+    Worlds().emplace_back(&e, w);
     Engine* ep = &e;
     e.SetPhysicsStep([ep](float dt) {
         if (auto* world = Find(*ep)) world->Step(dt);
@@ -115,10 +106,8 @@ void PhysicsWorld::OnDestroy() {
     entries_.clear();
     pairs_.clear();
     bodies_.clear();
-    if (g_world == this) {
-        g_world = nullptr;
-        g_worldEngine = nullptr;
-    }
+    auto& ws = Worlds();
+    ws.erase(std::remove_if(ws.begin(), ws.end(), [this](auto& p) { return p.second == this; }), ws.end());
 }
 
 size_t PhysicsWorld::colliderCount() const {
@@ -144,10 +133,11 @@ void PhysicsWorld::Add(Collider* c) {
     e.live = true;
     e.active = false;
     e.inGrid = false;
-    e.snap.clear();
+    std::memset(static_cast<void*>(&e.snap), 0, sizeof e.snap);
     e.partners.clear();
     c->world_ = this;
     c->slot_ = slot;
+    newSlots_.push_back(slot);
 }
 
 void PhysicsWorld::Remove(Collider* c) {
@@ -162,7 +152,7 @@ void PhysicsWorld::Remove(Collider* c) {
     e.live = false;
     e.active = false;
     e.c = nullptr;
-    e.snap.clear();
+    std::memset(static_cast<void*>(&e.snap), 0, sizeof e.snap);
     freeSlots_.push_back(slot);
 }
 
@@ -187,30 +177,52 @@ bool PhysicsWorld::AreTouching(const Collider* a, const Collider* b) const {
 
 // ---- keeping bounds current --------------------------------------------------------------
 
-void PhysicsWorld::Snapshot(const Entry& e, std::vector<uint32_t>& out) const {
-    out.clear();
+void PhysicsWorld::Snapshot(const Entry& e, Snap& out) const {
+    std::memset(static_cast<void*>(&out), 0, sizeof out);
     const Collider* c = e.c;
     const GameObject* go = c->gameObject();
-    bool active = c->isActiveAndEnabled() && !go->destroyed();
-    out.push_back(active ? 1u : 0u);
-    out.push_back(c->isTrigger ? 1u : 0u);
-    out.push_back(static_cast<uint32_t>(go->layer));
-    c->AppendShape(out);
-    for (const Transform* t = &go->transform(); t; t = t->parent()) {
-        auto p = reinterpret_cast<uintptr_t>(t);
-        out.push_back(static_cast<uint32_t>(p));
-        out.push_back(static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32));
-        Push(out, t->localPosition());
-        Push(out, t->localRotation());
-        Push(out, t->localScale());
-    }
+    out.active = c->isActiveAndEnabled() && !go->destroyed() ? 1 : 0;
+    out.trigger = c->isTrigger ? 1 : 0;
+    out.valid = 1;
+    out.layer = go->layer;
+    c->Shape(out.shape);
+    const Transform* t = &go->transform();
+    out.parent = t->parent();
+    out.p = t->localPosition();
+    out.r = t->localRotation();
+    out.s = t->localScale();
+}
+
+bool PhysicsWorld::AncestorsChanged(const Transform* t) {
+    if (!t) return false;
+    for (auto& [tr, changed] : memo_)
+        if (tr == t) return changed;
+    Trs now{t->parent(), t->localPosition(), t->localRotation(), t->localScale()};
+    bool changed = true;
+    bool known = false;
+    for (auto& [tr, trs] : ancestors_)
+        if (tr == t) {
+            known = true;
+            changed = !(trs.parent == now.parent && trs.p == now.p && trs.r == now.r && trs.s == now.s);
+            trs = now;
+            break;
+        }
+    if (!known) ancestors_.emplace_back(t, now);
+    changed = AncestorsChanged(t->parent()) || changed;
+    memo_.emplace_back(t, changed);
+    return changed;
+}
+
+bool PhysicsWorld::Unchanged(const Entry& e) {
+    Snapshot(e, scratch_);
+    if (std::memcmp(&scratch_, &e.snap, sizeof scratch_) != 0) return false;
+    return !AncestorsChanged(e.c->transform().parent());
 }
 
 bool PhysicsWorld::Validate(Entry& e) {
-    Snapshot(e, scratch_);
-    if (scratch_ == e.snap) return false;
-    std::swap(scratch_, e.snap);
-    bool active = e.snap[0] != 0;
+    if (Unchanged(e)) return false;
+    Snapshot(e, e.snap);
+    bool active = e.snap.active != 0;
     GridErase(static_cast<uint32_t>(&e - entries_.data()));
     e.active = false;
     if (active) {
@@ -226,8 +238,27 @@ bool PhysicsWorld::Validate(Entry& e) {
     return true;
 }
 
+void PhysicsWorld::SyncForQuery() {
+    if (dispatching_) return;
+    if (autoSyncTransforms) return SyncTransforms();
+    // Colliders made since the last step are seen at once; moves wait for the step.
+    for (uint32_t s : newSlots_) {
+        if (s >= entries_.size() || !entries_[s].live) continue;
+        Entry& e = entries_[s];
+        if (Validate(e) && !e.changed) {
+            e.changed = true;
+            changedList_.push_back(s);
+        }
+    }
+    newSlots_.clear();
+}
+
 void PhysicsWorld::SyncTransforms() {
+    newSlots_.clear();
     // Appends: a query between steps may find changes that the next step still has to pair up.
+    memo_.clear();
+    // Ancestors seen long ago may be gone: forget them now and then (they read as moved once).
+    if (ancestors_.size() > 4 * entries_.size() + 64) ancestors_.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!e.live) continue;
@@ -342,7 +373,7 @@ bool PhysicsWorld::Cast(const Bounds& castBox, Vector3 direction, RaycastHit* hi
                         uint32_t layerMask, bool hitTriggers, bool isRay) {
     Vector3 d = direction.Normalized();
     if (d.SqrMagnitude() == 0 || !(maxDistance > 0) || !Finite(castBox)) return false;
-    if (autoSyncTransforms && !dispatching_) SyncTransforms();
+    SyncForQuery();
     Vector3 o = castBox.center();
     Vector3 h = castBox.extents();
     // The stretch of the sweep that can meet anything: clipped to the grid when unbounded.
@@ -448,7 +479,7 @@ bool PhysicsWorld::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 directio
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
                                                 uint32_t layerMask, bool hitTriggers) {
-    if (autoSyncTransforms && !dispatching_) SyncTransforms();
+    SyncForQuery();
     Bounds q = EnclosingBounds(center, orientation, halfExtents);
     std::vector<std::pair<uint64_t, Collider*>> found;
     ForCandidates(q, [&](uint32_t s) {
@@ -557,20 +588,21 @@ void PhysicsWorld::Step(float dt) {
     }
 
     // Dispatch on copies: hooks may add, move or remove colliders.
-    struct Ev {
-        uint32_t a, ga, b, gb;
-    };
     auto run = [&](const std::vector<uint64_t>& keys, int kind) {
-        std::vector<Ev> evs;
-        evs.reserve(keys.size());
+        // Generations taken before any hook runs: a slot reused meanwhile is not called.
+        gens_.clear();
         for (uint64_t k : keys) {
             uint32_t a = Lo(k), b = Hi(k);
-            if (a >= entries_.size() || b >= entries_.size()) continue;
-            evs.push_back({a, entries_[a].gen, b, entries_[b].gen});
+            gens_.push_back(a < entries_.size() && b < entries_.size()
+                                ? (static_cast<uint64_t>(entries_[a].gen) << 32) | entries_[b].gen
+                                : 0);
         }
-        for (const Ev& ev : evs) {
-            Deliver(ev.a, ev.ga, ev.b, ev.gb, kind);
-            Deliver(ev.b, ev.gb, ev.a, ev.ga, kind);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (gens_[i] == 0) continue;
+            uint32_t a = Lo(keys[i]), b = Hi(keys[i]);
+            uint32_t ga = static_cast<uint32_t>(gens_[i] >> 32), gb = static_cast<uint32_t>(gens_[i]);
+            Deliver(a, ga, b, gb, kind);
+            Deliver(b, gb, a, ga, kind);
         }
     };
     dispatching_ = true;

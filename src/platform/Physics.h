@@ -88,7 +88,8 @@ public:
 
 protected:
     // The shape's own numbers, so the world notices when they change.
-    virtual void AppendShape(std::vector<uint32_t>& out) const = 0;
+    // At most 8 numbers; returns how many were written.
+    virtual int Shape(float* out) const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -103,7 +104,7 @@ public:
     Bounds ComputeBounds() const override;
 
 protected:
-    void AppendShape(std::vector<uint32_t>& out) const override;
+    int Shape(float* out) const override;
 };
 
 struct RaycastHit {
@@ -127,12 +128,15 @@ public:
     static PhysicsWorld& Install(Engine& e) { return Of(e); }
 
     Vector3 gravity{0, -9.81f, 0};
-    // Queries bring moved colliders up to date first (costs one pass over the colliders).
-    bool autoSyncTransforms = true;
+    // Queries see colliders where the last step (or SyncTransforms) found them, and colliders
+    // made since then at once. On: every query first brings every moved collider up to date
+    // (one pass over the colliders per query).
+    bool autoSyncTransforms = false;
 
     // One physics step: moves bodies, brings the colliders' bounds up to date, then dispatches
     // trigger enter, stay and exit to the components of both objects of each pair.
     void Step(float dt);
+    // Brings every collider up to date with its transform now.
     void SyncTransforms();
 
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit = nullptr,
@@ -160,6 +164,16 @@ public:
     void OnDestroy() override;
 
 private:
+    // Compared bytewise: always made with memset first, so padding compares too.
+    struct Snap {
+        const Transform* parent;
+        Vector3 p;
+        Quaternion r;
+        Vector3 s;
+        float shape[8];
+        int32_t layer;
+        uint8_t active, trigger, valid, pad;
+    };
     struct Entry {
         Collider* c = nullptr;
         uint32_t gen = 0;
@@ -170,12 +184,15 @@ private:
         Bounds b;
         int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // grid cells held
         uint32_t stamp = 0;
-        std::vector<uint32_t> snap;  // what the bounds were computed from
+        Snap snap{};  // what the bounds were computed from
         std::vector<uint32_t> partners;
     };
 
     bool Validate(Entry& e);
-    void Snapshot(const Entry& e, std::vector<uint32_t>& out) const;
+    void SyncForQuery();
+    bool Unchanged(const Entry& e);
+    bool AncestorsChanged(const Transform* t);
+    void Snapshot(const Entry& e, Snap& out) const;
     void GridInsert(uint32_t slot);
     void GridErase(uint32_t slot);
     void GridGrow(const Bounds& b);
@@ -198,9 +215,20 @@ private:
     std::vector<uint32_t> big_;  // colliders too large for the grid
     uint32_t stamp_ = 0;
     std::vector<uint32_t> changedList_;
-    std::vector<uint32_t> scratch_;
+    std::vector<uint32_t> newSlots_;
+    std::vector<uint64_t> gens_;
+    Snap scratch_{};
     std::vector<uint64_t> gone_, fresh_, enters_, exits_, stays_, merged_;
     bool dispatching_ = false;
+    // Per pass: ancestors already checked, and whether they moved; kept: their last numbers.
+    std::vector<std::pair<const Transform*, bool>> memo_;
+    struct Trs {
+        const Transform* parent;
+        Vector3 p;
+        Quaternion r;
+        Vector3 s;
+    };
+    std::vector<std::pair<const Transform*, Trs>> ancestors_;
 };
 
 // Shorthands on the current engine's world.

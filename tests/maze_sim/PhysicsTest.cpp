@@ -108,8 +108,9 @@ TEST_F(PhysicsTest, BoundsFollowTransformAndQuarterTurnsSwapExtents) {
     Bounds bb = c->ComputeBounds();
     EXPECT_EQ(bb.min, (Vector3{11, -0.5f, -0.5f}));
     EXPECT_EQ(bb.max, (Vector3{13, 0.5f, 0.5f}));
-    // The world sees the parent move without being told.
+    // The world sees the parent move at the next step (or when told to look).
     parent->transform().SetPosition({20, 0, 0});
+    world().SyncTransforms();
     RaycastHit hit;
     ASSERT_TRUE(world().Raycast({15, 0, 0}, {1, 0, 0}, &hit, 10));
     EXPECT_NEAR(hit.distance, 6.f, 1e-5f);
