@@ -143,7 +143,8 @@ void WireUi(GameRun&) {
     auto& h = Boot::Hooks();
     h.sceneObjects.push_back({"UI", [](pb::GameObject* go) {
         go->hidden = true;
-        UiSceneResult r = BuildUiScene();
+        // The game's scene: the framework's panels and the game screen's.
+        UiSceneResult r = BuildUiScene("ui/game_scene.json");
         for (auto& e : r.errors) pb::log::Error("interface: {}", e);
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
