@@ -14,6 +14,9 @@
 #include "platform/Log.h"
 
 #include <fmt/format.h>
+
+#include <iostream>
+#include <iterator>
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
@@ -228,7 +231,14 @@ int RunWiredHeadless(GameRun& run) {
     const auto& o = run.options();
     if (!o.scriptFile.empty()) {
         ScriptRunner runner;
-        if (!runner.LoadFile(o.scriptFile)) {
+        bool loaded = false;
+        if (o.scriptFile == "-") {
+            std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+            loaded = runner.Load(text);
+        } else {
+            loaded = runner.LoadFile(o.scriptFile);
+        }
+        if (!loaded) {
             fmt::print(stderr, "paintbot: {}\n", runner.loadResult().Describe());
             return 2;
         }
