@@ -261,20 +261,14 @@ std::vector<StoreCase> StoreCases() {
         {store(ReckonTime::DataKey), R"({"NowTime":"2026-01-05 08:00:00","Seconds":321})",
          "wrong types (Seconds is text)", R"({"NowTime":"2026-01-05 08:00:00","Seconds":"321"})", 16ull << 20,
          [](testing_support::GameFixture&) { ReckonTime::LoadData(); },
-         [] { return ReckonTime::RunTime() && ReckonTime::RunTime()->Seconds == 0; }, "kept aside",
-         "ReckonTime::LoadData (src/time/ReckonTime.cpp) logs the wrong-typed record and saves a new one over it "
-         "at once without keeping it aside",
-         true},
+         [] { return ReckonTime::RunTime() && ReckonTime::RunTime()->Seconds == 0; }, "kept aside", "", false},
         {store(CountDownMgr::mLocalKey), R"({"0":{"ActiveTime":"01/05/2026 09:00:00","AllSeconds":60}})",
          "wrong types (an array)", R"([{"ActiveTime":"01/05/2026 09:00:00","AllSeconds":60}])", 16ull << 20,
          [](testing_support::GameFixture&) {
              (void)CountDownMgr::Instance();
              pb::Engine::Get().RunFrames(70);  // its once-a-second save
          },
-         [] { return CountDownMgr::Instance().mCountDown.mDic_Type_Seconds.empty(); }, "kept aside",
-         "CountDownMgr::CountDownMgr (src/time/CountDown.cpp) ignores a stored value that is not an object without a "
-         "word, and its once-a-second save replaces the file",
-         true},
+         [] { return CountDownMgr::Instance().mCountDown.mDic_Type_Seconds.empty(); }, "kept aside", "", false},
         {store("DGZ_IIRJAHG_POWG_SigninInfo"),
          R"({"IsSetedStartTime":true,"StartTime":"2026-01-01 00:00:00","mDic_Signin_state":{"2026-01-01 00:00:00":true}})",
          "wrong types (an array)", R"([true,"2026-01-01 00:00:00"])", 16ull << 20,
@@ -283,10 +277,7 @@ std::vector<StoreCase> StoreCases() {
              s.AddSignIn(pb::DateTime::Make(2026, 1, 5));
          },
          [] { return SignIn::mSignInfoData().mDic_Signin_state.size() == 1 && !SignIn::mSignInfoData().IsSetedStartTime; },
-         "kept aside",
-         "SignIn::LoadData (src/time/SignIn.cpp, SignInfoData::FromJson) logs \"is not an object; starting an empty "
-         "one\" and the next SaveData writes over the file without keeping it aside",
-         true},
+         "kept aside", "", false},
         {store(WeChatContral::kStoreId), R"({"name":"小明","UrlSprite":null})", "wrong types (name is a number)",
          R"({"name":17,"UrlSprite":null})", 16ull << 20,
          [](testing_support::GameFixture&) {
@@ -303,10 +294,7 @@ std::vector<StoreCase> StoreCases() {
              pb::Settings::SetInt("other", 1);
              pb::Settings::Save();
          },
-         [] { return pb::Settings::GetInt("CurrentLevel", 1) == 1; }, "kept aside",
-         "Settings (src/platform/Stores.cpp, LoadSettings) skips a malformed value with a warning and the next Save "
-         "writes the file without it; the file is not kept aside as a whole unreadable one is",
-         false},
+         [] { return pb::Settings::GetInt("CurrentLevel", 1) == 1; }, "kept aside", "", false},
     };
 }
 

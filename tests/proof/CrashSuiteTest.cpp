@@ -290,6 +290,9 @@ TEST(CrashSuite, KillsAtRandomMomentsNeverLeaveATornOrLostFile) {
         maxTmp = std::max(maxTmp, in.tmpFiles);
         onDisk = in.found;
     }
+    // Each start removes what earlier killed runs left, so only the last kill's unfinished
+    // writes (one per file a step writes) can be there at once.
+    EXPECT_LE(maxTmp, 8) << "unfinished writes pile up across restarts";
 
     // A last run ends normally and must read what the kills left.
     proof::ChildRun last;

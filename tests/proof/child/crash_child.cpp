@@ -132,8 +132,9 @@ int main(int argc, char** argv) {
         wechat.UserName.SetValue(crashproto::WechatName(seq));
         wechat.SaveLocalUserData();
         pb::Settings::SetInt(crashproto::kSettingsKey, static_cast<int>(seq));
-        // The frame's flush writes the record and the settings.
-        run.engine().RunFrames(1);
+        // The frame's flush step writes the record and the settings. The game's own frames are
+        // not run here: its level flow and on-line counter would change the record on their own.
+        run.engine().FlushNow();
         if (StaticData::Instance().Dirty()) ok = false;
         if (savefile::Write(record) != planned) {
             Say("FAILED the record changed during the frame of step " + std::to_string(seq));
