@@ -97,8 +97,7 @@ nlohmann::json DumpWiredState(const GameRun& run) {
 
 #ifdef PAINTBOT_HAVE_SDL
 #include "platform/sdl/SdlVideo.h"
+#include "GameRender.h"
 
-void RenderWired(GameRun& run, pb::sdl::Video& v) {
-    v.Clear(pb::Color::Rgb255(250, 236, 214));
-}
+void RenderWired(GameRun& run, pb::sdl::Video& v) { RenderGame(v); }
 #endif
