@@ -32,7 +32,8 @@ constexpr Color kTileA = Color::Rgb255(238, 228, 214), kTileB = Color::Rgb255(22
 constexpr Color kDirtTint = Color::Rgb255(150, 128, 104);
 constexpr float kDirtMix = 0.25f;
 constexpr Color kBorder = Color::Rgb255(132, 108, 88);
-constexpr Color kDefaultPaint = Color::Rgb255(124, 190, 246);
+// The first robot's paint, for a room drawn before its robot exists.
+constexpr Color kDefaultPaint = Color::Rgb255(141, 193, 245);
 constexpr float kBorderWidth = 0.09f;
 constexpr float kRobotHeight = 0.8f;
 
@@ -82,6 +83,13 @@ void DrawTile(SceneRenderer& s, const GameObject& go, const Look& look) {
     TopFace top = TopOf(go.transform());
     float depth = s.Depth(top.At(0.5f, 0.5f));
     bool painted = tile && tile->isClean;
+    // An unpainted tile's overlay covers it whole: drawing both would fill it twice.
+    if (const Transform& tt = go.transform(); !painted && tt.childCount() > 1) {
+        const GameObject* o = tt.children()[1]->gameObject();
+        if (o->activeInHierarchy() && std::fabs(o->transform().localScale().x) >= 0.999f &&
+            o->GetComponent<Look>() && o->GetComponent<Look>()->enabled())
+            return;
+    }
     Color c = painted ? R().paint : (look.material == "clean1_mat" ? kTileB : kTileA);
     s.AddPolygon(kFloor, top.c, 4, c, depth);
 }

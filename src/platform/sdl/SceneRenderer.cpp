@@ -9,8 +9,6 @@
 namespace pb::sdl {
 
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
-
 // The faces of a box by corner index (see BoxCorners), each wound the same way.
 constexpr int kFaces[6][4] = {
     {0, 1, 3, 2},  // -x
@@ -107,21 +105,9 @@ void SceneRenderer::Emit(int layer, const Vector3* in, int count, Color c, float
         }
     }
     if (clipTmp_.size() < 3) return;
-    SDL_Color sc{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-    auto screen = [&](const Vector3& p) {
-        return SDL_Vertex{{halfW_ + p.x * k_ / p.z, halfH_ - p.y * k_ / p.z}, sc, {0, 0}};
-    };
-    Item it{layer, depth, static_cast<uint32_t>(items_.size()), static_cast<uint32_t>(verts_.size()), 0, sc.a == 255};
-    SDL_Vertex v0 = screen(clipTmp_[0]);
-    SDL_Vertex prev = screen(clipTmp_[1]);
-    for (size_t i = 2; i < clipTmp_.size(); ++i) {
-        SDL_Vertex cur = screen(clipTmp_[i]);
-        verts_.push_back(v0);
-        verts_.push_back(prev);
-        verts_.push_back(cur);
-        prev = cur;
-    }
-    it.count = static_cast<uint32_t>(verts_.size()) - it.first;
+    Item it{layer, depth, static_cast<uint32_t>(items_.size()), static_cast<uint32_t>(verts_.size()),
+            static_cast<uint32_t>(clipTmp_.size()), c};
+    for (const Vector3& p : clipTmp_) verts_.push_back({halfW_ + p.x * k_ / p.z, halfH_ - p.y * k_ / p.z});
     items_.push_back(it);
 }
 
@@ -134,18 +120,10 @@ void SceneRenderer::Flush(Video& v) {
         if (x.depth != y.depth) return x.depth > y.depth;  // far first
         return x.seq < y.seq;
     });
-    out_.clear();
-    bool runOpaque = true;
     for (uint32_t idx : order_) {
         const Item& it = items_[idx];
-        if (!out_.empty() && it.opaque != runOpaque) {
-            v.DrawTriangles(out_.data(), static_cast<int>(out_.size()), runOpaque);
-            out_.clear();
-        }
-        runOpaque = it.opaque;
-        out_.insert(out_.end(), verts_.begin() + it.first, verts_.begin() + it.first + it.count);
+        v.FillConvex(verts_.data() + it.first, static_cast<int>(it.count), it.color);
     }
-    if (!out_.empty()) v.DrawTriangles(out_.data(), static_cast<int>(out_.size()), runOpaque);
     items_.clear();
     verts_.clear();
 }

@@ -46,8 +46,8 @@ private:
         int layer;
         float depth;
         uint32_t seq;
-        uint32_t first, count;  // vertices in verts_
-        bool opaque;
+        uint32_t first, count;  // the screen polygon in verts_
+        Color color;
     };
     Vector3 ToView(Vector3 world) const;
     void Emit(int layer, const Vector3* viewPts, int count, Color c, float depth);
@@ -56,7 +56,7 @@ private:
     Quaternion inverse_;
     float k_ = 1, halfW_ = 0, halfH_ = 0;
     std::vector<Item> items_;
-    std::vector<SDL_Vertex> verts_, out_;
+    std::vector<Vector2> verts_;
     std::vector<uint32_t> order_;
     std::vector<Vector3> clip_, clipTmp_;
 };

@@ -60,9 +60,14 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
                                      std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (!windowed && !SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Offscreen pictures need no display; a hint, not the environment, so that a window made
+    // later in this process (or a program started from it) still finds the display.
+    bool hinted = !windowed && (!asked || !*asked);
+    if (hinted) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    int initFailed = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (hinted) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (initFailed != 0) {
         error = SDL_GetError();
         if (windowed) error += " (no display? run with --headless)";
         return nullptr;
@@ -203,9 +208,15 @@ void Video::Clear(Color c) {
 
 void Video::FillRect(float x, float y, float w, float h, Color c) {
     if (c.a <= 0 || w <= 0 || h <= 0) return;
+    bool opaque = c.a >= 1;
+    if (!opaque) {
+        // SDL's blended fill is several times slower than the row blender.
+        Vector2 q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        FillConvex(q, 4, c);
+        return;
+    }
     SetColor(renderer_, c);
     // Opaque fills are plain stores; the blender costs several times more per pixel.
-    bool opaque = c.a >= 1;
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_FRect r{x, y, w, h};
     SDL_RenderFillRectF(renderer_, &r);
@@ -228,6 +239,14 @@ void Video::DrawRect(float x, float y, float w, float h, Color c, float t) {
 
 void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
     if (pts.size() < 3) return;
+    if (Target t; DirectTarget(t)) {
+        // A fan: right for the convex and the star-shaped shapes drawn here.
+        for (size_t i = 1; i + 1 < pts.size(); ++i) {
+            Vector2 tri[3] = {pts[0], pts[i], pts[i + 1]};
+            FillConvex(tri, 3, c);
+        }
+        return;
+    }
     SDL_Color s = ToSdl(c);
     std::vector<SDL_Vertex> v;
     v.reserve((pts.size() - 2) * 3);
@@ -235,6 +254,85 @@ void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
         for (size_t k : {size_t{0}, i, i + 1}) v.push_back(SDL_Vertex{{pts[k].x, pts[k].y}, s, {0, 0}});
     }
     DrawTriangles(v.data(), static_cast<int>(v.size()), c.a >= 1);
+}
+
+bool Video::DirectTarget(Target& t) {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    SDL_RenderFlush(renderer_);
+    t.pixels = static_cast<uint8_t*>(s->pixels);
+    t.pitch = s->pitch;
+    t.format = s->format;
+    SDL_Rect all{0, 0, s->w, s->h};
+    t.clip = all;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&all, &c, &t.clip)) t.clip = {0, 0, 0, 0};
+    }
+    return true;
+}
+
+void Video::FillConvex(const Vector2* pts, int n, Color c) {
+    if (n < 3 || c.a <= 0) return;
+    Target t;
+    if (!DirectTarget(t)) {
+        std::vector<Vector2> poly(pts, pts + n);
+        FillPolygon(poly, c);
+        return;
+    }
+    float y0 = pts[0].y, y1 = pts[0].y;
+    for (int i = 1; i < n; ++i) y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+    // Rows whose centre lies inside.
+    int rowA = std::max(t.clip.y, static_cast<int>(std::ceil(y0 - 0.5f)));
+    int rowB = std::min(t.clip.y + t.clip.h, static_cast<int>(std::ceil(y1 - 0.5f)));
+    if (rowA >= rowB) return;
+    SDL_Color sc = ToSdl(c);
+    const SDL_PixelFormat* f = t.format;
+    const Uint32 solid = SDL_MapRGBA(f, sc.r, sc.g, sc.b, 255);
+    const bool opaque = sc.a == 255;
+    const uint32_t a = sc.a, ia = 255 - a;
+    const uint32_t pr = sc.r * a, pg = sc.g * a, pb = sc.b * a;
+    const bool fastBlend = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
+    const uint32_t a1 = a + (a >> 7), ia1 = 256 - a1, amask = f->Amask;
+    const uint32_t srb = ((static_cast<uint32_t>(sc.r) << 16) | sc.b) * a1, sg = (static_cast<uint32_t>(sc.g) << 8) * a1;
+    for (int row = rowA; row < rowB; ++row) {
+        float yc = static_cast<float>(row) + 0.5f;
+        float xl = 1e30f, xr = -1e30f;
+        for (int i = 0; i < n; ++i) {
+            Vector2 p = pts[i], q = pts[(i + 1) % n];
+            if ((p.y <= yc && q.y > yc) || (q.y <= yc && p.y > yc)) {
+                float x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
+                xl = std::min(xl, x);
+                xr = std::max(xr, x);
+            }
+        }
+        if (xl > xr) continue;
+        int xa = std::max(t.clip.x, static_cast<int>(std::ceil(xl - 0.5f)));
+        int xb = std::min(t.clip.x + t.clip.w, static_cast<int>(std::ceil(xr - 0.5f)));
+        if (xa >= xb) continue;
+        auto* line = reinterpret_cast<Uint32*>(t.pixels + static_cast<ptrdiff_t>(row) * t.pitch);
+        if (opaque) {
+            std::fill(line + xa, line + xb, solid);
+            continue;
+        }
+        if (fastBlend) {
+            // Red and blue in one multiply, green in another (weights summing to 256).
+            for (int x = xa; x < xb; ++x) {
+                uint32_t d = line[x];
+                uint32_t rb = (((d & 0xFF00FFu) * ia1 + srb) >> 8) & 0xFF00FFu;
+                uint32_t g = (((d & 0x00FF00u) * ia1 + sg) >> 8) & 0x00FF00u;
+                line[x] = rb | g | amask;
+            }
+            continue;
+        }
+        for (int x = xa; x < xb; ++x) {
+            Uint32 d = line[x];
+            uint32_t dr = (d & f->Rmask) >> f->Rshift, dg = (d & f->Gmask) >> f->Gshift, db = (d & f->Bmask) >> f->Bshift;
+            uint32_t r = (pr + dr * ia) / 255, g = (pg + dg * ia) / 255, b = (pb + db * ia) / 255;
+            line[x] = (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift) | f->Amask;
+        }
+    }
 }
 
 void Video::FillCircle(float cx, float cy, float r, Color c) {

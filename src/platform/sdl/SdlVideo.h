@@ -50,6 +50,11 @@ public:
     void FillPolygon(const std::vector<Vector2>& pts, Color c);
     // Triangles (three vertices each) in one call; opaque ones skip the blending.
     void DrawTriangles(const SDL_Vertex* v, int count, bool opaque);
+    // A convex polygon filled row by row straight into the target's pixels (pixel centres
+    // inside it, so neighbours sharing an edge neither overlap nor leave a gap); under the
+    // renderer's clip rectangle. The software rasteriser tests every pixel of a triangle's
+    // bounding box, which costs several times more for the room's slanted quads.
+    void FillConvex(const Vector2* pts, int count, Color c);
     // Text in the CJK font; align -1 left, 0 centre, 1 right, about (x, y) as the box's anchor.
     void DrawText(const std::string& utf8, float x, float y, float w, float h, int pixelSize, Color c, int hAlign,
                   int vAlign);
@@ -67,6 +72,14 @@ public:
 
 private:
     Video() = default;
+    struct Target {
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        SDL_PixelFormat* format = nullptr;
+        SDL_Rect clip{};
+    };
+    // The pixels the renderer draws into, when they are plain 32-bit ones.
+    bool DirectTarget(Target& t);
     TTF_Font* FontAt(int pixelSize);
     struct CachedText {
         SDL_Texture* tex = nullptr;
