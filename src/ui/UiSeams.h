@@ -41,4 +41,4 @@ struct UiSeams {
 };
 
 // The seams of this game world (fresh with each test's world).
-UiSeams& UiHooks();
+UiSeams& PanelSeams();
