@@ -147,7 +147,7 @@ void WireUi(GameRun&) {
         for (auto& e : r.errors) pb::log::Error("interface: {}", e);
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
-    auto& u = UiHooks();
+    auto& u = PanelSeams();
     auto& gd = GameData::Instance();
     u.androidID = [] { return GameData::Instance().PlayerInfo().androidID; };
     u.isPlayYX = [] { return GameData::Instance().PlayerInfo().isPlayYX; };

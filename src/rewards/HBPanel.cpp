@@ -30,7 +30,6 @@ void SetShown(Transform* t, bool on) {
 void SetShown(GameObject* g, bool on) {
     if (g) g->SetActive(on);
 }
-bool Shown(const Component* c) { return c && c->gameObject()->activeSelf(); }
 }  // namespace
 
 void HBPanel::DeclareFields(FieldBinder& b) {
@@ -339,7 +338,7 @@ void HBPanel::UpdateTwoPanel() {
     }
     auto count = [](Sequence& seq, float to, Text* out) {
         auto v = std::make_shared<float>(0.f);
-        seq.Append(engine().tweens().To([v] { return *v; },
+        seq.Append(pb::engine().tweens().To([v] { return *v; },
                                         [v, out](float x) {
                                             *v = x;
                                             if (out) out->text = rewards::F2(rewards::Round2(x));

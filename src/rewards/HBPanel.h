@@ -7,10 +7,8 @@
 
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
+#include "rewards/RewardSeams.h"  // OpenHBPanelType
 #include "ui/UIBase.h"
-
-// How the red-envelope panel opens.
-enum class OpenHBPanelType : int32_t { OnePanel = 0, TwoPanel = 1 };
 
 class HBPanel : public UIBase {
 public:

@@ -30,7 +30,11 @@ void QuickHbPanel::DeclareFields(FieldBinder& b) {
     b.Bind("addMoneyFly", addMoneyFly);
 }
 
-void QuickHbPanel::Start() {
+void QuickHbPanel::Start() { FirstStart(); }
+
+void QuickHbPanel::FirstStart() {
+    if (started_) return;
+    started_ = true;
     // An ice time that was running when the app ended is over.
     GD().SetIceTime(false);
     if (quickBtn) quickBtn->onClick.AddListener([this] { GetQuickHB(); });
@@ -74,6 +78,7 @@ void QuickHbPanel::GetQuickHB() {
 }
 
 void QuickHbPanel::UpdateQuickIceBag() {
+    FirstStart();
     auto& p = Rec();
     if (p.isIceTime) {
         SetShown(finger, false);

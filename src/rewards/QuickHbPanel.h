@@ -31,6 +31,10 @@ public:
     bool isNoclickValue() const { return isNoclick; }
 
 private:
+    // The once-per-run start work, run by whichever comes first: the widget's start or the
+    // game screen's first refresh (which comes before the widget is active).
+    void FirstStart();
+    bool started_ = false;
     bool isNoclick = false;
     bool isShows = false;
     float money = 0;

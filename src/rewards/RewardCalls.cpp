@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Singletons.h"
+#include "maze/BattelManger.h"
 #include "platform/Log.h"
 #include "ui/UIManager.h"
 #include "ui/UiSeams.h"
@@ -13,7 +14,6 @@
 namespace rewards {
 namespace {
 struct State {
-    std::function<void()> nextLevel;
     int nextLevels = 0;
 };
 State& S() { return LazyInstance<State>::Instance(); }
@@ -21,15 +21,13 @@ State& S() { return LazyInstance<State>::Instance(); }
 
 void NextLevel() {
     ++S().nextLevels;
-    if (S().nextLevel) S().nextLevel();
-    else pb::log::Warn("reward panel: no level flow to start the next level");
+    BattelManger::Instance().NextLevel();
 }
 
 int NextLevelCount() { return LazyInstance<State>::HasInstance() ? S().nextLevels : 0; }
-void SetNextLevelHandler(std::function<void()> fn) { S().nextLevel = std::move(fn); }
 
 void PlaySound(const std::string& entry) {
-    if (UiHooks().playSound) UiHooks().playSound(entry);
+    if (PanelSeams().playSound) PanelSeams().playSound(entry);
 }
 
 float Round2(float v) { return static_cast<float>(std::round(static_cast<double>(v) * 100.0) / 100.0); }

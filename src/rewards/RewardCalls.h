@@ -10,10 +10,8 @@ namespace rewards {
 
 // BattelManger.NextLevel(); counted, so a test sees each advance.
 void NextLevel();
-// How often NextLevel ran in this game world.
+// How often the reward panels started the next level in this game world.
 int NextLevelCount();
-// Stand-in for the level flow until it is in this build (tests may set it).
-void SetNextLevelHandler(std::function<void()> fn);
 
 void PlaySound(const std::string& entry);
 

@@ -143,7 +143,7 @@ void SuperHbPanel::UpdateTwoPanel() {
     }
     auto count = [](Sequence& seq, float to, Text* out, float factor) {
         auto v = std::make_shared<float>(0.f);
-        seq.Append(engine().tweens().To([v] { return *v; },
+        seq.Append(pb::engine().tweens().To([v] { return *v; },
                                         [v, out, factor](float x) {
                                             *v = x;
                                             if (out) out->text = rewards::F2(factor * rewards::Round2(x));
