@@ -14,6 +14,9 @@
 #include "platform/Log.h"
 
 #include <fmt/format.h>
+
+#include <iostream>
+#include <iterator>
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
@@ -143,7 +146,8 @@ void WireUi(GameRun&) {
     auto& h = Boot::Hooks();
     h.sceneObjects.push_back({"UI", [](pb::GameObject* go) {
         go->hidden = true;
-        UiSceneResult r = BuildUiScene();
+        // The game's scene: the framework's panels and the game screen's.
+        UiSceneResult r = BuildUiScene("ui/game_scene.json");
         for (auto& e : r.errors) pb::log::Error("interface: {}", e);
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
@@ -227,7 +231,14 @@ int RunWiredHeadless(GameRun& run) {
     const auto& o = run.options();
     if (!o.scriptFile.empty()) {
         ScriptRunner runner;
-        if (!runner.LoadFile(o.scriptFile)) {
+        bool loaded = false;
+        if (o.scriptFile == "-") {
+            std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+            loaded = runner.Load(text);
+        } else {
+            loaded = runner.LoadFile(o.scriptFile);
+        }
+        if (!loaded) {
             fmt::print(stderr, "paintbot: {}\n", runner.loadResult().Describe());
             return 2;
         }
@@ -254,7 +265,57 @@ nlohmann::json DumpWiredState(const GameRun& run) {
 #ifdef PAINTBOT_HAVE_SDL
 #include "platform/sdl/SdlVideo.h"
 
+namespace {
+// The interface of every canvas in draw order: images as filled rectangles (a filled image by its
+// amount), texts in the CJK font. World positions of widgets are screen pixels from the bottom.
+void RenderInterface(pb::sdl::Video& v) {
+    float screenH = static_cast<float>(v.height());
+    for (pb::Canvas* canvas : pb::Canvas::All()) {
+        auto* crt = canvas->gameObject()->GetComponent<pb::RectTransform>();
+        if (!crt) continue;
+        // Widgets are placed relative to their canvas's own rectangle, stretched over the window.
+        auto cc = crt->GetWorldCorners();
+        float cw = cc[2].x - cc[0].x, ch = cc[2].y - cc[0].y;
+        if (cw <= 0 || ch <= 0) continue;
+        float sx = static_cast<float>(v.width()) / cw, sy = screenH / ch;
+        canvas->ForEachInDrawOrder([&](pb::GameObject* go) {
+            auto* rt = go->GetComponent<pb::RectTransform>();
+            if (!rt) return true;
+            auto c = rt->GetWorldCorners();
+            float x = (c[0].x - cc[0].x) * sx, w = (c[2].x - c[0].x) * sx, h = (c[2].y - c[0].y) * sy;
+            float top = screenH - (c[2].y - cc[0].y) * sy;
+            if (auto* img = go->GetComponent<pb::Image>()) {
+                pb::Color col = img->color;
+                col.a = img->DrawAlpha();
+                float fw = w, fh = h, fx = x, ftop = top;
+                if (img->type == pb::ImageType::Filled) {
+                    if (img->fillMethod == pb::FillMethod::Vertical) {
+                        fh = h * img->fillAmount();
+                        ftop = top + h - fh;
+                    } else {
+                        fw = w * img->fillAmount();
+                        if (img->fillOrigin == 1) fx = x + w - fw;
+                    }
+                }
+                if (col.a > 0 && fw > 0 && fh > 0) v.FillRect(fx, ftop, fw, fh, col);
+            }
+            if (auto* t = go->GetComponent<pb::Text>(); t && !t->text.empty()) {
+                pb::Color col = t->color;
+                col.a = t->DrawAlpha();
+                int a = static_cast<int>(t->alignment);
+                int h3 = a % 3 - 1, v3 = a / 3 - 1;
+                float scale = sy * canvas->scaleFactor();
+                float ax = h3 < 0 ? x : h3 > 0 ? x + w : x + w / 2, ay = v3 < 0 ? top : v3 > 0 ? top + h : top + h / 2;
+                v.DrawText(t->text, ax, ay, w, h, std::max(8, static_cast<int>(t->fontSize * scale)), col, h3, v3);
+            }
+            return true;
+        });
+    }
+}
+}  // namespace
+
 void RenderWired(GameRun& run, pb::sdl::Video& v) {
     v.Clear(pb::Color::Rgb255(250, 236, 214));
+    RenderInterface(v);
 }
 #endif
