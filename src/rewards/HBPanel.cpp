@@ -67,6 +67,14 @@ void HBPanel::MakeSequences() {
 }
 
 void HBPanel::Start() {
+    StartOnce();
+    // The click sound goes on the buttons shown now, as when the panel first starts.
+    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
+}
+
+void HBPanel::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
     MakeSequences();
     auto bind = [](Button* b, std::function<void()> fn) {
         if (b) b->onClick.AddListener(std::move(fn));
@@ -99,7 +107,6 @@ void HBPanel::Start() {
         ExitTwoPanel();
         rewards::PlaySound(UIManager::kClickSound);
     });
-    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 
 bool HBPanel::TakeRequest(int id) {
@@ -142,8 +149,10 @@ void HBPanel::Randomhb() {
     }
 }
 
-void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kind, const std::string& source) {
-    MakeSequences();
+void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kindText, const std::string& sourceText) {
+    // Copies first: the texts may be this panel's own fields, which Init clears.
+    const std::string kind = kindText, source = sourceText;
+    StartOnce();
     Init();
     closeType = source;
     openType = kind;

@@ -78,6 +78,10 @@ public:
 private:
     // Starts when the panel does; made here too so a panel driven before its first frame works.
     void MakeSequences();
+    // The start work (sequences, button bindings), run once by whichever comes first: the
+    // engine's start or the first opening, so a tap in the frame the panel opens is not lost.
+    void StartOnce();
+    bool startedOnce_ = false;
     // A reward answer is taken only for the latest request of this opening, and only once: a
     // late or repeated answer, or one that arrives after the panel closed, pays nothing.
     int NewRequest() { return ++request_; }

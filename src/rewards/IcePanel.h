@@ -12,4 +12,9 @@ public:
     void Start() override;
     void Show() override;
     void Hide() override;
+
+private:
+    // Start's work, once, also from the first showing (a tap in that frame is not lost).
+    void StartOnce();
+    bool startedOnce_ = false;
 };

@@ -24,7 +24,9 @@ void InitBagItem::DeclareFields(FieldBinder& b) {
     b.Bind("money", money);
 }
 
-void InitBagItem::Start() {
+void InitBagItem::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
     if (btn) btn->onClick.AddListener([this] { GethbBag(); });
 }
 

@@ -19,7 +19,9 @@ public:
     int32_t index = 0;
 
     void DeclareFields(FieldBinder& b) override;
-    void Start() override;
+    void Start() override { StartOnce(); }
+    // Binds the bag's button once (the panel calls it when it opens).
+    void StartOnce();
 
     void UpdateItem(int32_t num);
     void GethbBag();
@@ -30,4 +32,5 @@ public:
 private:
     float cashmoneyNum = 0;
     int request_ = 0;
+    bool startedOnce_ = false;
 };

@@ -12,12 +12,21 @@ void InitBagPanel::DeclareFields(FieldBinder& b) {
 }
 
 void InitBagPanel::Start() {
+    StartOnce();
+    // The click sound goes on the buttons shown now, as when the panel first starts.
+    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
+}
+
+void InitBagPanel::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
+    for (InitBagItem* item : btns)
+        if (item) item->StartOnce();
     if (!listener_) {
         listener_ = MakeEventCallback([this](const std::any& o) { UpdateUI(o); });
         EventSystem::Register(Const::UpdateInitBagItem, listener_);
     }
     if (skipBtn) skipBtn->onClick.AddListener([this] { Hide(); });
-    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 
 void InitBagPanel::OnDestroy() {
@@ -26,6 +35,7 @@ void InitBagPanel::OnDestroy() {
 }
 
 void InitBagPanel::Show() {
+    StartOnce();
     GameData::Instance().SaveMai(std::string(umeng::fp_hb_show), "");
     UpdateUI({});
     UIBase::Show();

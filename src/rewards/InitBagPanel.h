@@ -22,5 +22,8 @@ public:
     void Hide() override;
 
 private:
+    // Start's work (its own and its bags'), once, also from the first showing.
+    void StartOnce();
+    bool startedOnce_ = false;
     EventCallback listener_;
 };

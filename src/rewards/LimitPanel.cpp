@@ -26,10 +26,17 @@ void LimitPanel::DeclareFields(FieldBinder& b) {
 }
 
 void LimitPanel::Start() {
+    StartOnce();
+    // The click sound goes on the buttons shown now, as when the panel first starts.
+    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
+}
+
+void LimitPanel::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
     if (exitBtn) exitBtn->onClick.AddListener([this] { Hide(); });
     if (yuYueBtn) yuYueBtn->onClick.AddListener([this] { YuyueClick(); });
     if (yilinquBtn) yilinquBtn->onClick.AddListener([this] { LinquClick(); });
-    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 
 DateTime LimitPanel::Now() {
@@ -40,6 +47,7 @@ DateTime LimitPanel::Now() {
 }
 
 void LimitPanel::Show() {
+    StartOnce();
     UpdateUI();
     UIBase::Show();
 }

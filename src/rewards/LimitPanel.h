@@ -27,5 +27,8 @@ public:
     static pb::DateTime Now();
 
 private:
+    // Start's work, once, also from the first showing (a tap in that frame is not lost).
+    void StartOnce();
+    bool startedOnce_ = false;
     int request_ = 0;
 };

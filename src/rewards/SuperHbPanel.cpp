@@ -58,6 +58,14 @@ void SuperHbPanel::MakeSequences() {
 }
 
 void SuperHbPanel::Start() {
+    StartOnce();
+    // The click sound goes on the buttons shown now, as when the panel first starts.
+    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
+}
+
+void SuperHbPanel::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
     MakeSequences();
     auto bind = [](Button* b, std::function<void()> fn) {
         if (b) b->onClick.AddListener(std::move(fn));
@@ -67,7 +75,6 @@ void SuperHbPanel::Start() {
     bind(exitBtn, [this] { ExitPanel(); });
     bind(exit1Btn, [this] { GoOn(); });
     bind(cashBtn, [this] { OpenCashPanel(); });
-    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 
 void SuperHbPanel::Init() {
@@ -88,7 +95,7 @@ void SuperHbPanel::AddMoney() {
 }
 
 void SuperHbPanel::Show() {
-    MakeSequences();
+    StartOnce();
     rewards::PlaySound("奖励时刻");
     SetShown(effect, true);
     Init();

@@ -45,6 +45,9 @@ public:
 
 private:
     void MakeSequences();
+    // Start's work, once, also from the first showing (a tap in that frame is not lost).
+    void StartOnce();
+    bool startedOnce_ = false;
     // Once per showing: the level moves on only once, whichever way the panel is left.
     void LeaveLevel();
 
