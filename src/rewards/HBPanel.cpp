@@ -189,7 +189,10 @@ void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kindText, const
     } else {
         if (hbType) hbType->text = kind;
         SetShown(hbPart, true);
-        SetShown(exitBtn, !p.isNewPeople);
+        // Only the new player's first level envelope, which opens without a video, cannot be
+        // skipped; an envelope behind a video keeps its close, or a video that never comes
+        // would leave no way out.
+        SetShown(exitBtn, !(p.isNewPeople && openType == kCash));
     }
     rewards::ShowThroughManager(this);
     if (closeType == kLevel) {
