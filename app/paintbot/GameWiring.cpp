@@ -29,6 +29,7 @@
 #include "platform/Host.h"
 #include "platform/Stores.h"
 #include "rewards/GamePanel.h"
+#include "rewards/RewardPanels.h"
 #include "rewards/RewardSeams.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
@@ -150,6 +151,8 @@ void WireUi(GameRun&) {
         // The game's scene: the framework's panels and the game screen's.
         UiSceneResult r = BuildUiScene("ui/game_scene.json");
         for (auto& e : r.errors) pb::log::Error("interface: {}", e);
+        // The red-envelope panels, and the seams of the level flow pointed at them.
+        for (auto& e : InstallRewardPanels()) pb::log::Error("interface: {}", e);
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
     auto& u = PanelSeams();
