@@ -1,0 +1,94 @@
+#include "daily/DailyPanels.h"
+
+#include "daily/DailySeams.h"
+#include "daily/DayTaskPanel.h"
+#include "daily/LottryPanel.h"
+#include "daily/RollInfo.h"
+#include "daily/SignPanel.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "ui/PopPanel.h"
+#include "ui/UIManager.h"
+#include "ui/UiLayout.h"
+
+namespace {
+struct PanelFile {
+    const char* cls;
+    const char* file;
+};
+// In drawing order: the task panel opens the other two over itself. They go beneath the
+// scene's own pop-ups, so the red envelope, the award pop-up and the settings draw above them.
+constexpr PanelFile kPanels[] = {
+    {"DayTaskPanel", "ui/DayTaskPanel.json"},
+    {"SignPanel", "ui/SignPanel.json"},
+    {"LottryPanel", "ui/LottryPanel.json"},
+};
+
+pb::Transform* RootFor(UIType t) {
+    auto& m = UIManager::Instance();
+    switch (t) {
+        case UIType::Normal: return m.normalRoot;
+        case UIType::Fixed: return m.fixedRoot;
+        case UIType::PopUp: return m.popupRoot;
+        case UIType::None: return m.root;
+    }
+    return m.root;
+}
+
+// A notice component from its template on a registered panel that has none yet.
+template <typename T>
+void Place(const char* panelKey, const char* templ, DailyPanelsResult& res) {
+    UIBase* panel = UIManager::Instance().Find(panelKey);
+    if (!panel || panel->gameObject()->GetComponentInChildren<T>(true)) return;
+    if (!pb::Resources::Instantiate(templ, &panel->transform())) res.errors.push_back(std::string(templ) + ": cannot be made");
+}
+}  // namespace
+
+void RegisterDailyUi() {
+    UiComponents::Register<SignPanel>();
+    UiComponents::Register<SignItem>();
+    UiComponents::Register<OnLineItem>();
+    UiComponents::Register<DayTaskPanel>();
+    UiComponents::Register<DayTaskItem>();
+    UiComponents::Register<LottryPanel>();
+    UiComponents::Register<PhoneItem>();
+    UiComponents::Register<RollInfo>();
+    UiComponents::Register<PaomaDeng>();
+    UiLayout::RegisterTemplate(DayTaskPanel::kItemTemplate, "ui/Perfabs/Item/dayItem.json");
+    UiLayout::RegisterTemplate(RollInfo::kTemplate, "ui/Perfabs/Item/RollInfo.json");
+    UiLayout::RegisterTemplate(PaomaDeng::kTemplate, "ui/Perfabs/Item/PaomaDeng.json");
+}
+
+DailyPanelsResult InstallDailyPanels() {
+    DailyPanelsResult res;
+    RegisterDailyUi();
+    auto& m = UIManager::Instance();
+    int front = 0;
+    for (const auto& p : kPanels) {
+        if (m.Find(p.cls)) continue;
+        LayoutResult r = UiLayout::Build(p.file, nullptr);
+        for (auto& e : r.errors) res.errors.push_back(e);
+        if (!r.ok()) continue;
+        auto* ui = dynamic_cast<UIBase*>(r.component);
+        if (!ui) {
+            res.errors.push_back(std::string(p.file) + ": class " + p.cls + " is not a panel");
+            pb::engine().DestroyImmediate(r.root);
+            continue;
+        }
+        // Laid out relative to its layer's root; shown only through the manager.
+        ui->transform().SetParent(RootFor(ui->type), false);
+        if (ui->transform().parent()) ui->transform().SetSiblingIndex(front++);
+        if (auto* rt = pb::RectOf(&ui->transform())) rt->SetAnchoredPosition(rt->anchoredPosition());
+        ui->gameObject()->SetActive(false);
+        m.Register(p.cls, ui);
+    }
+    Place<RollInfo>("CashPanel", RollInfo::kTemplate, res);
+    Place<PaomaDeng>("GamePanel", PaomaDeng::kTemplate, res);
+    if (m.Find("PopPanel")) {
+        Daily().showPop = [](DailySeams::PopAward type, int32_t n) {
+            if (auto* pop = UIManager::Instance().GetBase<PopPanel>()) pop->ShowPop(static_cast<AwardType>(type), n);
+        };
+    }
+    for (auto& e : res.errors) pb::log::Error("daily panels: {}", e);
+    return res;
+}
