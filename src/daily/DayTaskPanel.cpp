@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 
 #include "core/Const.h"
 #include "core/GameData.h"
@@ -26,7 +27,7 @@ void SetShown(pb::GameObject* go, bool on) {
 void SetShown(pb::Button* b, bool on) {
     if (b) b->gameObject()->SetActive(on);
 }
-constexpr float kItemHeight = 130.f;
+constexpr float kItemHeight = 90.f;
 }  // namespace
 
 // ---- DayTaskPanel ----
@@ -140,7 +141,9 @@ float DayTaskPanel::FillFor(int32_t n) {
 
 void DayTaskPanel::UpdateCashInfo() {
     const auto& p = Record();
-    if (moneyNum) moneyNum->text = fmt::format("已有金额{0}元", numtext::Shortest(p.dayCashMoney));
+    // The held amount is a sum of floats: shown to the cent, so 208.99 does not read 208.98999.
+    const double held = std::round(static_cast<double>(p.dayCashMoney) * 100.0) / 100.0;
+    if (moneyNum) moneyNum->text = fmt::format("已有金额{0}元", numtext::Shortest(held));
     if (fill) fill->SetFillAmount(FillFor(p.dayTaskNums));
     for (int k = 0; k < kMilestones; ++k) {
         pb::Button* m = Milestone(k);
