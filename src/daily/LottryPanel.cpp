@@ -4,6 +4,7 @@
 
 #include <any>
 #include <cmath>
+#include <memory>
 
 #include "core/Const.h"
 #include "core/EventSystem.h"
@@ -115,13 +116,15 @@ void LottryPanel::Begin() {
         pb::log::Info("no spins left today");
         return;
     }
-    Daily().showRwAd("zp_cj_video", [this] {
+    // One video, one spin: a repeated answer, or one that comes while the wheel turns, spins nothing.
+    auto answered = std::make_shared<bool>(false);
+    Daily().showRwAd("zp_cj_video", [this, answered] {
         auto& gd = GameData::Instance();
-        // A second answer for one request, or one that comes while the wheel turns, spins nothing.
-        if (!blocksRaycasts() || Record().turnNum <= 0) {
+        if (*answered || !blocksRaycasts() || Record().turnNum <= 0) {
             pb::log::Warn("a spin video answered while no spin can start; nothing spun");
             return;
         }
+        *answered = true;
         gd.AddDayTaskNum(DayTaskType::Turn);
         gd.AddNewPeopleNum(NewPeoTask::Turn);
         gd.UseTurnNum();

@@ -53,7 +53,16 @@ TEST_F(LottryUi, SpinsUntilNoneAreLeftAndTheNoonRefill) {
     ASSERT_TRUE(Tap(p->turnBtn));
     EXPECT_EQ(Rec().turnNum, 10);
     EXPECT_TRUE(p->blocksRaycasts());
-    for (int i = 0; i < 10; ++i) Spin();
+    // One video, one spin, even when its answer comes twice.
+    ASSERT_TRUE(Tap(p->turnBtn));
+    auto again = pending;
+    Watch();
+    Seconds(LottryPanel::kTurnSeconds + 0.1f);
+    ClosePop();
+    again();
+    EXPECT_EQ(Rec().turnNum, 9);
+    EXPECT_TRUE(p->blocksRaycasts());
+    for (int i = 0; i < 9; ++i) Spin();
     EXPECT_EQ(Rec().turnNum, 0);
     EXPECT_EQ(p->trunTimes->text, "今日剩余次数:0/10");
     EXPECT_EQ(Rec().turnTableNum, 10);
