@@ -14,8 +14,30 @@
 #include "platform/Log.h"
 
 #include <fmt/format.h>
+
+#include <iostream>
+#include <iterator>
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "host/AdControl.h"
+#include "host/AndroidHelper.h"
+#include "host/HostBridge.h"
+#include "host/UmengUtill.h"
+#include "host/WeChat_AndroidHelps.h"
+#include "maze/BattelManger.h"
+#include "maze/FlowSeams.h"
+#include "platform/Host.h"
 #include "platform/Stores.h"
+#include "rewards/GamePanel.h"
+#include "rewards/RewardSeams.h"
+#include "time/TimeServices.h"
 #include "time/TimerSystem.h"
+#include "ui/Automation.h"
+#include "ui/ScriptRunner.h"
+#include "ui/StateDump.h"
+#include "ui/UIPanelManager.h"
+#include "ui/UiScene.h"
+#include "ui/UiSeams.h"
 
 namespace {
 // The workbook: --tables, else the one under the assets (an installed game), else the build's.
@@ -47,7 +69,9 @@ bool LoadGameTables(const std::filesystem::path& workbook, std::string& error) {
     return true;
 }
 
-bool WireGame(GameRun& run) {
+// ---- the core: tables, record, clocks of the ledger, the per-frame saves ----
+namespace {
+bool WireCore(GameRun& run) {
     auto& e = run.engine();
     auto& h = Boot::Hooks();
     // The game refuses to start on a bad workbook, naming the sheet, row and column.
@@ -74,31 +98,224 @@ bool WireGame(GameRun& run) {
     e.AddFlushHook([] { pb::Settings::Save(); });
     return true;
 }
+}  // namespace
+
+// ---- the host bridge: transport, receivers, the host calls of the start-up ----
+namespace {
+bool WireHost(GameRun& run) {
+    auto transport = pb::host::MakeTransport(run.options().host);
+    if (!transport) {
+        fmt::print(stderr, "paintbot: unknown host '{}' (none, script or sim)\n", run.options().host);
+        return false;
+    }
+    pb::host::SetTransport(transport);
+    InstallHostBridge();
+    auto& h = Boot::Hooks();
+    h.sceneObjects.push_back({"AndroidHelper", [](pb::GameObject* go) { go->AddComponent<AndroidHelper>(); }});
+    h.afterSceneLoad.emplace_back("WeChat_AndroidHelps", [] { WeChat_AndroidHelps::Create(); });
+    // The simulated splash on the very first start only.
+    h.splash = [] {
+        auto& p = GameData::Instance().PlayerInfo();
+        if (p.showSplash) {
+            AdControl::Instance().ShowSplash();
+        } else {
+            AdControl::Instance().MoNiKiaping();
+            p.showSplash = true;
+            GameData::Instance().Save();
+        }
+    };
+    h.banner = [] { AdControl::Instance().ShowBanner(); };
+    h.androidId = [] { AdControl::Instance().GetAndroidID([] { pb::log::Info("获取成功"); }); };
+    return true;
+}
+
+// ---- the time services: server clock, run clock, the day roll-over gate ----
+bool WireTime(GameRun& run) {
+    TimeServicesOptions o;
+    o.timeServerUrl = run.options().timeServer;
+    o.headless = run.options().headless;
+    // A server that cannot start leaves the game on the device's time; it still plays.
+    if (!InstallTimeServices(o)) pb::log::Warn("time services started without their server");
+    return true;
+}
+
+// ---- the interface: panels from assets/ui, their seams into the ledger, ads and level flow ----
+void WireUi(GameRun&) {
+    RegisterUiFramework();
+    RegisterGameScreenComponents();
+    auto& h = Boot::Hooks();
+    h.sceneObjects.push_back({"UI", [](pb::GameObject* go) {
+        go->hidden = true;
+        // The game's scene: the framework's panels and the game screen's.
+        UiSceneResult r = BuildUiScene("ui/game_scene.json");
+        for (auto& e : r.errors) pb::log::Error("interface: {}", e);
+    }});
+    h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
+    auto& u = PanelSeams();
+    auto& gd = GameData::Instance();
+    u.androidID = [] { return GameData::Instance().PlayerInfo().androidID; };
+    u.isPlayYX = [] { return GameData::Instance().PlayerInfo().isPlayYX; };
+    u.isPlayYY = [] { return GameData::Instance().PlayerInfo().isPlayYY; };
+    u.isShock = [] { return GameData::Instance().PlayerInfo().isShock; };
+    u.setPanel = [&gd](const std::string& key, bool on) { gd.SetPanel(key, on); };
+    u.addSkipPaper = [&gd](int n) { gd.AddSkipPaper(n); };
+    u.addPhonePieceis = [&gd](int n) { gd.AddPhonePieceis(n); };
+    u.getAndroidID = [](std::function<void()> ok) { AdControl::Instance().GetAndroidID(std::move(ok)); };
+    u.showIntAd = [](const std::string& pos) { AdControl::Instance().ShowIntAd(pos); };
+    u.hideBanner = [] { AdControl::Instance().HideBanner(); };
+    u.showBanner = [] { AdControl::Instance().ShowBanner(); };
+    u.hideMessageAd = [] { AdControl::Instance().HideMessageAd(); };
+    u.showMessageAdWithDP = [](const std::string& pos) { AdControl::Instance().ShowMessageAdWithDP(pos, {}, 0, 0); };
+    u.defaultTx = [] { return BattelManger::Instance().defaultTx; };
+    u.defaulNike = [] { return BattelManger::Instance().defaulNike; };
+}
+
+// ---- the level flow: its start-up work and the analytics event of the loading ----
+void WireLevelFlow(GameRun&) {
+    auto& h = Boot::Hooks();
+    h.firstEnterEvent = [] { GameData::Instance().SaveMai("FirstEnterGameLoading", ""); };
+    h.initValues = [] { BattelManger::Instance().InitValues(); };
+    // The room is the level flow's own grid room until the physics room is wired here.
+}
+
+// ---- the script runner and the state dump ----
+std::string HostAnswer(const std::string& object, const std::string& method, const std::string& text) {
+    auto* script = dynamic_cast<pb::ScriptHostTransport*>(&pb::host::Transport());
+    if (!script) return "the run has no scripted host (use --host script)";
+    script->PostAnswer(object, method, text);
+    // Delivered at the start of the next frame, as a host's answer would be.
+    pb::engine().Frame(1.f / 60.f);
+    return {};
+}
+
+void WireAutomation(GameRun&) {
+    auto& a = Automation();
+    a.swipe = [](const std::string& dir) {
+        std::string r = Flow().swipe(dir);
+        if (r.empty()) pb::engine().Frame(1.f / 60.f);
+        return r;
+    };
+    a.solve = [] { return Flow().solve(); };
+    a.host = HostAnswer;
+    a.record = []() -> nlohmann::json {
+        auto info = StaticData::Instance().playerInfo;
+        if (!info) return nullptr;
+        return nlohmann::json::parse(savefile::Write(*info), nullptr, false);
+    };
+    a.state = [] {
+        return std::string(BattelManger::HasInstance() ? GameStatesName(BattelManger::Instance().gameState()) : "Prepare");
+    };
+    a.tip = [] { return BattelManger::HasInstance() ? BattelManger::Instance().lastTip() : std::string(); };
+    a.level = []() -> nlohmann::json {
+        FlowLevelInfo i = Flow().levelInfo();
+        if (i.file == 0) return nullptr;
+        return {{"file", i.file}, {"width", i.width}, {"height", i.height}, {"remaining", i.remaining}};
+    };
+    a.analytics = [] { return UmengUtill::umengSave().ToJson(); };
+    a.hostCalls = [] { return pb::host::CallsJson(); };
+}
+}  // namespace
+
+bool WireGame(GameRun& run) {
+    if (!WireCore(run)) return false;
+    if (!WireHost(run)) return false;
+    if (!WireTime(run)) return false;
+    WireUi(run);
+    WireLevelFlow(run);
+    WireAutomation(run);
+    return true;
+}
 
 int RunWiredHeadless(GameRun& run) {
     auto& e = run.engine();
-    int frames = run.options().frames;
+    const auto& o = run.options();
+    if (!o.scriptFile.empty()) {
+        ScriptRunner runner;
+        bool loaded = false;
+        if (o.scriptFile == "-") {
+            std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+            loaded = runner.Load(text);
+        } else {
+            loaded = runner.LoadFile(o.scriptFile);
+        }
+        if (!loaded) {
+            fmt::print(stderr, "paintbot: {}\n", runner.loadResult().Describe());
+            return 2;
+        }
+        ScriptResult r = runner.Run();
+        if (!r.ok) {
+            fmt::print(stderr, "paintbot: {}: {}\n", o.scriptFile, r.Describe());
+            return r.exitCode();
+        }
+        if (o.frames > 0 && !e.quitRequested()) e.RunFrames(o.frames);
+        return 0;
+    }
+    int frames = o.frames;
     if (frames < 0) frames = 600;
     e.RunFrames(frames);
     return 0;
 }
 
 nlohmann::json DumpWiredState(const GameRun& run) {
-    nlohmann::json j;
-    j["state"] = "Prepare";
-    j["normal"] = nullptr;
-    j["popups"] = nlohmann::json::array();
-    j["panels"] = nlohmann::json::object();
-    j["tip"] = "";
+    nlohmann::json j = StateDump::Snapshot();
     j["boot"] = Boot::TraceLog();
-    if (auto info = StaticData::Instance().playerInfo) j["record"] = nlohmann::json::parse(savefile::Write(*info), nullptr, false);
     return j;
 }
 
 #ifdef PAINTBOT_HAVE_SDL
 #include "platform/sdl/SdlVideo.h"
 
+namespace {
+// The interface of every canvas in draw order: images as filled rectangles (a filled image by its
+// amount), texts in the CJK font. World positions of widgets are screen pixels from the bottom.
+void RenderInterface(pb::sdl::Video& v) {
+    float screenH = static_cast<float>(v.height());
+    for (pb::Canvas* canvas : pb::Canvas::All()) {
+        auto* crt = canvas->gameObject()->GetComponent<pb::RectTransform>();
+        if (!crt) continue;
+        // Widgets are placed relative to their canvas's own rectangle, stretched over the window.
+        auto cc = crt->GetWorldCorners();
+        float cw = cc[2].x - cc[0].x, ch = cc[2].y - cc[0].y;
+        if (cw <= 0 || ch <= 0) continue;
+        float sx = static_cast<float>(v.width()) / cw, sy = screenH / ch;
+        canvas->ForEachInDrawOrder([&](pb::GameObject* go) {
+            auto* rt = go->GetComponent<pb::RectTransform>();
+            if (!rt) return true;
+            auto c = rt->GetWorldCorners();
+            float x = (c[0].x - cc[0].x) * sx, w = (c[2].x - c[0].x) * sx, h = (c[2].y - c[0].y) * sy;
+            float top = screenH - (c[2].y - cc[0].y) * sy;
+            if (auto* img = go->GetComponent<pb::Image>()) {
+                pb::Color col = img->color;
+                col.a = img->DrawAlpha();
+                float fw = w, fh = h, fx = x, ftop = top;
+                if (img->type == pb::ImageType::Filled) {
+                    if (img->fillMethod == pb::FillMethod::Vertical) {
+                        fh = h * img->fillAmount();
+                        ftop = top + h - fh;
+                    } else {
+                        fw = w * img->fillAmount();
+                        if (img->fillOrigin == 1) fx = x + w - fw;
+                    }
+                }
+                if (col.a > 0 && fw > 0 && fh > 0) v.FillRect(fx, ftop, fw, fh, col);
+            }
+            if (auto* t = go->GetComponent<pb::Text>(); t && !t->text.empty()) {
+                pb::Color col = t->color;
+                col.a = t->DrawAlpha();
+                int a = static_cast<int>(t->alignment);
+                int h3 = a % 3 - 1, v3 = a / 3 - 1;
+                float scale = sy * canvas->scaleFactor();
+                float ax = h3 < 0 ? x : h3 > 0 ? x + w : x + w / 2, ay = v3 < 0 ? top : v3 > 0 ? top + h : top + h / 2;
+                v.DrawText(t->text, ax, ay, w, h, std::max(8, static_cast<int>(t->fontSize * scale)), col, h3, v3);
+            }
+            return true;
+        });
+    }
+}
+}  // namespace
+
 void RenderWired(GameRun& run, pb::sdl::Video& v) {
     v.Clear(pb::Color::Rgb255(250, 236, 214));
+    RenderInterface(v);
 }
 #endif

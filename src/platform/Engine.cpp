@@ -42,7 +42,9 @@ void Destroy(GameObject* go) { Engine::Get().Destroy(go); }
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto go = std::make_unique<GameObject>(this, std::move(name), nextObjectId_++);
     GameObject* raw = go.get();
+    raw->slot_ = objects_.size();
     objects_.push_back(std::move(go));
+    alive_.insert(raw);
     if (parent) {
         raw->transform().SetParent(parent, false);
     }
@@ -121,15 +123,15 @@ void Engine::DestroyNow(GameObject* go) {
         go->transform().parent_ = nullptr;
     }
     // Freed at the end of the frame: loops of this frame may still hold the pointer.
-    for (auto& o : objects_)
-        if (o.get() == go) {
-            graveyard_.push_back(std::move(o));
-            break;
-        }
+    alive_.erase(go);
+    if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
+        graveyard_.push_back(std::move(objects_[go->slot_]));
+    }
 }
 
 void Engine::CollectGarbage() {
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
     auto removed = [](Component* c) { return c == nullptr || c->removed_; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), removed), components_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), removed), startQueue_.end());
@@ -161,12 +163,7 @@ GameObject* Engine::FindById(uint64_t id) const {
     return nullptr;
 }
 
-bool Engine::IsAlive(const GameObject* go) const {
-    if (!go) return false;
-    for (const auto& o : objects_)
-        if (o.get() == go) return true;
-    return false;
-}
+bool Engine::IsAlive(const GameObject* go) const { return go && alive_.count(go) != 0; }
 
 std::vector<GameObject*> Engine::Roots() const {
     std::vector<GameObject*> out;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -154,7 +155,8 @@ private:
     std::function<void(float, float)> lateUpdate_;
     std::unique_ptr<TweenManager> tweens_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::unordered_set<const GameObject*> alive_;  // pointers may be stale: never dereferenced  // destroyed this frame, freed at its end
     std::vector<Component*> components_;  // creation order; null once removed
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;

@@ -139,6 +139,7 @@ private:
 
     Engine* engine_;
     uint64_t id_;
+    size_t slot_ = 0;  // place in the engine's object list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

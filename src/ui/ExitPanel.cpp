@@ -5,12 +5,12 @@
 #include "ui/UiSeams.h"
 
 void ExitPanel::Start() {
-    if (sureBtn) sureBtn->onClick.AddListener([] { UiHooks().quit(); });
+    if (sureBtn) sureBtn->onClick.AddListener([] { PanelSeams().quit(); });
     if (closeBtn) closeBtn->onClick.AddListener([this] { Hide(); });
     EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 
 void ExitPanel::Show() {
     UIBase::Show();
-    UiHooks().showIntAd("exit_game");
+    PanelSeams().showIntAd("exit_game");
 }

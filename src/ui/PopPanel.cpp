@@ -34,25 +34,25 @@ void PopPanel::ShowPop(AwardType type, int32_t num) {
     if (type == AwardType::phonePieces) {
         if (phonePieceTrans) phonePieceTrans->gameObject()->SetActive(true);
         if (addPhoneNum) addPhoneNum->text = fmt::format("X{}", num);
-        UiHooks().addPhonePieceis(num);
+        PanelSeams().addPhonePieceis(num);
     } else if (type == AwardType::skipPaper) {
         pb::log::Info("num{}", num);
         if (skipTrans) skipTrans->gameObject()->SetActive(true);
         if (addskipNum) addskipNum->text = fmt::format("X{}", num);
-        UiHooks().addSkipPaper(num);
+        PanelSeams().addSkipPaper(num);
         EventSystem::Broadcast(Const::UpdateGamePanelUI);
     }
     Show();
 }
 
 void PopPanel::Show() {
-    UiHooks().hideBanner();
-    UiHooks().showMessageAdWithDP("msg");
+    PanelSeams().hideBanner();
+    PanelSeams().showMessageAdWithDP("msg");
     UIBase::Show();
 }
 
 void PopPanel::Hide() {
-    UiHooks().showBanner();
-    UiHooks().hideMessageAd();
+    PanelSeams().showBanner();
+    PanelSeams().hideMessageAd();
     UIBase::Hide();
 }

@@ -43,33 +43,33 @@ void SetPanel::Start() {
 void SetPanel::ChangeYY(bool on) {
     if (on) {
         Pictures(openyy, closeyy, true);
-        UiHooks().setPanel("YY", true);
-        UiHooks().playSound(kMusic);
+        PanelSeams().setPanel("YY", true);
+        PanelSeams().playSound(kMusic);
     } else {
-        UiHooks().stopSound(kMusic);
+        PanelSeams().stopSound(kMusic);
         Pictures(openyy, closeyy, false);
-        UiHooks().setPanel("YY", false);
+        PanelSeams().setPanel("YY", false);
     }
 }
 
 void SetPanel::ChangeYX(bool on) {
     Pictures(openyx, closeyx, on);
-    UiHooks().setPanel("YX", on);
+    PanelSeams().setPanel("YX", on);
 }
 
 void SetPanel::ChangeZD(bool on) {
     Pictures(openzd, closezd, on);
-    UiHooks().setPanel("Shock", on);
+    PanelSeams().setPanel("Shock", on);
 }
 
 void SetPanel::Show() {
-    if (UiHooks().androidID().empty()) UiHooks().getAndroidID([] { pb::log::Info("获取成功"); });
+    if (PanelSeams().androidID().empty()) PanelSeams().getAndroidID([] { pb::log::Info("获取成功"); });
     UpdateUI();
     UIBase::Show();
 }
 
 void SetPanel::UpdateUI() {
-    bool yxOn = UiHooks().isPlayYX(), yyOn = UiHooks().isPlayYY(), zdOn = UiHooks().isShock();
+    bool yxOn = PanelSeams().isPlayYX(), yyOn = PanelSeams().isPlayYY(), zdOn = PanelSeams().isShock();
     Pictures(openyx, closeyx, yxOn);
     Pictures(openyy, closeyy, yyOn);
     Pictures(openzd, closezd, zdOn);
@@ -77,7 +77,7 @@ void SetPanel::UpdateUI() {
     if (yx) yx->SetIsOnWithoutNotify(yxOn);
     if (yy) yy->SetIsOnWithoutNotify(yyOn);
     if (zd) zd->SetIsOnWithoutNotify(zdOn);
-    if (wxicon) wxicon->sprite = UiHooks().defaultTx();
-    if (wxname) wxname->text = UiHooks().defaulNike();
-    if (androidID) androidID->text = UiHooks().androidID();
+    if (wxicon) wxicon->sprite = PanelSeams().defaultTx();
+    if (wxname) wxname->text = PanelSeams().defaulNike();
+    if (androidID) androidID->text = PanelSeams().androidID();
 }

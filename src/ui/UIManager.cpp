@@ -117,7 +117,7 @@ void UIManager::Destroy(const std::string& key) {
 void UIManager::ButtonAddSound(Transform* thisT) {
     if (!thisT) return;
     for (Button* b : thisT->gameObject()->GetComponentsInChildren<Button>(false))
-        b->onClick.AddListener([] { UiHooks().playSound(kClickSound); });
+        b->onClick.AddListener([] { PanelSeams().playSound(kClickSound); });
 }
 
 Vector2 UIManager::CanvasSize() const {

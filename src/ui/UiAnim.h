@@ -1,11 +1,12 @@
 #pragma once
 // The few animations the interface plays (scale, anchored and world moves, fades, a plain float
-// with a per-step callback), behind one small interface so that the panels do not depend on how
-// tweens are run. Each animation belongs to a target object and dies with it; a new animation of
-// the same kind on the same target replaces the old one without completing it.
+// with a per-step callback), run by the engine's tween manager. Each animation belongs to a
+// target object and dies with it; a new animation of the same kind on the same target replaces
+// the old one without completing it.
 #include <cstdint>
 #include <functional>
 
+#include "platform/Tween.h"
 #include "platform/UiWidgets.h"
 
 namespace uianim {
@@ -21,14 +22,17 @@ using Done = std::function<void()>;
 class Handle {
 public:
     Handle() = default;
-    explicit Handle(uint64_t id) : id_(id) {}
-    void Kill() const;       // stops without the completion callback
-    bool active() const;
-    uint64_t id() const { return id_; }
+    explicit Handle(pb::Tween t) : t_(std::move(t)) {}
+    void Kill() const { pb::Tween(t_).Kill(false); }  // stops without the completion callback
+    bool active() const { return t_.IsActive() && !t_.IsComplete(); }
 
 private:
-    uint64_t id_ = 0;
+    pb::Tween t_;
 };
+
+// The manager the animations run on: the engine's current one, else one of this game world
+// driven by the frame loop's tween slot.
+pb::TweenManager& Manager();
 
 // A float from -> to; step gets each value, done runs once at the end. target may be null.
 Handle Float(pb::GameObject* target, float from, float to, float duration, EaseFn ease,

@@ -134,6 +134,7 @@ struct Builder {
         std::string cls;
     };
     std::vector<Pending> bindables;
+    std::vector<Pending> made;  // every component named by a node
 
     void Fail(const std::string& where, const std::string& what) {
         std::string line = file + ": node '" + where + "': " + what;
@@ -368,6 +369,7 @@ struct Builder {
             return;
         }
         Component* c = UiComponents::Make(cls, go);
+        if (c) made.push_back({c, go, cls});
         if (c && dynamic_cast<Bindable*>(c)) bindables.push_back({c, go, cls});
     }
 
@@ -430,8 +432,8 @@ LayoutResult UiLayout::BuildJson(const json& doc, const std::string& file, Trans
 
     // The class's component on the root, with its layer kind.
     if (go && !cls.empty()) {
-        for (auto& c : go->components())
-            if (DemangledName(typeid(*c)) == cls) res.component = c.get();
+        for (auto& m : b.made)
+            if (m.node == go && m.cls == cls) res.component = m.comp;
         if (!res.component) b.Fail(go->name, "the root has no component of class '" + cls + "'");
         if (doc.contains("uiType")) {
             static const std::map<std::string, UIType> kinds = {

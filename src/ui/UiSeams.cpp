@@ -28,4 +28,4 @@ UiSeams::UiSeams() {
     quit = [] { pb::engine().Quit(); };
 }
 
-UiSeams& UiHooks() { return LazyInstance<UiSeams>::Instance(); }
+UiSeams& PanelSeams() { return LazyInstance<UiSeams>::Instance(); }

@@ -40,5 +40,6 @@ struct UiSeams {
     } local;
 };
 
-// The seams of this game world (fresh with each test's world).
-UiSeams& UiHooks();
+// The seams of this game world (fresh with each test's world); named apart from the core
+// ledger's Seams() so both can live in one program.
+UiSeams& PanelSeams();

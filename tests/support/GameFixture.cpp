@@ -4,6 +4,7 @@
 #include "core/GameSeams.h"
 #include "daily/DailySeams.h"
 #include "host/HostSeams.h"
+#include "maze/MazeSeams.h"
 #include "platform/Host.h"
 #include "time/GameClock.h"
 #include "core/Singletons.h"
@@ -21,6 +22,7 @@ void ResetGameWorld() {
     ResetGameSeams();
     ResetDailySeams();
     HostSeams::Reset();
+    pb::maze::ResetSeams();
     pb::host::ResetForTests();
     GameClock::ResetForTests();
     EventSystem::ResetForTests();

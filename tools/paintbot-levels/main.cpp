@@ -12,6 +12,7 @@
 #include "maze/LevelGrid.h"
 #include "maze/LevelSolver.h"
 #include "maze/LevelVerify.h"
+#include "maze/LevelSimulation.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
@@ -88,8 +89,9 @@ int Verify(const std::string& dir, bool solveMissing) {
     VerifyOptions o;
     o.solveMissing = solveMissing;
     auto t0 = std::chrono::steady_clock::now();
-    // The physics checker joins this list once the simulation exists.
-    std::vector<SwipeChecker*> checkers;
+    // The physics simulation plays every level beside the grid model.
+    pb::maze::PhysicsChecker physics;
+    std::vector<SwipeChecker*> checkers{&physics};
     auto verdicts = VerifyFolder(dir, checkers, o);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     int bad = 0;

@@ -1,0 +1,69 @@
+#pragma once
+// The game screen around the room: avatar, withdrawal progress, today's pocket money, the level
+// red-envelope bar, the level bar, the red dots and the entry buttons; skip and restart of the
+// level. Showing it starts (or resumes) the level; a pop-up over it pauses the level.
+#include <any>
+#include <string>
+
+#include "core/EventSystem.h"
+#include "maze/LevelBar.h"
+#include "ui/UIBase.h"
+
+class GamePanel : public UIBase {
+public:
+    static constexpr const char* kSkipVideo = "skip_video";
+    static constexpr const char* kRefreshAd = "refresh_half";
+    static constexpr float kSkipHiddenSeconds = 7.f;
+
+    pb::Button *stopBtn = nullptr, *signBtn = nullptr, *turnBtn = nullptr, *newPeopleBtn = nullptr,
+               *dayTaskBtn = nullptr, *iconBtn = nullptr, *cashBtn = nullptr, *pinMoneyBtn = nullptr,
+               *passBtn = nullptr, *limitBtn = nullptr, *refrishBtn = nullptr;
+    pb::Image* icon = nullptr;
+    levelNum* levelIndex = nullptr;
+    pb::GameObject* quickHbPanel = nullptr;  // where the quick red-envelope widget sits
+    pb::Text* cashText = nullptr;
+    pb::Image* cashImage = nullptr;
+    pb::Text* pinText = nullptr;
+    pb::Image* hbLevle = nullptr;
+    pb::GameObject* hbLevleObj = nullptr;
+    pb::Image* lightBg = nullptr;
+    pb::GameObject *signRed = nullptr, *turnRed = nullptr, *newRed = nullptr, *dayTaskRed = nullptr;
+
+    void DeclareFields(FieldBinder& b) override;
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void Show() override;
+    void OnPause() override;
+    void OnResume() override;
+
+    void UpdateUI(const std::any& o = {});
+    void UpdateHBfillBar(const std::any& o = {});
+    void AddButtonMusic(const std::any& o);
+    void UpdateHBLevelbar();
+    void Back();
+    bool ShowDayRed() const;
+    bool ShowNewRed() const;
+
+    // The button actions.
+    void Skip();
+    void Restart();
+
+    // The level-up icon's looping pulse is playing.
+    bool iconAnimating() const { return iconAnimating_; }
+    // The skip button's ticket text (its child at index 3).
+    pb::Text* ticketText() const;
+
+private:
+    void UodateRed();
+    void PulseIcon();
+    void Open(const std::string& panelClass, const char* statistics);
+
+    EventCallback onUpdateUI_, onUpdateBar_, onButtonMusic_;
+    bool iconAnimating_ = false;
+};
+
+// Registers the game screen's panels and widgets with the layouts, the level flow's overlays
+// (tip, guide) and the badge sprites. Idempotent.
+void RegisterGameScreenComponents();

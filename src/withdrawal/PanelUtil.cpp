@@ -1,0 +1,28 @@
+#include "withdrawal/PanelUtil.h"
+
+#include "core/GameData.h"
+#include "platform/Log.h"
+#include "ui/UIManager.h"
+#include "withdrawal/CashInfoPanel.h"
+#include "withdrawal/WithdrawalSeams.h"
+
+namespace wd {
+
+PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
+
+pb::GameObject* ChildAt(pb::Transform* t, int i) {
+    if (!t) return nullptr;
+    if (i < 0 || i >= t->childCount()) {
+        pb::log::Error("{} has no child {}", t->gameObject()->name, i);
+        return nullptr;
+    }
+    return t->GetChild(i)->gameObject();
+}
+
+void Tip(const std::string& text) { WithdrawalSeams::Get().showTip(text); }
+
+void ShowRecord(float amount) {
+    if (auto* p = UIManager::Instance().GetBase<CashRecordPanel>()) p->ShowPanel(amount);
+}
+
+}  // namespace wd

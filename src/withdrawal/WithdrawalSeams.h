@@ -1,0 +1,19 @@
+#pragma once
+// What the withdrawal panels need from parts of the game built elsewhere: the level flow's
+// one-line tip, the privacy pages and the lottery panel. The start-up code fills these in; until
+// then each default only logs, so the panels run on their own in tests and tools.
+#include <functional>
+#include <string>
+
+struct WithdrawalSeams {
+    // BattelManger.ShowTip(text): the one floating tip of the game.
+    std::function<void(const std::string& text)> showTip;
+    // YinSiPage.ShowText(type): 0 the user agreement (YSXY), 1 the privacy policy (YSZC).
+    std::function<void(int type)> showPrivacy;
+    // Opens the lottery panel (LottryPanel), the go button of a wheel task.
+    std::function<void()> openLottery;
+
+    static WithdrawalSeams& Get();
+    // Back to the logging defaults.
+    static void Reset();
+};

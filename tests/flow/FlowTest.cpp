@@ -1,0 +1,462 @@
+// The level flow and the game screen in the whole game: a headless run with the scripted host,
+// driven through the panels, the script runner and the record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "GameRun.h"
+#include "core/Boot.h"
+#include "core/GameData.h"
+#include "core/StaticData.h"
+#include "maze/BattelManger.h"
+#include "maze/FlowGridLevel.h"
+#include "maze/FlowSeams.h"
+#include "maze/Guide.h"
+#include "platform/Host.h"
+#include "platform/Log.h"
+#include "rewards/GamePanel.h"
+#include "rewards/RewardSeams.h"
+#include "rewards/WinPanel.h"
+#include "support/GameFixture.h"
+#include "support/TempDir.h"
+#include "ui/ScriptRunner.h"
+#include "ui/UIManager.h"
+
+using testing_support::ResetGameWorld;
+using testing_support::TempDir;
+
+namespace {
+class FlowRun : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGameWorld(); }
+    void TearDown() override {
+        run.reset();
+        ResetGameWorld();
+    }
+
+    // Starts the game and runs until the loading panel has opened the game screen.
+    void Start(const std::string& host = "script") {
+        GameOptions o;
+        o.headless = true;
+        o.dataDir = dir.path().string();
+        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        o.host = host;
+        o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
+        run = std::make_unique<GameRun>(o);
+        ASSERT_TRUE(run->Start());
+        Frames(110);
+        ASSERT_EQ(UIManager::Instance().currentNormalUI, GP());
+    }
+    void Frames(int n) { run->engine().RunFrames(n); }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
+    PlayerInfo& P() { return GameData::Instance().PlayerInfo(); }
+    BattelManger& BM() { return BattelManger::Instance(); }
+    GamePanel* GP() { return UIManager::Instance().GetBase<GamePanel>(); }
+    std::string Script(const std::string& text) {
+        ScriptRunner r;
+        if (!r.Load(text)) return r.loadResult().Describe();
+        ScriptResult res = r.Run();
+        return res.ok ? std::string() : res.Describe();
+    }
+    // Wins the current level and lets the win check see it.
+    void Win() {
+        ASSERT_EQ(Flow().solve(), "");
+        Frames(1);
+    }
+    size_t Calls(const std::string& method) {
+        auto* s = dynamic_cast<pb::ScriptHostTransport*>(&pb::host::Transport());
+        return s ? s->CallsOf(method).size() : 0;
+    }
+    // Plays as if the record were at this level index (level files follow it).
+    void AtLevel(int li) {
+        P().levelindex = li;
+        P().Level = li;
+        BM().StartGame();
+        Frames(1);
+    }
+
+    TempDir dir;
+    std::unique_ptr<GameRun> run;
+};
+}  // namespace
+
+TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
+    Start();
+    auto trace = Boot::TraceLog();
+    auto at = [&](const std::string& s) { return std::find(trace.begin(), trace.end(), s) - trace.begin(); };
+    EXPECT_LT(at("InitInfo"), at("create UI"));
+    EXPECT_LT(at("splash"), at("banner"));
+    EXPECT_LT(at("FirstEnterGameLoading"), at("背景音乐"));
+    EXPECT_LT(at("getAndroidId"), at("InitValues"));
+    EXPECT_EQ(Calls("MoNiSplash"), 1u);  // the simulated splash, first start only
+    EXPECT_EQ(Calls("showSplash"), 0u);
+    EXPECT_TRUE(P().showSplash);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(Flow().levelInfo().file, 1);
+    EXPECT_TRUE(Guide::Instance().showing());
+    EXPECT_TRUE(BM().onlineCounterRunning());
+
+    // The player's script: solve level 1, the default reward moves on.
+    EXPECT_EQ(Script("solve\nwait 3\n"), "");
+    EXPECT_EQ(P().Level, 2);
+    EXPECT_EQ(P().levelindex, 2);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(Flow().levelInfo().file, 2);
+    EXPECT_EQ(Flow().levelInfo().remaining, 7);
+    EXPECT_EQ(Rewards().defaultRewards, 1);
+    auto mai = P().maiDian;
+    for (const char* e : {"FirstEnterGameLoading", "level_start1", "level_win1", "level_start2"})
+        EXPECT_NE(std::find(mai.begin(), mai.end(), e), mai.end()) << e;
+    auto dump = run->DumpState();
+    EXPECT_EQ(dump["state"], "Playing");
+    EXPECT_EQ(dump["level"]["file"], 2);
+    EXPECT_EQ(dump["record"]["levelindex"], 2);
+    EXPECT_EQ(dump["logErrors"], 0);
+
+    // A second start asks for the real splash.
+    run.reset();
+    ResetGameWorld();
+    Start();
+    EXPECT_EQ(Calls("showSplash"), 1u);
+    EXPECT_EQ(Calls("MoNiSplash"), 0u);
+    EXPECT_EQ(P().levelindex, 2);
+}
+
+TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
+    Start();
+    std::vector<std::string> opened;
+    Rewards().showHBPanel = [&](OpenHBPanelType t, const std::string& kind, const std::string& src) {
+        EXPECT_EQ(t, OpenHBPanelType::OnePanel);
+        opened.push_back(kind + "/" + src);
+    };
+    Rewards().showSuperHb = [&] { opened.push_back("super"); };
+    struct Case {
+        int li;
+        const char* opens;
+        float fill;
+    };
+    for (Case c : {Case{4, "现金红包/过关", 0.f}, Case{5, "super", 1.f}, Case{10, "super", 1.f}, Case{11, "现金红包/过关", 0.f}}) {
+        SCOPED_TRACE(c.li);
+        opened.clear();
+        P().hbLevlFill = 0;
+        AtLevel(c.li);
+        Win();
+        EXPECT_EQ(BM().gameState(), GameStates::GameOver);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], c.opens);
+        EXPECT_FLOAT_EQ(P().hbLevlFill, c.fill);
+        // No swipe is read while the reward is open.
+        int before = flowgrid::SwipesTaken();
+        Flow().swipe("left");
+        EXPECT_EQ(flowgrid::SwipesTaken(), before);
+    }
+}
+
+TEST_F(FlowRun, TheLimitedTimePanelOpensOnReachingLevelSevenUnlessBooked) {
+    Start();
+    for (bool booked : {false, true}) {
+        SCOPED_TRACE(booked);
+        int limits = 0;
+        GameStates stateThen = GameStates::Prepare;
+        Rewards().showLimitPanel = [&] {
+            ++limits;
+            stateThen = BM().gameState();
+        };
+        P().isYuyueXianshi = booked;
+        AtLevel(6);
+        Win();
+        Frames(2);
+        EXPECT_EQ(P().levelindex, 7);
+        EXPECT_EQ(limits, booked ? 0 : 1);
+        if (!booked) {
+            EXPECT_EQ(stateThen, GameStates::Playing);  // after the next level started
+        }
+    }
+}
+
+TEST_F(FlowRun, TheGuideShowsOnLevelsOneAndTwoAndGoesAtTheFirstSwipe) {
+    Start();
+    auto& g = Guide::Instance();
+    EXPECT_EQ(g.font->text, Guide::kLevel1Hint);
+    EXPECT_EQ(g.ani->currentState(), "level1_guide");
+    Flow().swipe("up");
+    EXPECT_FALSE(g.showing());
+    AtLevel(2);
+    Seconds(0.2f);
+    EXPECT_TRUE(g.fingerGuide->activeSelf());
+    EXPECT_FALSE(g.font->gameObject()->activeSelf());  // the finger alone
+    EXPECT_EQ(g.ani->currentState(), "level2_guide");
+    AtLevel(3);
+    Seconds(0.2f);
+    EXPECT_FALSE(g.showing());
+}
+
+TEST_F(FlowRun, ASecondTipIsDroppedUntilTheFirstHasFaded) {
+    Start();
+    BM().ShowTip("one");
+    BM().ShowTip("two");
+    EXPECT_EQ(BM().tipTF->text, "one");
+    EXPECT_TRUE(BM().tiBox->gameObject()->activeSelf());
+    Seconds(1.4f);
+    BM().ShowTip("three");
+    EXPECT_EQ(BM().lastTip(), "one");
+    Seconds(0.2f);
+    EXPECT_FALSE(BM().isShow);
+    EXPECT_FALSE(BM().tiBox->gameObject()->activeSelf());
+    BM().ShowTip("four");
+    EXPECT_EQ(BM().tipTF->text, "four");
+}
+
+TEST_F(FlowRun, RestartRebuildsTheRoomInPlayingWithoutAStateNotification) {
+    Start();
+    AtLevel(3);
+    int untouched = Flow().levelInfo().remaining;
+    Flow().swipe("up");
+    Frames(2);
+    ASSERT_LT(Flow().levelInfo().remaining, untouched);
+    int notes = 0;
+    int id = BattelManger::AddGameStateChanged([&](GameStates, GameStates) { ++notes; });
+    int starts = BM().startCount();
+    pb::GameObject* robot = BM().player;
+    EXPECT_EQ(Script("tap GamePanel.refrishBtn\n"), "");
+    EXPECT_EQ(notes, 0);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(BM().startCount(), starts + 1);
+    EXPECT_NE(BM().player, robot);
+    EXPECT_EQ(flowgrid::SwipesTaken(), 0);
+    EXPECT_EQ(Flow().levelInfo().remaining, untouched);  // painted over again
+    EXPECT_EQ(P().levelindex, 3);
+    EXPECT_EQ(Calls("GetExtraParams"), 1u);  // the interstitial rule asked
+    BattelManger::RemoveGameStateChanged(id);
+}
+
+TEST_F(FlowRun, TheOnLineCounterStartsOnlyBelowTheLastRewardDuration) {
+    Start();
+    EXPECT_TRUE(BM().onlineCounterRunning());
+    float t = P().onLineTime;
+    Seconds(3);
+    EXPECT_GE(P().onLineTime, t + 2);
+    // A record that has reached the last duration: the counter stays off in the next run.
+    P().onLineTime = static_cast<float>(StaticData::Instance().oLDic.rbegin()->second.duration);
+    GameData::Instance().SaveNow();
+    run.reset();
+    ResetGameWorld();
+    Start();
+    EXPECT_FALSE(BM().onlineCounterRunning());
+}
+
+TEST_F(FlowRun, SkippingUsesTicketsFirstThenAVideoThatPaysOnce) {
+    Start();
+    Seconds(7.1f);
+    P().skipPaper = 2;
+    GP()->UpdateUI();
+    Seconds(7.1f);
+    EXPECT_EQ(Script("tap GamePanel.passBtn\n"), "");
+    EXPECT_EQ(GP()->ticketText()->text, "X1");
+    EXPECT_EQ(P().levelindex, 2);
+    // The screen's refresh after the new level hides the button for 7 s: a tap now finds nothing.
+    EXPECT_NE(Script("tap GamePanel.passBtn\n"), "");
+    EXPECT_FALSE(GP()->passBtn->Click());
+    EXPECT_EQ(P().levelindex, 2);
+    Seconds(7.1f);
+    EXPECT_EQ(Script("tap GamePanel.passBtn\n"), "");
+    EXPECT_EQ(GP()->ticketText()->text, "X0");
+    EXPECT_EQ(P().levelindex, 3);
+    EXPECT_EQ(P().skipPaper, 0);
+
+    // No ticket: a video, and nothing moves until it is watched through.
+    Seconds(7.1f);
+    EXPECT_EQ(Script("tap GamePanel.passBtn\n"), "");
+    EXPECT_EQ(Calls("showRwAd"), 1u);
+    Seconds(2);
+    EXPECT_EQ(P().levelindex, 3);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    // A second tap while the video is pending replaces the request; one answer skips one level.
+    EXPECT_EQ(Script("tap GamePanel.passBtn\n"), "");
+    EXPECT_EQ(Script("host AndroidHelper AdCompleteCallbackAdd\nhost AndroidHelper AdCompleteCallbackAdd\n"), "");
+    EXPECT_EQ(P().levelindex, 4);
+    EXPECT_EQ(P().skipPaper, 0);
+    auto mai = P().maiDian;
+    EXPECT_NE(std::find(mai.begin(), mai.end(), "skip3"), mai.end());
+}
+
+TEST_F(FlowRun, AVideoThatEndsAfterTheLevelChangedSkipsNothing) {
+    Start();
+    Seconds(7.1f);
+    GP()->Skip();  // no ticket: asks for a video that is slow to come
+    Win();
+    Frames(2);
+    EXPECT_EQ(P().levelindex, 2);
+    EXPECT_EQ(Script("host AndroidHelper AdCompleteCallbackAdd\n"), "");
+    EXPECT_EQ(P().levelindex, 2);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+}
+
+TEST_F(FlowRun, SkipAndRestartWaitWhileAWonLevelsRewardIsOpen) {
+    Start();
+    int rewards = 0;
+    std::function<void()> close;
+    Rewards().showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
+        ++rewards;
+        close = [this] { BM().NextLevel(); };
+    };
+    P().skipPaper = 3;
+    Win();
+    ASSERT_EQ(BM().gameState(), GameStates::GameOver);
+    GP()->Skip();
+    GP()->Restart();
+    EXPECT_EQ(P().skipPaper, 3);
+    EXPECT_EQ(P().levelindex, 1);
+    EXPECT_EQ(BM().gameState(), GameStates::GameOver);
+    close();
+    EXPECT_EQ(P().levelindex, 2);
+    EXPECT_EQ(rewards, 1);
+    // A host that never answers a video leaves the level playable: restart and play on.
+    P().skipPaper = 0;
+    GP()->Skip();
+    Seconds(5);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    GP()->Restart();
+    Win();
+    EXPECT_EQ(BM().gameState(), GameStates::GameOver);
+}
+
+TEST_F(FlowRun, PopUpsPauseTheLevelAndTheBackKeyOpensTheExitPanel) {
+    Start();
+    EXPECT_EQ(Script("key back\nwait 2\n"), "");
+    EXPECT_EQ(UIManager::Instance().popUpList.size(), 1u);
+    EXPECT_EQ(BM().gameState(), GameStates::Paused);
+    int before = flowgrid::SwipesTaken();
+    Flow().swipe("up");
+    EXPECT_EQ(flowgrid::SwipesTaken(), before);
+    EXPECT_EQ(Script("tap ExitPanel.closeBtn\n"), "");
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    // Showing the game screen again resumes rather than restarts.
+    BM().PauseGame();
+    int starts = BM().startCount();
+    UIManager::Instance().Show("GamePanel");
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(BM().startCount(), starts);
+}
+
+TEST_F(FlowRun, TheGameScreenShowsTheBarsTheLevelBarAndTheRedDots) {
+    Start();
+    auto& p = P();
+    p.hBFill = 37.5f;
+    p.dayRandomMoney = 1.234f;
+    p.hbLevlFill = 0.99f;
+    p.turnNum = 0;
+    p.isDaySign = true;
+    p.isGetXianshi = true;
+    GP()->UpdateUI();
+    EXPECT_EQ(GP()->cashText->text, "37.50%");
+    EXPECT_FLOAT_EQ(GP()->cashImage->fillAmount(), 0.375f);
+    EXPECT_EQ(GP()->pinText->text, "1.23元");
+    EXPECT_FALSE(GP()->iconAnimating());
+    EXPECT_EQ(GP()->lightBg->transform().localScale().x, 0.f);
+    EXPECT_FALSE(GP()->turnRed->activeSelf());
+    EXPECT_TRUE(GP()->signRed->activeSelf());
+    EXPECT_FALSE(GP()->limitBtn->gameObject()->activeSelf());
+    p.hbLevlFill = 1;
+    p.turnNum = 1;
+    GP()->UpdateUI();
+    EXPECT_TRUE(GP()->iconAnimating());
+    EXPECT_TRUE(GP()->turnRed->activeSelf());
+
+    // The level bar: 6..9 during levels 6 to 9, kept (as passed) on level 10 with its mark.
+    struct Case {
+        int li;
+        int first;
+        int nowAt;  // badge with the mark, -1: none
+        bool fifth;
+    };
+    for (Case c : {Case{1, 1, 0, false}, Case{4, 1, 3, false}, Case{5, 1, -1, true}, Case{7, 6, 1, false}, Case{10, 6, -1, true}}) {
+        SCOPED_TRACE(c.li);
+        p.imageIndex = {6, 7, 8, 9};
+        if (c.li == 5) p.imageIndex = {1, 2, 3, 4};
+        p.levelindex = c.li;
+        GP()->UpdateUI();
+        auto& badges = GP()->levelIndex->levelIndices;
+        ASSERT_EQ(badges.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(badges[k]->levelText->text, std::to_string(c.first + k));
+            EXPECT_EQ(badges[k]->signImag->activeSelf(), k == c.nowAt);
+            const char* want = c.first + k > c.li ? LevelIndex::kLater : c.first + k == c.li ? LevelIndex::kNow : LevelIndex::kBefore;
+            EXPECT_EQ(badges[k]->leveImage->sprite.path, want);
+        }
+        EXPECT_EQ(GP()->levelIndex->fifLevel->signImage->activeSelf(), c.fifth);
+    }
+}
+
+TEST_F(FlowRun, TheTaskDotsFollowTheFirstKnownRowAndTheNewPlayersStage) {
+    Start();
+    auto& sd = StaticData::Instance();
+    auto& p = P();
+    // Daily tasks: only the first row of a known kind decides.
+    sd.dayTaskDic = {{1, {1, "Unknown", "", 1, 0}}, {2, {2, "Turn", "", 3, 0}}, {3, {3, "Sign", "", 1, 0}},
+                     {4, {4, "x", "", 0, 0}}, {5, {5, "y", "", 0, 0}}};
+    p.turnTableNum = 2;
+    p.signNum = 5;
+    EXPECT_FALSE(GP()->ShowDayRed());
+    p.turnTableNum = 3;
+    EXPECT_TRUE(GP()->ShowDayRed());
+    p.isComplete[2] = true;  // the Turn row sits at position 1
+    EXPECT_FALSE(GP()->ShowDayRed());
+    // New players: the rows of the record's current stage.
+    sd.newPeopleDic = {{1, {1, 1, "Turn", "", 1, 0, 0}}, {2, {2, 2, "Passlevel", "", 5, 0, 0}}, {3, {3, 2, "Vedio", "", 1, 0, 0}}};
+    p.newpeopleTurns = 1;
+    p.newpassLevelNums = 5;
+    p.days = 1;
+    EXPECT_TRUE(GP()->ShowNewRed());
+    p.isNewPeopleComplete[1] = true;
+    EXPECT_FALSE(GP()->ShowNewRed());
+    p.days = 2;
+    EXPECT_TRUE(GP()->ShowNewRed());
+    p.isNewPeopleComplete[2] = true;
+    EXPECT_FALSE(GP()->ShowNewRed());
+    p.days = 3;
+    EXPECT_FALSE(GP()->ShowNewRed());
+}
+
+TEST_F(FlowRun, TheWinPanelsButtonMovesOnOnceEvenWhenTappedTwice) {
+    Start();
+    auto* win = UIManager::Instance().GetBase<WinPanel>();
+    ASSERT_NE(win, nullptr);
+    UIManager::Instance().Show("WinPanel");
+    Frames(1);
+    EXPECT_TRUE(win->nextBtn->Click());
+    EXPECT_FALSE(win->nextBtn->Click());  // hidden with its panel
+    EXPECT_EQ(P().levelindex, 2);
+}
+
+// The program's own headless path: --script with no host, where a video counts as watched.
+TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
+    auto script = dir.path() / "play.txt";
+    std::ofstream(script) << "wait 110\n"
+                             "solve\nwait 2\n"       // level 1 won, level 2 starts
+                             "wait 7.2s\n"
+                             "tap GamePanel.passBtn\n"  // no ticket: the video plays at once
+                             "wait 1\n"
+                             "tap GamePanel.refrishBtn\n"
+                             "swipe up\n"
+                             "dump " + (dir.path() / "end.json").string() + "\n";
+    GameOptions o;
+    o.headless = true;
+    o.dataDir = dir.path().string();
+    o.assetsDir = PAINTBOT_TEST_ASSETS;
+    o.host = "none";
+    o.scriptFile = script.string();
+    o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
+    run = std::make_unique<GameRun>(o);
+    ASSERT_TRUE(run->Start());
+    EXPECT_EQ(run->RunHeadless(), 0);
+    std::ifstream in(dir.path() / "end.json");
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["state"], "Playing");
+    EXPECT_EQ(j["record"]["levelindex"], 3);
+    EXPECT_EQ(j["level"]["file"], 3);
+    EXPECT_EQ(j["logErrors"], 0);
+    EXPECT_EQ(BM().startCount(), 4);  // levels 1, 2, 3 and the restart of 3
+}

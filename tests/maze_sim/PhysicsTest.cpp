@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "support/GameFixture.h"
+
+using namespace pb;
+using testing_support::GameFixture;
+
+namespace {
+
+class PhysicsTest : public GameFixture {
+protected:
+    BoxCollider* Box(const std::string& name, Vector3 pos, Vector3 size, bool trigger = false,
+                     Quaternion rot = Quaternion::Identity(), Vector3 scale = Vector3::One()) {
+        GameObject* go = engine().CreateObject(name);
+        go->transform().SetPosition(pos);
+        go->transform().SetRotation(rot);
+        go->transform().SetLocalScale(scale);
+        auto* c = go->AddComponent<BoxCollider>();
+        c->size = size;
+        c->isTrigger = trigger;
+        return c;
+    }
+    PhysicsWorld& world() { return PhysicsWorld::Of(engine()); }
+};
+
+TEST_F(PhysicsTest, RayCastRules) {
+    struct Case {
+        const char* what;
+        Vector3 origin, dir;
+        float maxDistance;
+        const char* expect;  // name of the hit object, "" for none
+        float distance;
+    };
+    // A solid box at x 2..3, a trigger at x 2..3 beside it on z, a trigger in front at 4..5, and
+    // a box around the origin of one case.
+    // The trigger is made first, so the tie is not settled by creation order.
+    Box("trig", {2.5f, 0, 0}, {1, 1, 1}, true);
+    Box("solid", {2.5f, 0, 0}, {1, 1, 1});
+    Box("front", {4.5f, 0, 2}, {1, 1, 1}, true);
+    Box("around", {0, 0, 2}, {1, 1, 1});
+    Box("far", {8.5f, 0, 2}, {1, 1, 1});
+    const Case cases[] = {
+        {"solid wins a tie with a trigger", {0, 0, 0}, {1, 0, 0}, 10, "solid", 2.f},
+        {"nothing behind", {0, 0, 0}, {-1, 0, 0}, 10, "", 0},
+        {"short ray stops before", {0, 0, 0}, {1, 0, 0}, 1.9f, "", 0},
+        {"a start inside does not hit; trigger ahead is hit", {0, 0, 2}, {1, 0, 0}, 10, "front", 4.f},
+        {"nearest of several", {6, 0, 2}, {1, 0, 0}, 10, "far", 2.f},
+        {"from the other side, normal faces the ray", {7, 0, 0}, {-1, 0, 0}, 10, "solid", 4.f},
+        {"unbounded ray", {0, 0, 2}, {1, 0, 0}, std::numeric_limits<float>::infinity(), "front", 4.f},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool got = world().Raycast(c.origin, c.dir, &hit, c.maxDistance);
+        if (std::string(c.expect).empty()) {
+            EXPECT_FALSE(got) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_EQ(hit.gameObject()->name, c.expect) << c.what;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-5f) << c.what;
+        EXPECT_TRUE(Approximately(hit.point, c.origin + c.dir * c.distance)) << c.what;
+        EXPECT_TRUE(Approximately(hit.normal, -c.dir)) << c.what;
+    }
+    // Triggers can be left out, and the ignore-raycast layer is skipped by the default mask.
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 0, 2}, {1, 0, 0}, &hit, 10, kDefaultRaycastLayers, false));
+    EXPECT_EQ(hit.gameObject()->name, "far");
+    engine().Find("front")->layer = kIgnoreRaycastLayer;
+    ASSERT_TRUE(world().Raycast({0, 0, 2}, {1, 0, 0}, &hit, 10));
+    EXPECT_EQ(hit.gameObject()->name, "far");
+}
+
+TEST_F(PhysicsTest, BoundsFollowTransformAndQuarterTurnsSwapExtents) {
+    struct Case {
+        float yaw;
+        Vector3 expectSize;
+    };
+    const Case cases[] = {
+        {0, {3, 1, 1}}, {90, {1, 1, 3}}, {180, {3, 1, 1}}, {-90, {1, 1, 3}}, {270, {1, 1, 3}},
+        // Other turns take the enclosing box.
+        {45, {4 * 0.70710678f, 1, 4 * 0.70710678f}},
+    };
+    for (const Case& c : cases) {
+        auto* b = Box("b", {1, 0, 1}, {3, 1, 1}, false, Quaternion::Euler(0, c.yaw, 0));
+        Bounds bb = b->ComputeBounds();
+        if (c.yaw == 45) {
+            EXPECT_TRUE(Approximately(bb.size(), c.expectSize, 1e-4f)) << c.yaw;
+        } else {
+            // Exact, so box faces land on tile edges.
+            EXPECT_EQ(bb.size(), c.expectSize) << c.yaw;
+            EXPECT_EQ(bb.center(), (Vector3{1, 0, 1})) << c.yaw;
+        }
+        engine().DestroyImmediate(b->gameObject());
+    }
+    // A child box under a scaled, moved parent; centre offset scaled too.
+    GameObject* parent = engine().CreateObject("parent");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetLocalScale({2, 1, 1});
+    GameObject* child = engine().CreateObject("child", &parent->transform());
+    auto* c = child->AddComponent<BoxCollider>();
+    c->center = {1, 0, 0};
+    c->size = {1, 1, 1};
+    Bounds bb = c->ComputeBounds();
+    EXPECT_EQ(bb.min, (Vector3{11, -0.5f, -0.5f}));
+    EXPECT_EQ(bb.max, (Vector3{13, 0.5f, 0.5f}));
+    // The world sees the parent move at the next step (or when told to look).
+    parent->transform().SetPosition({20, 0, 0});
+    world().SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({15, 0, 0}, {1, 0, 0}, &hit, 10));
+    EXPECT_NEAR(hit.distance, 6.f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, BoxCast) {
+    Box("wall", {5.5f, 0, 0}, {1, 4, 4});
+    Box("inside", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    RaycastHit hit;
+    // A box of half width 0.5 meets the wall's face at x 5 when its centre reaches 4.5; the
+    // box it starts overlapping is left out.
+    ASSERT_TRUE(world().BoxCast({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, &hit, Quaternion::Identity(), 10));
+    EXPECT_EQ(hit.gameObject()->name, "wall");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit.point.x, 5.f, 1e-5f);
+    EXPECT_FALSE(world().BoxCast({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, &hit, Quaternion::Identity(), 4.4f));
+    // Downward, as the authoring tool casts onto tiles.
+    Box("tile", {0, -3, 3}, {1, 0.2f, 1}, true);
+    ASSERT_TRUE(world().BoxCast({0, 1, 3}, {0.4f, 0.4f, 0.4f}, {0, -1, 0}, &hit, Quaternion::Identity(), 5));
+    EXPECT_EQ(hit.gameObject()->name, "tile");
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-5f);
+}
+
+struct Trace : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider* o) override { log->push_back(gameObject()->name + " enter " + o->gameObject()->name); }
+    void OnTriggerStay(Collider* o) override { log->push_back(gameObject()->name + " stay " + o->gameObject()->name); }
+    void OnTriggerExit(Collider* o) override { log->push_back(gameObject()->name + " exit " + o->gameObject()->name); }
+};
+
+TEST_F(PhysicsTest, TriggerEnterStayExit) {
+    std::vector<std::string> log;
+    auto* zone = Box("zone", {0, 0, 0}, {1, 1, 1}, true);
+    auto* mover = Box("mover", {3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    auto* neighbour = Box("touching", {1, 0, 0}, {1, 1, 1});  // shares a face only
+    zone->gameObject()->AddComponent<Trace>()->log = &log;
+    mover->gameObject()->AddComponent<Trace>()->log = &log;
+    neighbour->gameObject()->AddComponent<Trace>()->log = &log;
+    auto step = [&] {
+        log.clear();
+        world().Step(0.02f);
+        return log;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(step(), V{});
+    mover->transform().SetPosition({0.5f, 0, 0});
+    EXPECT_EQ(step(), (V{"zone enter mover", "mover enter zone", "zone stay mover", "mover stay zone"}));
+    EXPECT_EQ(step(), (V{"zone stay mover", "mover stay zone"}));
+    EXPECT_TRUE(world().AreTouching(zone, mover));
+    // Solid against solid makes no pair; the touching neighbour never paired with the zone.
+    EXPECT_FALSE(world().AreTouching(mover, neighbour));
+    EXPECT_FALSE(world().AreTouching(zone, neighbour));
+    mover->transform().SetPosition({3, 0, 0});
+    EXPECT_EQ(step(), (V{"zone exit mover", "mover exit zone"}));
+    // Deactivating a collider ends its pairs; destroying one drops them without a call.
+    mover->transform().SetPosition({0, 0, 0});
+    step();
+    mover->gameObject()->SetActive(false);
+    EXPECT_EQ(step(), (V{"zone exit mover"}));
+    mover->gameObject()->SetActive(true);
+    step();
+    engine().DestroyImmediate(mover->gameObject());
+    EXPECT_EQ(step(), V{});
+    EXPECT_EQ(world().pairCount(), 0u);
+}
+
+TEST_F(PhysicsTest, TheEngineStepRunsAfterFixedUpdateAndBodiesKeepFrozenAxes) {
+    std::vector<std::string> log;
+    auto* zone = Box("zone", {0, 0, 0}, {1, 1, 1}, true);
+    zone->gameObject()->AddComponent<Trace>()->log = &log;
+    auto* body = Box("body", {0, 0, 5}, {0.2f, 0.2f, 0.2f});
+    auto* rb = body->gameObject()->AddComponent<Rigidbody>();
+    rb->velocity = {1, 1, -10};
+    rb->constraints = 118;  // frozen x and y position, frozen rotation
+    PhysicsWorld::Install(engine());
+    Frames(30);  // 0.5 s
+    Vector3 p = body->transform().position();
+    EXPECT_EQ(p.x, 0.f);
+    EXPECT_EQ(p.y, 0.f);
+    EXPECT_LT(p.z, 0.5f);
+    EXPECT_NE(std::find(log.begin(), log.end(), "zone enter body"), log.end());
+}
+
+}  // namespace
