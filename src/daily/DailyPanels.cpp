@@ -1,10 +1,13 @@
 #include "daily/DailyPanels.h"
 
+#include <functional>
+
 #include "daily/DailySeams.h"
 #include "daily/DayTaskPanel.h"
 #include "daily/LottryPanel.h"
 #include "daily/RollInfo.h"
 #include "daily/SignPanel.h"
+#include "maze/BattelManger.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/PopPanel.h"
@@ -35,11 +38,18 @@ pb::Transform* RootFor(UIType t) {
     return m.root;
 }
 
-// A notice component from its template on a registered panel that has none yet.
+// A notice component from its template on a registered panel that has none yet. A panel that
+// lays out a slot of that name (`slot`) fills the slot itself.
 template <typename T>
-void Place(const char* panelKey, const char* templ, DailyPanelsResult& res) {
+void Place(const char* panelKey, const char* slot, const char* templ, DailyPanelsResult& res) {
     UIBase* panel = UIManager::Instance().Find(panelKey);
     if (!panel || panel->gameObject()->GetComponentInChildren<T>(true)) return;
+    std::function<bool(const pb::Transform*)> hasSlot = [&](const pb::Transform* t) {
+        for (const pb::Transform* c : t->children())
+            if (c->gameObject()->name == slot || hasSlot(c)) return true;
+        return false;
+    };
+    if (hasSlot(&panel->transform())) return;
     if (!pb::Resources::Instantiate(templ, &panel->transform())) res.errors.push_back(std::string(templ) + ": cannot be made");
 }
 }  // namespace
@@ -82,8 +92,13 @@ DailyPanelsResult InstallDailyPanels() {
         ui->gameObject()->SetActive(false);
         m.Register(p.cls, ui);
     }
-    Place<RollInfo>("CashPanel", RollInfo::kTemplate, res);
-    Place<PaomaDeng>("GamePanel", PaomaDeng::kTemplate, res);
+    Place<RollInfo>("CashPanel", "rollInfo", RollInfo::kTemplate, res);
+    Place<PaomaDeng>("GamePanel", "paomaDeng", PaomaDeng::kTemplate, res);
+    // The level flow's one floating tip, once the flow is in the scene.
+    Daily().showTip = [](const std::string& text) {
+        if (BattelManger::HasInstance()) BattelManger::Instance().ShowTip(text);
+        else pb::log::Info("tip: {}", text);
+    };
     if (m.Find("PopPanel")) {
         Daily().showPop = [](DailySeams::PopAward type, int32_t n) {
             if (auto* pop = UIManager::Instance().GetBase<PopPanel>()) pop->ShowPop(static_cast<AwardType>(type), n);

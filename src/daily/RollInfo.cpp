@@ -93,7 +93,8 @@ RollInfo* RollInfo::Make(pb::Transform* parent, int lines, float lineHeight) {
     for (int i = 0; i < lines; ++i) {
         auto* line = pb::NewObject(fmt::format("line{}", i), &go->transform());
         line->AddComponent<pb::RectTransform>()->SetSizeDelta({600, lineHeight});
-        line->transform().SetLocalPosition({0, -lineHeight * static_cast<float>(i), 0});
+        // Centred on the list's own position, top line first.
+        line->transform().SetLocalPosition({0, lineHeight * (static_cast<float>(lines - 1) / 2.f - static_cast<float>(i)), 0});
         line->AddComponent<pb::Text>();
         line->AddComponent<pb::CanvasGroup>();
     }

@@ -60,6 +60,13 @@ protected:
         StaticData::Instance().SetDataFolder(dataDir());
         StaticData::Instance().InitInfo();
         GameData::Instance().InitValues();
+        PanelSeams().addSkipPaper = [](int n) { GameData::Instance().AddSkipPaper(n); };
+        PanelSeams().addPhonePieceis = [](int n) { GameData::Instance().AddPhonePieceis(n); };
+        RegisterUiFramework();
+        auto scene = BuildUiScene();
+        ASSERT_NE(scene.uiRoot, nullptr);
+        auto daily = InstallDailyPanels();
+        ASSERT_TRUE(daily.ok()) << daily.errors.front();
         auto& d = Daily();
         d.showRwAd = [this](const std::string& placement, std::function<void()> complete) {
             placements.push_back(placement);
@@ -67,13 +74,6 @@ protected:
         };
         d.showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
         d.showTip = [this](const std::string& t) { tips.push_back(t); };
-        UiHooks().addSkipPaper = [](int n) { GameData::Instance().AddSkipPaper(n); };
-        UiHooks().addPhonePieceis = [](int n) { GameData::Instance().AddPhonePieceis(n); };
-        RegisterUiFramework();
-        auto scene = BuildUiScene();
-        ASSERT_NE(scene.uiRoot, nullptr);
-        auto daily = InstallDailyPanels();
-        ASSERT_TRUE(daily.ok()) << daily.errors.front();
         pb::NewObject("OnLineCounter")->AddComponent<OnLineCounter>();
         Frames(2);
     }
