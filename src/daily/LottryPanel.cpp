@@ -11,6 +11,7 @@
 #include "core/GameData.h"
 #include "core/GameSeams.h"
 #include "daily/DailySeams.h"
+#include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -102,7 +103,7 @@ void LottryPanel::RefeshUI() {
     // A spin needs one left; a negative count (a damaged record) spins nothing.
     if (turnBtn) turnBtn->interactable = p.turnNum > 0;
     if (signBtn) signBtn->interactable = p.canSign;
-    if (p.canSign) GameData::Instance().SaveMai("lottery_sign_arrive", std::to_string(p.SignDay));
+    if (p.canSign) GameData::Instance().SaveMai(std::string(umeng::lottery_sign_arrive), std::to_string(p.SignDay));
     if (trunTimes) trunTimes->text = fmt::format("今日剩余次数:{0}/10", p.turnNum);
     if (PiecesImg) PiecesImg->SetFillAmount(static_cast<float>(p.phonePieces) / 100.f);
     if (PiecesText) PiecesText->text = std::to_string(p.phonePieces) + "/100";
@@ -131,7 +132,7 @@ void LottryPanel::Begin() {
         SetTakesTouches(false);
         int s = RandomNum();
         StartTurn(s, [this, s] { TurnCallBack(s); });
-        Daily().umStatistics("lottery_videou", "");
+        Daily().umStatistics(std::string(umeng::lottery_videou), "");
     });
 }
 
@@ -177,7 +178,7 @@ void LottryPanel::StartTurn(int rangeNum, std::function<void()> callback) {
 
 void LottryPanel::RedEnvelope(bool withEvent) {
     Daily().showTwoPanelHB("", "转盘");
-    if (withEvent) Daily().umStatistics("zp_hb", "");
+    if (withEvent) Daily().umStatistics(std::string(umeng::zp_hb), "");
 }
 void LottryPanel::Tickets() { Daily().showPop(DailySeams::PopAward::skipPaper, 2); }
 void LottryPanel::Fragments() { Daily().showPop(DailySeams::PopAward::phonePieces, 3); }
@@ -217,7 +218,7 @@ void LottryPanel::Sign() {
             pb::log::Error("wheel sign-in day {} is outside the seven days; nothing granted", p.SignDay);
             return;
         }
-        gd.SaveMai("lottery_sign_get", std::to_string(p.SignDay));
+        gd.SaveMai(std::string(umeng::lottery_sign_get), std::to_string(p.SignDay));
         Daily().showPop(DailySeams::PopAward::phonePieces, piecesNum[static_cast<size_t>(p.SignDay)]);
         gd.AddPhoneSignNum();
         gd.IsSetCanSign(false);

@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "core/StaticData.h"
 #include "daily/DailySeams.h"
+#include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -76,7 +77,7 @@ const OnlineConfig* SignPanel::Row(int key) {
 void SignPanel::UpdateUI() {
     auto& p = Record();
     if (btnSign) btnSign->interactable = p.isDaySign;
-    if (p.isDaySign) GameData::Instance().SaveMai("daily_arrive", std::to_string(p.indexSign));
+    if (p.isDaySign) GameData::Instance().SaveMai(std::string(umeng::daily_arrive), std::to_string(p.indexSign));
     for (size_t i = 0; i < btnsSign.size(); ++i)
         if (SignItem* s = Slot(i)) s->RefrshUI(static_cast<int>(i));
     ChangeJinPreOne();
@@ -101,7 +102,7 @@ void SignPanel::Sign() {
             pb::log::Warn("sign-in video answered after today's sign-in; nothing granted");
             return;
         }
-        gd.SaveMai("daily_get", std::to_string(p.indexSign));
+        gd.SaveMai(std::string(umeng::daily_get), std::to_string(p.indexSign));
         gd.AddDayTaskNum(DayTaskType::Sign);
         gd.AddDaySign();
         gd.IsDaySign(false);
@@ -164,7 +165,7 @@ void SignPanel::UpdateZhiBtn() {
     auto& p = Record();
     const OnlineConfig* next = p.getOL >= 0 && p.getOL <= 3 ? Row(p.getOL + 1) : nullptr;
     if (next && p.onLineTime >= static_cast<float>(next->duration)) {
-        GameData::Instance().SaveMai("zx_ahcieve", std::to_string(next->duration / 60));
+        GameData::Instance().SaveMai(std::string(umeng::zx_ahcieve), std::to_string(next->duration / 60));
         zaiBt->interactable = true;
         if (!zaiPulse_.IsActive()) {
             pb::Transform* t = &zaiBt->transform();
@@ -197,7 +198,7 @@ void SignPanel::GetOnlineBag() {
                 pb::log::Warn("on-line reward {} was already taken; nothing granted", claim + 1);
                 return;
             }
-            gd.SaveMai("zx_get", std::to_string(minutes));
+            gd.SaveMai(std::string(umeng::zx_get), std::to_string(minutes));
             Daily().showTwoPanelHB("", "在线红包");
             gd.GetOnlineBag();
             ChangeJinPreOne();
