@@ -99,7 +99,9 @@ TEST_F(LottryUi, WheelSignInOverEightDaysGrantsTwentyOnTheSeventh) {
         ASSERT_TRUE(p->signBtn->interactable);
         ASSERT_TRUE(Tap(p->signBtn));
         EXPECT_EQ(Rec().phonePieces, total);  // nothing before the video
+        auto again = pending;
         Watch();
+        again();  // the same answer twice grants once
         total += grants[day];
         EXPECT_EQ(Rec().phonePieces, total);
         auto* pop = Panel<PopPanel>();
