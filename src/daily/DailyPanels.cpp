@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/GameData.h"
 #include "daily/DailySeams.h"
 #include "daily/DayTaskPanel.h"
 #include "daily/LottryPanel.h"
@@ -50,7 +51,11 @@ void Place(const char* panelKey, const char* slot, const char* templ, DailyPanel
         return false;
     };
     if (hasSlot(&panel->transform())) return;
-    if (!pb::Resources::Instantiate(templ, &panel->transform())) res.errors.push_back(std::string(templ) + ": cannot be made");
+    if (!pb::Resources::Instantiate(templ, &panel->transform())) {
+        std::string line = std::string(templ) + ": cannot be made";
+        pb::log::Error("daily panels: {}", line);
+        res.errors.push_back(line);
+    }
 }
 }  // namespace
 
@@ -71,8 +76,16 @@ void RegisterDailyUi() {
 
 DailyPanelsResult InstallDailyPanels() {
     DailyPanelsResult res;
+    auto fail = [&res](const std::string& line) {
+        pb::log::Error("daily panels: {}", line);
+        res.errors.push_back(line);
+    };
     RegisterDailyUi();
     auto& m = UIManager::Instance();
+    if (!m.popupRoot || !m.normalRoot) {
+        fail("the UI manager has no layer roots yet; install the daily panels after the UI root has registered");
+        return res;
+    }
     int front = 0;
     for (const auto& p : kPanels) {
         if (m.Find(p.cls)) continue;
@@ -81,7 +94,7 @@ DailyPanelsResult InstallDailyPanels() {
         if (!r.ok()) continue;
         auto* ui = dynamic_cast<UIBase*>(r.component);
         if (!ui) {
-            res.errors.push_back(std::string(p.file) + ": class " + p.cls + " is not a panel");
+            fail(std::string(p.file) + ": class " + p.cls + " is not a panel");
             pb::engine().DestroyImmediate(r.root);
             continue;
         }
@@ -101,9 +114,14 @@ DailyPanelsResult InstallDailyPanels() {
     };
     if (m.Find("PopPanel")) {
         Daily().showPop = [](DailySeams::PopAward type, int32_t n) {
-            if (auto* pop = UIManager::Instance().GetBase<PopPanel>()) pop->ShowPop(static_cast<AwardType>(type), n);
+            if (auto* pop = dynamic_cast<PopPanel*>(UIManager::Instance().Find("PopPanel"))) {
+                pop->ShowPop(static_cast<AwardType>(type), n);
+                return;
+            }
+            // Without the pop-up the award is still granted.
+            if (type == DailySeams::PopAward::skipPaper) GameData::Instance().AddSkipPaper(n);
+            else GameData::Instance().AddPhonePieceis(n);
         };
     }
-    for (auto& e : res.errors) pb::log::Error("daily panels: {}", e);
     return res;
 }

@@ -73,3 +73,14 @@ TEST_F(DailyUiTest, ALayoutThatLacksWhatItsPanelNeedsIsRefusedByName) {
     EXPECT_NE(r.errors.front().find("ui/SignPanel.json"), std::string::npos);
     EXPECT_NE(r.errors.front().find("7 day slots"), std::string::npos) << r.errors.front();
 }
+
+TEST(DailyPanelsOrder, InstallingBeforeTheUiRootIsRefusedWithAReason) {
+    testing_support::ResetGameWorld();
+    pb::Engine engine;
+    pb::log::ClearCaptured();
+    auto r = InstallDailyPanels();
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("no layer roots"), std::string::npos);
+    EXPECT_EQ(UIManager::Instance().Find("SignPanel"), nullptr);
+    testing_support::ResetGameWorld();
+}
