@@ -39,6 +39,9 @@ bool GameRun::Start() {
     pb::log::Init(logFile, true);
     pb::log::Info("paintbot {} starting; data folder {}, assets {}", PAINTBOT_VERSION, pb::paths::DataDir().string(),
                   pb::paths::AssetsDir().string());
+    // Writes cut short by a killed process leave their temporary files; nothing reads them.
+    pb::fs::RemoveStaleTemps(pb::paths::DataDir());
+    pb::fs::RemoveStaleTemps(pb::paths::DataDir() / "store");
     pb::random::Seed(opts_.seed);
     // Headless runs keep the clock with the frames so that a run repeats exactly.
     auto pace = opts_.headless ? pb::clock::Pace::Frames : pb::clock::Pace::Wall;

@@ -143,6 +143,7 @@ bool WireTime(GameRun& run) {
 void WireUi(GameRun&) {
     RegisterUiFramework();
     RegisterGameScreenComponents();
+    WireWithdrawal();
     auto& h = Boot::Hooks();
     h.sceneObjects.push_back({"UI", [](pb::GameObject* go) {
         go->hidden = true;

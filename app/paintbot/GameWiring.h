@@ -14,6 +14,8 @@ bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
 
 // Fills the start-up hooks and the engine seams; false when the game cannot start.
 bool WireGame(GameRun& run);
+// The withdrawal panels' components and their seams (GameWiringWithdrawal.cpp).
+void WireWithdrawal();
 // Headless frames (and the script, when there is one); returns the exit code.
 int RunWiredHeadless(GameRun& run);
 #ifdef PAINTBOT_HAVE_SDL

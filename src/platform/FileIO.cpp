@@ -1,6 +1,7 @@
 #include "platform/FileIO.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -111,6 +112,26 @@ bool WriteFileAtomic(const stdfs::path& path, std::string_view data) {
     }
     ++g_writes;
     return true;
+}
+
+int RemoveStaleTemps(const stdfs::path& dir) {
+    std::error_code ec;
+    if (!stdfs::is_directory(dir, ec)) return 0;
+    int removed = 0;
+    for (auto& e : stdfs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        auto at = name.rfind(".tmp");
+        if (at == std::string::npos) continue;
+        // .tmp<pid>.<n>
+        const char* p = name.c_str() + at + 4;
+        char* end = nullptr;
+        long pid = std::strtol(p, &end, 10);
+        if (end == p || *end != '.' || pid <= 0) continue;
+        if (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        if (stdfs::remove(e.path(), ec)) ++removed;
+    }
+    if (removed) log::Info("removed {} unfinished write(s) left in {}", removed, dir.string());
+    return removed;
 }
 
 std::optional<stdfs::path> KeepAside(const stdfs::path& path, std::string_view suffix, std::string_view why) {

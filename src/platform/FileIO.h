@@ -38,6 +38,10 @@ uint64_t WriteCount();
 // Returns the new path, or nothing when there was no file or the move failed.
 std::optional<stdfs::path> KeepAside(const stdfs::path& path, std::string_view suffix, std::string_view why);
 
+// Removes the temporary files that a process killed in the middle of a write left in dir
+// (name.tmp<pid>.<n> of a process that no longer runs). Returns how many were removed.
+int RemoveStaleTemps(const stdfs::path& dir);
+
 // Creates the folder and its parents; false with a log line when that fails.
 bool EnsureDir(const stdfs::path& dir);
 

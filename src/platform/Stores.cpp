@@ -41,10 +41,12 @@ void LoadSettings(SettingsState& s) {
         fs::KeepAside(SettingsPath(), ".corrupt", "is not a settings object");
         return;
     }
+    bool skipped = false;
     for (auto& [k, v] : j.items()) {
         // Each value is {"i": n} | {"f": x} | {"s": "text"} so the kind survives a round trip.
         if (!v.is_object() || v.size() != 1) {
             log::Warn("settings: skipping malformed value of {}", k);
+            skipped = true;
             continue;
         }
         if (v.contains("i") && v["i"].is_number_integer()) {
@@ -55,7 +57,13 @@ void LoadSettings(SettingsState& s) {
             s.values[k] = v["s"].get<std::string>();
         } else {
             log::Warn("settings: skipping malformed value of {}", k);
+            skipped = true;
         }
+    }
+    if (skipped) {
+        // The file as it was is kept; the values that could be read are written back.
+        fs::KeepAside(SettingsPath(), ".corrupt", "has values that cannot be read");
+        s.dirty = true;
     }
 }
 
@@ -115,6 +123,10 @@ std::optional<nlohmann::json> SaveStore::Load(const std::string& id) {
 bool SaveStore::Has(const std::string& id) {
     std::error_code ec;
     return std::filesystem::exists(StorePath(id), ec);
+}
+
+void SaveStore::KeepAside(const std::string& id, const std::string& why) {
+    fs::KeepAside(StorePath(id), ".corrupt", why);
 }
 
 void SaveStore::Delete(const std::string& id) {

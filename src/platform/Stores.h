@@ -17,6 +17,9 @@ public:
     static std::optional<nlohmann::json> Load(const std::string& id);
     static bool Has(const std::string& id);
     static void Delete(const std::string& id);
+    // Moves the record's file aside under a .corrupt name (a loader that cannot use it calls this
+    // before anything writes over it).
+    static void KeepAside(const std::string& id, const std::string& why);
     // The file that holds id (identifiers are made safe as file names).
     static std::string FileName(const std::string& id);
 };

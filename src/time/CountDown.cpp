@@ -57,7 +57,10 @@ int32_t CountDown::RemainTimeSeconds(CountDownType type, float) {
 }
 
 CountDownMgr::CountDownMgr() {
-    if (auto j = pb::SaveStore::Load(mLocalKey); j && j->is_object()) {
+    auto j = pb::SaveStore::Load(mLocalKey);
+    bool skipped = j && !j->is_object();
+    if (skipped) pb::log::Error("{} is not a map of countdowns; starting with none", mLocalKey);
+    if (j && j->is_object()) {
         for (auto& [k, v] : j->items()) {
             auto type = numtext::ReadInt(k);
             auto when = v.is_object() && v.contains("ActiveTime") && v["ActiveTime"].is_string()
@@ -65,12 +68,15 @@ CountDownMgr::CountDownMgr() {
                             : std::nullopt;
             if (!type || !when || !v.contains("AllSeconds") || !v["AllSeconds"].is_number_integer()) {
                 pb::log::Warn("{}: skipping malformed countdown {}", mLocalKey, k);
+                skipped = true;
                 continue;
             }
             mCountDown.mDic_Type_Seconds[static_cast<CountDownType>(*type)] =
                 CountDownAttribute{*when, v["AllSeconds"].get<int32_t>()};
         }
     }
+    // What could not be read is kept before the once-a-second save writes over it.
+    if (skipped) pb::SaveStore::KeepAside(mLocalKey, "has countdowns that cannot be read");
     if (auto* e = pb::Engine::Current()) timer_ = e->AddTimer(1, 1, [this] { Save(); });
 }
 

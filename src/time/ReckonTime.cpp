@@ -77,8 +77,11 @@ void ReckonTime::LoadData() {
     std::optional<RunTimeAttribute> rec;
     if (auto j = pb::SaveStore::Load(DataKey)) {
         rec = RunTimeAttribute::FromJson(*j);
-        if (!rec) pb::log::Error("{} in {} is not a run-time record; counting starts again", DataKey,
-                                 pb::SaveStore::FileName(DataKey));
+        if (!rec) {
+            pb::log::Error("{} in {} is not a run-time record; counting starts again", DataKey,
+                           pb::SaveStore::FileName(DataKey));
+            pb::SaveStore::KeepAside(DataKey, "is not a run-time record");
+        }
     }
     if (!rec) {
         s.record = RunTimeAttribute{now, 0};

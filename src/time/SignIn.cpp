@@ -79,8 +79,12 @@ void SignIn::LoadData() {
     auto& s = St();
     if (s.loaded) return;
     s.loaded = true;
-    if (auto j = pb::SaveStore::Load(StoreId())) s.data = SignInfoData::FromJson(*j);
-    else s.data = SignInfoData{};
+    if (auto j = pb::SaveStore::Load(StoreId())) {
+        s.data = SignInfoData::FromJson(*j);
+        if (!j->is_object()) pb::SaveStore::KeepAside(StoreId(), "is not a sign-in record");
+    } else {
+        s.data = SignInfoData{};
+    }
 }
 
 void SignIn::SaveData() {

@@ -1,0 +1,21 @@
+// The withdrawal panels in the running game: their components and slot template for the layouts,
+// and what they need from the level flow and the privacy page.
+#include "GameWiring.h"
+#include "maze/BattelManger.h"
+#include "ui/UIManager.h"
+#include "ui/YinSiPage.h"
+#include "withdrawal/WithdrawalPanels.h"
+#include "withdrawal/WithdrawalSeams.h"
+
+void WireWithdrawal() {
+    withdrawal::RegisterComponents();
+    auto& w = WithdrawalSeams::Get();
+    w.showTip = [](const std::string& text) { BattelManger::Instance().ShowTip(text); };
+    w.showPrivacy = [](int type) {
+        if (auto* page = UIManager::Instance().GetBase<YinSiPage>()) {
+            UIManager::Instance().Show<YinSiPage>();
+            page->ShowText(type == 0 ? ShowType::YSXY : ShowType::YSZC);
+        }
+    };
+    w.openLottery = [] { UIManager::Instance().Show("LottryPanel"); };
+}
