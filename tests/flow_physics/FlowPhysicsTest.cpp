@@ -184,3 +184,27 @@ TEST_F(PhysicsFlowRun, TheWinIsSignalledOnceAndFloorEnvelopesReachTheLedger) {
     EXPECT_EQ(BM().player->transform().position(), at);
     EXPECT_EQ(Flow().swipe("sideways"), "'sideways' is not left, right, up or down");
 }
+
+TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneFallsBackToTheFirst) {
+    Start();
+    ASSERT_EQ(Script("wait 110\n"), "");
+    struct Case {
+        int playerId;
+        const char* robot;
+        bool logged;
+    };
+    for (Case c : {Case{2, "Robot2", false}, Case{3, "Robot3", false}, Case{9, "Robot0", true}}) {
+        SCOPED_TRACE(c.playerId);
+        pb::log::ClearCaptured();
+        P().PlayerID = c.playerId;
+        BM().StartGame();
+        Frames(2);
+        ASSERT_NE(Robot(), nullptr);
+        EXPECT_EQ(BM().player->name, c.robot);
+        EXPECT_EQ(pb::log::Contains("Perfabs/Player/Robot" + std::to_string(c.playerId) + " is missing"), c.logged);
+        // Whichever robot it is, it plays.
+        EXPECT_EQ(Flow().solve(), "");
+        Frames(3);
+    }
+    EXPECT_EQ(wins, 3);
+}
