@@ -31,6 +31,7 @@
 #include "platform/Stores.h"
 #include "rewards/GamePanel.h"
 #include "rewards/RewardPanels.h"
+#include "daily/DailyPanels.h"
 #include "rewards/RewardSeams.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
@@ -154,6 +155,7 @@ void WireUi(GameRun&) {
         for (auto& e : r.errors) pb::log::Error("interface: {}", e);
         // The red-envelope panels, and the seams of the level flow pointed at them.
         for (auto& e : InstallRewardPanels()) pb::log::Error("interface: {}", e);
+        InstallDailyPanels();
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
     auto& u = PanelSeams();

@@ -16,6 +16,8 @@
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
+#include "rewards/RewardSeams.h"
+#include "core/Singletons.h"
 
 using pb::maze::LevelsManager;
 using pb::maze::RobotController;
@@ -42,6 +44,9 @@ protected:
         o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
+        // These tests are about the level flow: a won level moves on by itself, as it does
+        // without the red-envelope panels.
+        LazyInstance<RewardSeams>::ResetForTests();
         listener_ = BattelManger::AddGameStateChanged([this](GameStates now, GameStates) {
             if (now == GameStates::GameOver) ++wins;
         });
