@@ -230,6 +230,7 @@ bool WireGame(GameRun& run) {
     if (!WireHost(run)) return false;
     if (!WireTime(run)) return false;
     WireUi(run);
+    WireDevice();
     WireLevelFlow(run);
     WireAutomation(run);
     return true;
