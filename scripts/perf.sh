@@ -52,9 +52,12 @@ echo "== whole program ($game, release build)"
 first=$(wall 11 "$game" --headless --frames 1)
 echo "start to first frame (paintbot --headless --frames 1, median of 11): $first ms"
 long=$(wall 5 "$game" --headless --frames 6000)
-awk -v l="$long" -v f="$first" 'BEGIN {
-  printf "headless frame cost (paintbot --headless --frames 6000, median of 5): %.1f ms total, %.1f us/frame; %.1f us/frame without the start\n",
-    l, l * 1000 / 6000, (l - f) * 1000 / 5999 }'
+echo "headless, 6000 frames (paintbot --headless --frames 6000, median of 5): $long ms, $(awk -v l="$long" 'BEGIN {printf "%.2f", l * 1000 / 6000}') us/frame with the start"
+# The start dominates 6000 frames; a hundred times more frames show the frame's own cost.
+longer=$(wall 5 "$game" --headless --frames 600000)
+awk -v l="$longer" -v f="$first" 'BEGIN {
+  printf "headless frame cost (paintbot --headless --frames 600000, median of 5): %.1f ms, (%.1f - %.1f) / 599999 = %.3f us/frame\n",
+    l, l, f, (l - f) * 1000 / 599999 }'
 
 rm -rf "$work/data"
 /usr/bin/time -v "$game" --headless --frames 6000 --data-dir "$work/data" >/dev/null 2>"$out/rss-headless.txt"
