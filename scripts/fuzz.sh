@@ -1,22 +1,49 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang) and runs each for SECONDS (default 30).
-# A finding stops the run with a non-zero exit; the crashing input is kept under build/fuzz/findings.
+# Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs each
+# for SECONDS (default 30), one after the other, from its seeds (fuzz/<name>/seeds) and the corpus
+# kept from earlier runs (build/fuzz/corpus/<target>).
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 fuzz_savefile
+# A finding stops the run with a non-zero exit; the input that shows it is kept under
+# build/fuzz/findings/ and the fuzzer's report is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-30}
+shift || true
 bash scripts/setup.sh
-cmake --preset fuzz >/dev/null
-targets=$(ls -d fuzz/*/ | xargs -n1 basename | sed 's/^/fuzz_/')
-cmake --build --preset fuzz -j "$(nproc)" --target $targets
-mkdir -p build/fuzz/findings
-for t in $targets; do
+command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+
+# Every folder under fuzz/ with a source is one target.
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for d in fuzz/*/; do
+    compgen -G "$d*.cpp" >/dev/null && targets+=("fuzz_$(basename "$d")")
+  done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets under fuzz/" >&2; exit 1; }
+
+mkdir -p build/fuzz/findings build/fuzz/logs
+cmake --preset fuzz >build/fuzz/logs/configure.log 2>&1 || { tail -40 build/fuzz/logs/configure.log; exit 1; }
+if ! cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}" >build/fuzz/logs/build.log 2>&1; then
+  grep -A20 -m3 "FAILED\|error" build/fuzz/logs/build.log || tail -40 build/fuzz/logs/build.log
+  echo "fuzz: the targets do not build (build/fuzz/logs/build.log)" >&2
+  exit 1
+fi
+
+for t in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
   seeds=fuzz/${t#fuzz_}/seeds
-  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  echo "fuzz: $t for ${secs}s"
-  ./build/fuzz/fuzz/$t -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 \
-    -artifact_prefix=build/fuzz/findings/ "$corpus" 2>build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
-  tail -1 build/fuzz/$t.log
+  if [ -d "$seeds" ]; then cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
+  log=build/fuzz/logs/$t.log
+  # -timeout: an input that takes this long is a finding too (a hang).
+  if ! "./build/fuzz/fuzz/$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$t-" "$corpus" >"$log" 2>&1; then
+    tail -60 "$log"
+    echo "fuzz: $t has a finding: $(grep -o "build/fuzz/findings/$t-[^ ]*" "$log" | tail -1) (log $log)" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+  echo "fuzz: $t ${secs}s, ${runs:-?} runs, ${cov:-cov: ?}, corpus $(ls "$corpus" | wc -l) inputs"
 done
 echo "fuzz: no findings"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the sanitizer build and runs every test.
+# Sets up the machine, builds the sanitizer build and runs every test, then a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,3 +7,4 @@ jobs=$(nproc)
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 900 "$@"
+bash scripts/fuzz.sh 30
