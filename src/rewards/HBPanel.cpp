@@ -1,0 +1,372 @@
+#include "rewards/HBPanel.h"
+
+#include <fmt/format.h>
+
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
+#include "core/StaticData.h"
+#include "host/AdControl.h"
+#include "host/AnalyticsEvents.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "rewards/RewardCalls.h"
+#include "ui/UIManager.h"
+#include "util/NumberText.h"
+
+using namespace pb;
+
+namespace {
+GameData& GD() { return GameData::Instance(); }
+PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
+AdControl& Ads() { return AdControl::Instance(); }
+std::string Level() { return std::to_string(Rec().levelindex); }
+void SetShown(Component* c, bool on) {
+    if (c) c->gameObject()->SetActive(on);
+}
+void SetShown(Transform* t, bool on) {
+    if (t) t->gameObject()->SetActive(on);
+}
+void SetShown(GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+}  // namespace
+
+void HBPanel::DeclareFields(FieldBinder& b) {
+    b.Bind("hbPart", hbPart);
+    b.Bind("openBtn", openBtn);
+    b.Bind("exitBtn", exitBtn);
+    b.Bind("hbType", hbType);
+    b.Bind("gethbPart", gethbPart);
+    b.Bind("awardNum", awardNum);
+    b.Bind("allMoney", allMoney);
+    b.Bind("cashBtn", cashBtn);
+    b.Bind("exitBtn1", exitBtn1);
+    b.Bind("fillType", fillType);
+    b.Bind("fillText", fillText);
+    b.Bind("fill", fill);
+    b.Bind("btns1", btns1);
+    b.Bind("btns2", btns2);
+    b.Bind("getBtn1", getBtn1);
+    b.Bind("doubleBtn1", doubleBtn1);
+    b.Bind("goOnBtn1", goOnBtn1);
+    b.Bind("getBtn", getBtn);
+    b.Bind("doubleBtn", doubleBtn);
+    b.Bind("goOnBtn", goOnBtn);
+    b.Bind("openEffect", openEffect);
+    b.Bind("awardTime", awardTime);
+}
+
+void HBPanel::MakeSequences() {
+    if (sequencesMade_) return;
+    sequencesMade_ = true;
+    mAmountSequence = engine().tweens().CreateSequence();
+    mAmountSequence.SetAutoKill(false).SetTarget(gameObject());
+    mBalanceSequence = engine().tweens().CreateSequence();
+    mBalanceSequence.SetAutoKill(false).SetTarget(gameObject());
+}
+
+void HBPanel::Start() {
+    StartOnce();
+    // The click sound goes on the buttons shown now, as when the panel first starts.
+    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
+}
+
+void HBPanel::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
+    MakeSequences();
+    auto bind = [](Button* b, std::function<void()> fn) {
+        if (b) b->onClick.AddListener(std::move(fn));
+    };
+    bind(exitBtn, [this] { ExitOnePanel(); });
+    bind(openBtn, [this] { OpenTwoPanel(); });
+    bind(cashBtn, [this] { OpenCashPanel(); });
+    bind(exitBtn1, [this] { GoOnGame(); });
+    bind(getBtn, [this] {
+        rewards::PlaySound(UIManager::kClickSound);
+        GetAward();
+    });
+    bind(doubleBtn, [this] {
+        rewards::PlaySound(UIManager::kClickSound);
+        GetDoubleAward(0);
+    });
+    bind(goOnBtn, [this] {
+        rewards::PlaySound(UIManager::kClickSound);
+        ExitTwoPanel();
+    });
+    bind(getBtn1, [this] {
+        ExitTwoPanel();
+        rewards::PlaySound(UIManager::kClickSound);
+    });
+    bind(doubleBtn1, [this] {
+        GetDoubleAward(1);
+        rewards::PlaySound(UIManager::kClickSound);
+    });
+    bind(goOnBtn1, [this] {
+        ExitTwoPanel();
+        rewards::PlaySound(UIManager::kClickSound);
+    });
+}
+
+bool HBPanel::TakeRequest(int id) {
+    if (id != request_ || !gameObject()->activeSelf()) {
+        log::Warn("HBPanel: a reward answer for an earlier request or a closed panel; nothing paid");
+        return false;
+    }
+    ++request_;  // consumed
+    return true;
+}
+
+bool HBPanel::onPageOne() const { return hbPart && hbPart->gameObject()->activeSelf(); }
+bool HBPanel::onPageTwo() const { return gethbPart && gethbPart->gameObject()->activeSelf(); }
+
+void HBPanel::Init() {
+    SetShown(hbPart, false);
+    SetShown(gethbPart, false);
+    for (Button* b : {getBtn1, doubleBtn1, goOnBtn1, getBtn, doubleBtn, goOnBtn, exitBtn1}) SetShown(b, false);
+    SetShown(btns1, false);
+    SetShown(btns2, false);
+    hbFill = -1;
+    hb = -1;
+    closeType.clear();
+    ++request_;
+    levelDone_ = false;
+}
+
+void HBPanel::UpdateOnePanel(const std::string& text) {
+    if (hbType) hbType->text = text;
+}
+
+void HBPanel::RandomHBfill() { hbFill = GD().RandomHbFill(); }
+
+void HBPanel::Randomhb() {
+    if (closeType == kLevel) {
+        hb = GD().RanomHB();
+    } else {
+        hb = GD().RandomSmallHB();
+        log::Info("其他随机");
+    }
+}
+
+void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kindText, const std::string& sourceText) {
+    // Copies first: the texts may be this panel's own fields, which Init clears.
+    const std::string kind = kindText, source = sourceText;
+    StartOnce();
+    Init();
+    closeType = source;
+    openType = kind;
+    auto& p = Rec();
+    if (type == OpenHBPanelType::TwoPanel) {
+        rewards::PlaySound("撒金币");
+        SetShown(gethbPart, true);
+        RandomHBfill();
+        Randomhb();
+        if (closeType == kBubble || closeType == kTask) {
+            SetShown(btns1, true);
+            SetShown(getBtn, true);
+            SetShown(doubleBtn, true);
+            SetShown(exitBtn1, true);
+        } else {
+            SetShown(btns2, true);
+            if (p.isNewPeople && openType == kCash) {
+                SetShown(goOnBtn1, true);
+                GD().SetNewPeople();
+            } else if (openType == kSurprise) {
+                SetShown(exitBtn1, true);
+                SetShown(goOnBtn1, true);
+                SetShown(doubleBtn1, false);
+            } else {
+                SetShown(getBtn1, true);
+                SetShown(doubleBtn1, true);
+            }
+            GD().AddHB(hb);
+            GD().AddHBfill(hbFill);
+        }
+        UpdateTwoPanel();
+        if (closeType == kLevel) GD().SaveMai(std::string(umeng::level_hb_get), Level());
+        Ads().ShowMessageAdWithDP("msg", {}, -1, -1);
+    } else {
+        if (hbType) hbType->text = kind;
+        SetShown(hbPart, true);
+        // Only the new player's first level envelope, which opens without a video, cannot be
+        // skipped; an envelope behind a video keeps its close, or a video that never comes
+        // would leave no way out.
+        SetShown(exitBtn, !(p.isNewPeople && openType == kCash));
+    }
+    rewards::ShowThroughManager(this);
+    if (closeType == kLevel) {
+        GD().SaveMai(std::string(umeng::level_hb_show), Level());
+    } else if (closeType == kWakeUp) {
+        GD().SaveMai(std::string(umeng::awaken_hb_showp), Level());
+        Ads().UMStatistics(umeng::awaken_hb_showu, Level());
+    }
+    Ads().HideBanner();
+}
+
+void HBPanel::OpenTwoPanel() {
+    if (!gameObject()->activeSelf() || !onPageOne()) return;
+    std::string placement;
+    if (openType == kCash) {
+        placement = "level_up_hb_video";
+        GD().SaveMai(std::string(umeng::level_hb_click), Level());
+    } else if (openType == kSurprise) {
+        placement = "game_awaken_video";
+        Ads().UMStatistics(umeng::awaken_hb_getu, Level());
+    }
+    if (openType == kCash && Rec().isNewPeople) {
+        ShowPanel(OpenHBPanelType::TwoPanel, openType, closeType);
+        return;
+    }
+    int id = NewRequest();
+    std::string kind = openType, source = closeType;
+    Ads().ShowRwAd(placement, [this, id, placement, kind, source] {
+        if (!TakeRequest(id)) return;
+        if (placement == "level_up_hb_video") GD().AddDayTaskNum(DayTaskType::PassLevelHB);
+        ShowPanel(OpenHBPanelType::TwoPanel, kind, source);
+    });
+}
+
+void HBPanel::GetAward() {
+    if (!gameObject()->activeSelf() || !onPageTwo()) return;
+    if (hb < 0 && hbFill < 0) return;  // nothing drawn, or already taken
+    if (closeType == kBubble) {
+        Ads().Parameter("pp_hb", {});
+        Ads().UMStatistics(umeng::pp_hb_free);
+    } else if (closeType == kTask) {
+        Ads().Parameter("day_rw", {});
+    }
+    GD().AddHB(hb);
+    GD().AddHBfill(hbFill);
+    hb = hbFill = -1;
+    ExitTwoPanel();
+}
+
+void HBPanel::GetDoubleAward(int32_t row) {
+    if (!gameObject()->activeSelf() || !onPageTwo()) return;
+    if (row == 1) {
+        SetShown(doubleBtn1, false);
+        SetShown(goOnBtn1, true);
+    } else {
+        SetShown(getBtn, false);
+        SetShown(doubleBtn, false);
+        SetShown(goOnBtn, true);
+    }
+    int id = NewRequest();
+    auto video = [this, id](const std::string& placement, std::function<void()> after) {
+        Ads().ShowRwAd(placement, [this, id, after] {
+            if (!TakeRequest(id)) return;
+            ShowAd();
+            if (after) after();
+        });
+    };
+    if (closeType == kBubble) {
+        video("pp_hb_video", [] { Ads().UMStatistics(umeng::pp_hb_video); });
+    } else if (closeType == kTask) {
+        video("day_rw_video", {});
+    } else if (closeType == kLevel) {
+        GD().SaveMai(std::string(umeng::level_extra_hb_click), Level());
+        GD().SaveMai(std::string(umeng::level_extra_hb_get), Level());
+        Ads().Parameter("level_again", [this, id] {
+            if (TakeRequest(id)) ShowAd();
+        });
+    } else if (closeType == kSign) {
+        video("qd_double_video", [] {
+            GD().SaveMai(std::string(umeng::daily_double_get), std::to_string(Rec().indexSign));
+            log::Info("qd_double_video");
+        });
+    } else if (closeType == kOnline) {
+        video("zxjl_double_video", [] {
+            const auto& ol = StaticData::Instance().oLDic;
+            auto it = ol.find(Rec().getOL);
+            if (it == ol.end()) {
+                log::Error("table error: OnlineConfig has no row {}; zx_double not sent", Rec().getOL);
+                return;
+            }
+            GD().SaveMai(std::string(umeng::zx_double), std::to_string(it->second.duration / 60));
+        });
+    } else if (closeType == kWheel) {
+        video("zp_double_video", [] { Ads().UMStatistics(umeng::zp_hb_double); });
+    }
+}
+
+void HBPanel::ShowAd() {
+    RandomHBfill();
+    Randomhb();
+    GD().AddHB(hb);
+    GD().AddHBfill(hbFill);
+    UpdateTwoPanel();
+}
+
+void HBPanel::ExitOnePanel() {
+    if (!gameObject()->activeSelf()) return;
+    if (closeType == kLevel && !levelDone_) {
+        levelDone_ = true;
+        Ads().Parameter("level_up", {});
+        rewards::NextLevel();
+    }
+    Hide();
+}
+
+void HBPanel::ExitTwoPanel() {
+    if (!gameObject()->activeSelf()) return;
+    if (closeType == kLevel && !levelDone_) {
+        levelDone_ = true;
+        rewards::NextLevel();
+        Ads().ShowBanner();
+    }
+    Hide();
+    EventSystem::Broadcast(Const::UpdateGamePanelUI);
+}
+
+void HBPanel::GoOnGame() { ExitTwoPanel(); }
+
+void HBPanel::OpenCashPanel() {
+    if (!gameObject()->activeSelf()) return;
+    ExitTwoPanel();
+    UIManager::Instance().Show("CashPanel");
+}
+
+void HBPanel::UpdateTwoPanel() {
+    MakeSequences();
+    auto& p = Rec();
+    const auto& unlock = StaticData::Instance().unlockDic;
+    if (auto it = unlock.find(p.cashFillIndex); it != unlock.end()) {
+        if (fillType) fillType->text = numtext::Shortest(it->second.fillNum);
+    } else {
+        log::Error("table error: UnlockLevelConfig has no line {}", p.cashFillIndex);
+    }
+    if (fill) {
+        Image* img = fill;
+        Text* label = fillText;
+        engine()
+            .tweens()
+            .ToFill([img] { return img->fillAmount(); }, [img](float v) { img->SetFillAmount(v); }, p.hBFill * 0.01f, 0.5f)
+            .SetDelay(0.5f)
+            .SetTarget(fill->gameObject())
+            .OnUpdate([label] {
+                if (label) label->text = rewards::F2(GameData::Instance().PlayerInfo().hBFill) + "%";
+            });
+    }
+    auto count = [](Sequence& seq, float to, Text* out) {
+        auto v = std::make_shared<float>(0.f);
+        seq.Append(pb::engine().tweens().To([v] { return *v; },
+                                        [v, out](float x) {
+                                            *v = x;
+                                            if (out) out->text = rewards::F2(rewards::Round2(x));
+                                        },
+                                        to, 0.8f));
+    };
+    count(mAmountSequence, p.hB, allMoney);
+    count(mBalanceSequence, hb < 0 ? 0.f : hb, awardNum);
+}
+
+void HBPanel::Show() { UIBase::Show(); }
+
+void HBPanel::Hide() {
+    ++request_;
+    if (Rec().levelindex % 5 == 0) GD().InitPassLevelHB();
+    Ads().HideMessageAd();
+    Ads().ShowBanner();
+    UIBase::Hide();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The one panel through which most red envelopes are paid: page one, the closed envelope with
+// its open button; page two, the amount won, the balance and the withdrawal progress, with the
+// take, double, continue and withdrawal buttons.
+#include <cstdint>
+#include <string>
+
+#include "platform/Tween.h"
+#include "platform/UiWidgets.h"
+#include "rewards/RewardSeams.h"  // OpenHBPanelType
+#include "ui/UIBase.h"
+
+class HBPanel : public UIBase {
+public:
+    // Sources (closeType) and kinds (openType).
+    static constexpr const char* kLevel = "过关";
+    static constexpr const char* kWakeUp = "唤醒红包";
+    static constexpr const char* kBubble = "气泡红包";
+    static constexpr const char* kTask = "任务红包";
+    static constexpr const char* kSign = "签到";
+    static constexpr const char* kOnline = "在线红包";
+    static constexpr const char* kWheel = "转盘";
+    static constexpr const char* kCash = "现金红包";
+    static constexpr const char* kSurprise = "惊喜红包";
+
+    pb::Transform* hbPart = nullptr;
+    pb::Button* openBtn = nullptr;
+    pb::Button* exitBtn = nullptr;
+    pb::Text* hbType = nullptr;
+    pb::Transform* gethbPart = nullptr;
+    pb::Text* awardNum = nullptr;
+    pb::Text* allMoney = nullptr;
+    pb::Button* cashBtn = nullptr;
+    pb::Button* exitBtn1 = nullptr;
+    pb::Text* fillType = nullptr;
+    pb::Text* fillText = nullptr;
+    pb::Image* fill = nullptr;
+    float hb = -1;
+    std::string closeType;
+    std::string openType;
+    pb::GameObject* btns1 = nullptr;
+    pb::GameObject* btns2 = nullptr;
+    pb::Button* getBtn1 = nullptr;
+    pb::Button* doubleBtn1 = nullptr;
+    pb::Button* goOnBtn1 = nullptr;
+    pb::Button* getBtn = nullptr;
+    pb::Button* doubleBtn = nullptr;
+    pb::Button* goOnBtn = nullptr;
+    pb::GameObject* openEffect = nullptr;
+    pb::GameObject* awardTime = nullptr;
+
+    void DeclareFields(FieldBinder& b) override;
+    void Start() override;
+
+    void ShowPanel(OpenHBPanelType type, const std::string& hbType, const std::string& closeType);
+    void Init();
+    void UpdateOnePanel(const std::string& text);
+    void UpdateTwoPanel();
+    void RandomHBfill();
+    void Randomhb();
+
+    void GetAward();
+    void GetDoubleAward(int32_t row);
+    void ShowAd();
+    void OpenTwoPanel();
+    void ExitOnePanel();
+    void ExitTwoPanel();
+    void GoOnGame();
+    void OpenCashPanel();
+
+    void Show() override;
+    void Hide() override;
+
+    float hbFillValue() const { return hbFill; }
+    bool onPageOne() const;
+    bool onPageTwo() const;
+
+private:
+    // Starts when the panel does; made here too so a panel driven before its first frame works.
+    void MakeSequences();
+    // The start work (sequences, button bindings), run once by whichever comes first: the
+    // engine's start or the first opening, so a tap in the frame the panel opens is not lost.
+    void StartOnce();
+    bool startedOnce_ = false;
+    // A reward answer is taken only for the latest request of this opening, and only once: a
+    // late or repeated answer, or one that arrives after the panel closed, pays nothing.
+    int NewRequest() { return ++request_; }
+    bool TakeRequest(int id);
+
+    float hbFill = -1;
+    pb::Sequence mAmountSequence, mBalanceSequence;
+    bool sequencesMade_ = false;
+    int request_ = 0;
+    bool levelDone_ = false;  // this opening has already started the next level
+};

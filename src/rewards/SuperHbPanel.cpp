@@ -1,0 +1,197 @@
+#include "rewards/SuperHbPanel.h"
+
+#include <fmt/format.h>
+
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
+#include "core/StaticData.h"
+#include "host/AdControl.h"
+#include "host/AnalyticsEvents.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "rewards/RewardCalls.h"
+#include "ui/UIManager.h"
+#include "util/NumberText.h"
+
+using namespace pb;
+
+namespace {
+GameData& GD() { return GameData::Instance(); }
+PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
+AdControl& Ads() { return AdControl::Instance(); }
+void SetShown(Component* c, bool on) {
+    if (c) c->gameObject()->SetActive(on);
+}
+void SetShown(GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+}  // namespace
+
+void SuperHbPanel::DeclareFields(FieldBinder& b) {
+    b.Bind("one", one);
+    b.Bind("two", two);
+    b.Bind("openBtn", openBtn);
+    b.Bind("exitBtn", exitBtn);
+    b.Bind("doubleBtn", doubleBtn);
+    b.Bind("goOnBtn", goOnBtn);
+    b.Bind("exit1Btn", exit1Btn);
+    b.Bind("cashBtn", cashBtn);
+    b.Bind("getMoney", getMoney);
+    b.Bind("allMoney", allMoney);
+    b.Bind("moneyType", moneyType);
+    b.Bind("moneyFill", moneyFill);
+    b.Bind("addMoney", addMoney);
+    b.Bind("addFill", addFill);
+    b.Bind("fill", fill);
+    b.Bind("effect", effect);
+    b.Bind("effectOpen", effectOpen);
+}
+
+void SuperHbPanel::MakeSequences() {
+    if (sequencesMade_) return;
+    sequencesMade_ = true;
+    mAmountSequence = engine().tweens().CreateSequence();
+    mAmountSequence.SetAutoKill(false).SetTarget(gameObject());
+    mBalanceSequence = engine().tweens().CreateSequence();
+    mBalanceSequence.SetAutoKill(false).SetTarget(gameObject());
+}
+
+void SuperHbPanel::Start() {
+    StartOnce();
+    // The click sound goes on the buttons shown now, as when the panel first starts.
+    EventSystem::Broadcast(Const::AddButtonMusic, &transform());
+}
+
+void SuperHbPanel::StartOnce() {
+    if (startedOnce_) return;
+    startedOnce_ = true;
+    MakeSequences();
+    auto bind = [](Button* b, std::function<void()> fn) {
+        if (b) b->onClick.AddListener(std::move(fn));
+    };
+    bind(openBtn, [this] { OpenTwoPanel(); });
+    bind(goOnBtn, [this] { GoOn(); });
+    bind(exitBtn, [this] { ExitPanel(); });
+    bind(exit1Btn, [this] { GoOn(); });
+    bind(cashBtn, [this] { OpenCashPanel(); });
+}
+
+void SuperHbPanel::Init() {
+    SetShown(two, false);
+    SetShown(goOnBtn, false);
+    SetShown(one, true);
+    SetShown(doubleBtn, false);
+}
+
+void SuperHbPanel::RandomHBfill() { hbFill = GD().RandomHbFill(); }
+void SuperHbPanel::Randomhb() { hb = GD().RanomHB(); }
+
+void SuperHbPanel::AddMoney() {
+    RandomHBfill();
+    Randomhb();
+    GD().AddHB(hb * 2);
+    GD().AddHBfill(hbFill * 2);
+}
+
+void SuperHbPanel::Show() {
+    StartOnce();
+    rewards::PlaySound("奖励时刻");
+    SetShown(effect, true);
+    Init();
+    ++request_;
+    levelDone_ = false;
+    AddMoney();
+    UIBase::Show();
+}
+
+void SuperHbPanel::OpenTwoPanel() {
+    if (!gameObject()->activeSelf() || !one || !one->activeSelf()) return;
+    int id = ++request_;
+    Ads().ShowRwAd("level_up_hb_video", [this, id] {
+        if (id != request_ || !gameObject()->activeSelf()) {
+            log::Warn("SuperHbPanel: a video answer for an earlier request or a closed panel; ignored");
+            return;
+        }
+        ++request_;
+        rewards::PlaySound("撒金币");
+        SetShown(one, false);
+        SetShown(two, true);
+        SetShown(goOnBtn, true);
+        UpdateTwoPanel();
+        Ads().ShowMessageAdWithDP("msg", {}, -1, -1);
+        Ads().HideBanner();
+        GD().SaveMai(std::string(umeng::level_hb_click), std::to_string(Rec().levelindex));
+    });
+}
+
+void SuperHbPanel::UpdateTwoPanel() {
+    MakeSequences();
+    auto& p = Rec();
+    if (addMoney) addMoney->text = fmt::format("+{}元", rewards::F2(hb));
+    if (addFill) addFill->text = fmt::format("+{}%", rewards::F2(hbFill));
+    const auto& unlock = StaticData::Instance().unlockDic;
+    if (auto it = unlock.find(p.cashFillIndex); it != unlock.end()) {
+        if (moneyType) moneyType->text = numtext::Shortest(it->second.fillNum);
+    } else {
+        log::Error("table error: UnlockLevelConfig has no line {}", p.cashFillIndex);
+    }
+    if (fill) {
+        Image* img = fill;
+        Text* label = moneyFill;
+        engine()
+            .tweens()
+            .ToFill([img] { return img->fillAmount(); }, [img](float v) { img->SetFillAmount(v); }, p.hBFill * 0.01f, 0.5f)
+            .SetDelay(0.5f)
+            .SetTarget(fill->gameObject())
+            .OnUpdate([label] {
+                if (label) label->text = rewards::F2(GameData::Instance().PlayerInfo().hBFill) + "%";
+            });
+    }
+    auto count = [](Sequence& seq, float to, Text* out, float factor) {
+        auto v = std::make_shared<float>(0.f);
+        seq.Append(pb::engine().tweens().To([v] { return *v; },
+                                        [v, out, factor](float x) {
+                                            *v = x;
+                                            if (out) out->text = rewards::F2(factor * rewards::Round2(x));
+                                        },
+                                        to, 0.8f));
+    };
+    count(mAmountSequence, p.hB, allMoney, 1.f);
+    count(mBalanceSequence, hb < 0 ? 0.f : hb, getMoney, 2.f);
+}
+
+void SuperHbPanel::LeaveLevel() {
+    if (levelDone_) return;
+    levelDone_ = true;
+    rewards::NextLevel();
+}
+
+void SuperHbPanel::GoOn() {
+    if (!gameObject()->activeSelf()) return;
+    LeaveLevel();
+    Ads().HideMessageAd();
+    Ads().ShowBanner();
+    Hide();
+}
+
+void SuperHbPanel::ExitPanel() {
+    if (!gameObject()->activeSelf()) return;
+    LeaveLevel();
+    Hide();
+}
+
+void SuperHbPanel::OpenCashPanel() {
+    if (!gameObject()->activeSelf()) return;
+    // The reward is already credited: leaving the won level behind keeps a replay of it from
+    // paying the level-up envelope again.
+    LeaveLevel();
+    UIManager::Instance().Show("CashPanel");
+    Hide();
+    EventSystem::Broadcast(Const::UpdateGamePanelUI);
+}
+
+void SuperHbPanel::Hide() {
+    ++request_;
+    UIBase::Hide();
+}
