@@ -21,7 +21,8 @@ struct DailySeams {
     // rules live with that panel, so nothing is granted without it.
     std::function<void(const std::string& kind, const std::string& source)> showTwoPanelHB;
     // PopPanel.ShowPop(type, n): grants n tickets or fragments and shows the gain.
-    // Default: granted through the ledger, nothing shown.
+    // Default: granted through the ledger, nothing shown; InstallDailyPanels points it at the
+    // registered pop-up panel.
     std::function<void(PopAward type, int32_t n)> showPop;
     // BattelManger.ShowTip(text). Default: logged.
     std::function<void(const std::string& text)> showTip;

@@ -4,13 +4,14 @@
 
 #include <any>
 #include <cmath>
+#include <memory>
 
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
 #include "core/GameSeams.h"
 #include "daily/DailySeams.h"
-#include "daily/DailyTween.h"
+#include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -29,36 +30,56 @@ pb::DateTime ServerTime() {
 }
 }  // namespace
 
+void LottryPanel::DeclareFields(FieldBinder& b) {
+    b.Bind("closeBtn", closeBtn);
+    b.Bind("turnBtn", turnBtn);
+    b.Bind("signBtn", signBtn);
+    b.Bind("addressBtn", addressBtn);
+    b.Bind("exchangeBtn", exchangeBtn);
+    b.Bind("transTurntableTrans", transTurntableTrans);
+    b.Bind("trunTimes", trunTimes);
+    b.Bind("signParent", signParent);
+    b.Bind("PiecesImg", PiecesImg);
+    b.Bind("PiecesText", PiecesText);
+}
+
 void LottryPanel::Awake() {
-    auto& t = transform();
-    if (!transTurntableTrans) transTurntableTrans = t.Find("transTurntableTrans");
-    if (!signParent) signParent = t.Find("signParent");
-    EventSystem::Broadcast(Const::AddButtonMusic, std::any(&t));
+    if (!gameObject()->GetComponent<pb::CanvasGroup>()) gameObject()->AddComponent<pb::CanvasGroup>();
+    EventSystem::Broadcast(Const::AddButtonMusic, std::any(&transform()));
     // Taps reach the buttons only while the panel takes touches.
-    auto tap = [this](void (LottryPanel::*fn)()) {
-        return [this, fn] {
-            if (blocksRaycasts) (this->*fn)();
-        };
+    auto on = [this](pb::Button* b, std::function<void()> fn) {
+        if (!b) return;
+        b->onClick.AddListener([this, fn = std::move(fn)] {
+            if (blocksRaycasts()) fn();
+        });
     };
-    turnBtn.onClick = tap(&LottryPanel::Begin);
-    closeBtn.onClick = tap(&LottryPanel::Hide);
-    signBtn.onClick = tap(&LottryPanel::Sign);
-    auto tip = [this] {
-        if (blocksRaycasts) Daily().showTip(kExchangeTip);
-    };
-    addressBtn.onClick = tip;
-    exchangeBtn.onClick = tip;
+    on(turnBtn, [this] { Begin(); });
+    on(closeBtn, [this] { Hide(); });
+    on(signBtn, [this] { Sign(); });
+    on(addressBtn, [] { Daily().showTip(kExchangeTip); });
+    on(exchangeBtn, [] { Daily().showTip(kExchangeTip); });
+}
+
+bool LottryPanel::blocksRaycasts() const {
+    auto* g = gameObject()->GetComponent<pb::CanvasGroup>();
+    return !g || g->blocksRaycasts;
+}
+
+void LottryPanel::SetTakesTouches(bool on) {
+    auto* g = gameObject()->GetComponent<pb::CanvasGroup>();
+    if (!g) g = gameObject()->AddComponent<pb::CanvasGroup>();
+    g->blocksRaycasts = on;
 }
 
 void LottryPanel::Show() {
     CheckData();
     RefeshUI();
-    gameObject()->SetActive(true);
+    UIBase::Show();
 }
 
 void LottryPanel::Hide() {
     CancelInvoke(kCheckData);
-    gameObject()->SetActive(false);
+    UIBase::Hide();
 }
 
 void LottryPanel::CheckData() {
@@ -80,12 +101,12 @@ void LottryPanel::CheckData() {
 void LottryPanel::RefeshUI() {
     auto& p = Record();
     // A spin needs one left; a negative count (a damaged record) spins nothing.
-    turnBtn.interactable = p.turnNum > 0;
-    signBtn.interactable = p.canSign;
-    if (p.canSign) GameData::Instance().SaveMai("lottery_sign_arrive", std::to_string(p.SignDay));
-    trunTimes = fmt::format("今日剩余次数:{0}/10", p.turnNum);
-    PiecesImg = pb::Clamp01(static_cast<float>(p.phonePieces) / 100.f);
-    PiecesText = std::to_string(p.phonePieces) + "/100";
+    if (turnBtn) turnBtn->interactable = p.turnNum > 0;
+    if (signBtn) signBtn->interactable = p.canSign;
+    if (p.canSign) GameData::Instance().SaveMai(std::string(umeng::lottery_sign_arrive), std::to_string(p.SignDay));
+    if (trunTimes) trunTimes->text = fmt::format("今日剩余次数:{0}/10", p.turnNum);
+    if (PiecesImg) PiecesImg->SetFillAmount(static_cast<float>(p.phonePieces) / 100.f);
+    if (PiecesText) PiecesText->text = std::to_string(p.phonePieces) + "/100";
     if (!signParent) return;
     for (int i = 0; i < signParent->childCount(); ++i)
         if (auto* item = signParent->GetChild(i)->gameObject()->GetComponent<PhoneItem>()) item->RefreshSelf(i);
@@ -96,15 +117,22 @@ void LottryPanel::Begin() {
         pb::log::Info("no spins left today");
         return;
     }
-    Daily().showRwAd("zp_cj_video", [this] {
+    // One video, one spin: a repeated answer, or one that comes while the wheel turns, spins nothing.
+    auto answered = std::make_shared<bool>(false);
+    Daily().showRwAd("zp_cj_video", [this, answered] {
         auto& gd = GameData::Instance();
+        if (*answered || !blocksRaycasts() || Record().turnNum <= 0) {
+            pb::log::Warn("a spin video answered while no spin can start; nothing spun");
+            return;
+        }
+        *answered = true;
         gd.AddDayTaskNum(DayTaskType::Turn);
         gd.AddNewPeopleNum(NewPeoTask::Turn);
         gd.UseTurnNum();
-        blocksRaycasts = false;
+        SetTakesTouches(false);
         int s = RandomNum();
         StartTurn(s, [this, s] { TurnCallBack(s); });
-        Daily().umStatistics("lottery_videou", "");
+        Daily().umStatistics(std::string(umeng::lottery_videou), "");
     });
 }
 
@@ -137,18 +165,20 @@ void LottryPanel::StartTurn(int rangeNum, std::function<void()> callback) {
         Invoke(kTurnWait, kTurnSeconds, std::move(callback));
         return;
     }
-    pb::Transform* wheel = transTurntableTrans;
-    // From where the wheel stands, past full circles, to the exact stop angle.
-    const float from = wheel->localEulerAngles().z;
-    DailyTweens::On(*wheel->gameObject())
-        .Add(kTurnSeconds, DailyTweens::Ease::OutQuad,
-             [wheel, from, target](float f) { wheel->SetLocalEulerAngles({0, 0, f >= 1.f ? target : pb::Lerp(from, target, f)}); },
-             std::move(callback));
+    pb::Transform* wheel = &transTurntableTrans->transform();
+    turn_.Kill();
+    // Past full circles to the exact stop angle, with the tween library's default easing.
+    turn_ = engine()
+                .tweens()
+                .Rotate([wheel] { return wheel->localRotation(); }, [wheel](pb::Quaternion q) { wheel->SetLocalRotation(q); },
+                        {0, 0, target}, kTurnSeconds, pb::RotateMode::FastBeyond360)
+                .SetTarget(wheel)
+                .OnComplete(std::move(callback));
 }
 
 void LottryPanel::RedEnvelope(bool withEvent) {
     Daily().showTwoPanelHB("", "转盘");
-    if (withEvent) Daily().umStatistics("zp_hb", "");
+    if (withEvent) Daily().umStatistics(std::string(umeng::zp_hb), "");
 }
 void LottryPanel::Tickets() { Daily().showPop(DailySeams::PopAward::skipPaper, 2); }
 void LottryPanel::Fragments() { Daily().showPop(DailySeams::PopAward::phonePieces, 3); }
@@ -171,7 +201,7 @@ void LottryPanel::TurnCallBack(int i) {
         case 7: Fragments(); break;
         default: break;  // 2 and 6 pay nothing (and are never drawn)
     }
-    blocksRaycasts = true;
+    SetTakesTouches(true);
     RefeshUI();
 }
 
@@ -188,7 +218,7 @@ void LottryPanel::Sign() {
             pb::log::Error("wheel sign-in day {} is outside the seven days; nothing granted", p.SignDay);
             return;
         }
-        gd.SaveMai("lottery_sign_get", std::to_string(p.SignDay));
+        gd.SaveMai(std::string(umeng::lottery_sign_get), std::to_string(p.SignDay));
         Daily().showPop(DailySeams::PopAward::phonePieces, piecesNum[static_cast<size_t>(p.SignDay)]);
         gd.AddPhoneSignNum();
         gd.IsSetCanSign(false);
@@ -196,12 +226,11 @@ void LottryPanel::Sign() {
     });
 }
 
-LottryPanel* LottryPanel::Make(pb::Transform* parent) {
-    auto* go = pb::NewObject("LottryPanel", parent);
-    pb::NewObject("transTurntableTrans", &go->transform());
-    auto* days = pb::NewObject("signParent", &go->transform());
-    for (int i = 0; i < 7; ++i) pb::NewObject(fmt::format("PhoneItem{}", i + 1), &days->transform())->AddComponent<PhoneItem>();
-    return go->AddComponent<LottryPanel>();
+void PhoneItem::DeclareFields(FieldBinder& b) {
+    b.Bind("dayText", dayText);
+    b.Bind("isChoose", isChoose);
+    b.Bind("mask", mask);
+    b.Bind("fillText", fillText);
 }
 
 void PhoneItem::RefreshSelf(int i) {
@@ -209,13 +238,15 @@ void PhoneItem::RefreshSelf(int i) {
     const auto& pieces = panel ? panel->piecesNum : LottryPanel::kPiecesNum;
     const auto& p = GameData::Instance().PlayerInfo();
     index = i;
-    dayText = fmt::format("第{0}天", i + 1);
-    fillText = i >= 0 && i < static_cast<int>(pieces.size()) ? fmt::format("碎片X{0}", pieces[static_cast<size_t>(i)]) : "";
+    if (dayText) dayText->text = fmt::format("第{0}天", i + 1);
+    if (fillText)
+        fillText->text = i >= 0 && i < static_cast<int>(pieces.size()) ? fmt::format("碎片X{0}", pieces[static_cast<size_t>(i)]) : "";
+    bool choose = false, covered = false;
     if (i == p.SignDay) {
-        isChoose = p.canSign;
-        mask = false;
+        choose = p.canSign;
     } else {
-        isChoose = false;
-        mask = i < p.SignDay;
+        covered = i < p.SignDay;
     }
+    if (isChoose) isChoose->SetActive(choose);
+    if (mask) mask->SetActive(covered);
 }

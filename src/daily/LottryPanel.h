@@ -6,36 +6,41 @@
 #include <functional>
 #include <string>
 
-#include "daily/DailyWidgets.h"
-#include "platform/DateTime.h"
-#include "platform/Object.h"
+#include "platform/Tween.h"
+#include "ui/UIBase.h"
 
-class LottryPanel : public pb::Component {
+class LottryPanel : public UIBase {
 public:
     static constexpr const char* kExchangeTip = "碎片不足，筹齐碎片即可兑换手机";
     static constexpr float kTurnSeconds = 2.f;
     static constexpr int kSectors = 8;
 
-    DailyButton closeBtn, turnBtn, signBtn, addressBtn, exchangeBtn;
-    pb::Transform* transTurntableTrans = nullptr;  // the wheel, turned about z
+    pb::Button* closeBtn = nullptr;
+    pb::Button* turnBtn = nullptr;
+    pb::Button* signBtn = nullptr;
+    pb::Button* addressBtn = nullptr;
+    pb::Button* exchangeBtn = nullptr;
+    pb::RectTransform* transTurntableTrans = nullptr;  // the wheel, turned about z
     std::array<int32_t, 8> probability{30, 20, 0, 20, 20, 5, 0, 5};
     std::array<int32_t, 8> probability1{30, 20, 0, 30, 20, 0, 0, 0};
     static constexpr std::array<int32_t, 7> kPiecesNum{5, 10, 5, 10, 5, 10, 20};
     std::array<int32_t, 7> piecesNum = kPiecesNum;  // wheel sign-in days 1 to 7
-    std::string trunTimes;
+    pb::Text* trunTimes = nullptr;
     pb::Transform* signParent = nullptr;  // seven children, each with a PhoneItem
-    float PiecesImg = 0;                  // fragment bar fill, 0 to 1
-    std::string PiecesText;
+    pb::Image* PiecesImg = nullptr;       // fragment bar
+    pb::Text* PiecesText = nullptr;
     int32_t selectNum = 0;
 
-    bool blocksRaycasts = true;  // false while the wheel turns: the panel takes no touches
-    float wheelAngle = 0;        // the z the wheel was last sent to, full turns included
+    float wheelAngle = 0;  // the z the wheel was last sent to, full turns included
 
+    void DeclareFields(FieldBinder& b) override;
     void Awake() override;
 
-    void Show();
-    void Hide();
+    void Show() override;
+    void Hide() override;
     bool shown() const { return gameObject()->activeSelf(); }
+    // False while the wheel turns: the panel's canvas group lets no touch through.
+    bool blocksRaycasts() const;
 
     // The spin button.
     void Begin();
@@ -59,23 +64,23 @@ public:
     // The sector the wheel art shows at the pointer for a wheel angle (sector s at s * 45).
     static int SectorAt(float z);
 
-    // The panel's objects as the layout lays them out, under parent.
-    static LottryPanel* Make(pb::Transform* parent);
-
 private:
+    void SetTakesTouches(bool on);
     void RedEnvelope(bool withEvent);
     void Tickets();
     void Fragments();
+    pb::Tween turn_;
 };
 
 // One day of the wheel sign-in.
-class PhoneItem : public pb::Component {
+class PhoneItem : public pb::Component, public Bindable {
 public:
-    std::string dayText;
-    bool isChoose = false;  // today's claimable mark
-    bool mask = false;      // collected cover
-    std::string fillText;
+    pb::Text* dayText = nullptr;
+    pb::GameObject* isChoose = nullptr;  // today's claimable mark
+    pb::GameObject* mask = nullptr;      // collected cover
+    pb::Text* fillText = nullptr;
     int32_t index = 0;
 
+    void DeclareFields(FieldBinder& b) override;
     void RefreshSelf(int i);
 };

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "daily/DailyTween.h"
 #include "daily/RandomName.h"
 #include "platform/Engine.h"
+#include "platform/Tween.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "util/NumberText.h"
@@ -28,14 +28,14 @@ std::string RollInfo::Notice() {
     return fmt::format("{0}成功提现{1}元", name, GetJine());
 }
 
-void RollInfo::SetName(DailyText& line) { line.text = Notice(); }
+void RollInfo::SetName(pb::Text& line) { line.text = Notice(); }
 
 void RollInfo::Start() {
     auto& t = transform();
     const int slot = HighlightSlot();
     for (int i = 0; i < t.childCount(); ++i) {
         auto* go = t.GetChild(i)->gameObject();
-        auto* line = go->GetComponent<DailyText>();
+        auto* line = go->GetComponent<pb::Text>();
         if (!line) {
             pb::log::Warn("RollInfo: line {} of {} has no text", i, gameObject()->name);
             continue;
@@ -59,40 +59,44 @@ void RollInfo::Step() {
     std::vector<pb::Vector3> places;
     for (auto* l : lines) places.push_back(l->localPosition());
 
+    auto& tw = engine().tweens();
     for (int i = 0; i < count; ++i) {
         pb::Transform* l = lines[static_cast<size_t>(i)];
         auto* go = l->gameObject();
-        auto* text = go->GetComponent<DailyText>();
-        auto& tweens = DailyTweens::On(*go);
-        pb::Vector3 from = l->localPosition();
+        auto* text = go->GetComponent<pb::Text>();
+        auto* group = go->GetComponent<pb::CanvasGroup>();
         pb::Vector3 to = places[static_cast<size_t>(i == 0 ? count - 1 : i - 1)];
-        auto move = [l, from, to](float f) { l->SetLocalPosition(f >= 1.f ? to : pb::Vector3::Lerp(from, to, f)); };
+        auto move = tw.To([l] { return l->localPosition(); }, [l](pb::Vector3 v) { l->SetLocalPosition(v); }, to, MoveTime)
+                        .SetEase(pb::Ease::Linear)
+                        .SetTarget(l);
         if (i == 0) {
-            if (text) {
-                text->groupVisible = false;
-                SetName(*text);
-            }
-            tweens.Add(MoveTime, DailyTweens::Ease::Linear, move, [l, text] {
+            if (group) group->SetAlpha(0);
+            if (text) SetName(*text);
+            move.OnComplete([l, group] {
                 l->SetAsLastSibling();
-                if (text) text->groupVisible = true;
+                if (group) group->SetAlpha(1);
             });
             continue;
         }
-        tweens.Add(MoveTime, DailyTweens::Ease::Linear, move);
         bool hi = i == count - 2;
         if (text) text->color = hi ? ShowColor : DefaultColor;
-        pb::Vector3 s0 = l->localScale(), s1 = hi ? CenterScale : TopScale;
-        tweens.Add(MoveTime, DailyTweens::Ease::Linear,
-                   [l, s0, s1](float f) { l->SetLocalScale(f >= 1.f ? s1 : pb::Vector3::Lerp(s0, s1, f)); });
+        tw.To([l] { return l->localScale(); }, [l](pb::Vector3 v) { l->SetLocalScale(v); }, hi ? CenterScale : TopScale,
+              MoveTime)
+            .SetEase(pb::Ease::Linear)
+            .SetTarget(l);
     }
 }
 
 RollInfo* RollInfo::Make(pb::Transform* parent, int lines, float lineHeight) {
     auto* go = pb::NewObject("RollInfo", parent);
+    go->AddComponent<pb::RectTransform>()->SetSizeDelta({600, lineHeight * static_cast<float>(lines)});
     for (int i = 0; i < lines; ++i) {
         auto* line = pb::NewObject(fmt::format("line{}", i), &go->transform());
-        line->transform().SetLocalPosition({0, -lineHeight * static_cast<float>(i), 0});
-        line->AddComponent<DailyText>();
+        line->AddComponent<pb::RectTransform>()->SetSizeDelta({600, lineHeight});
+        // Centred on the list's own position, top line first.
+        line->transform().SetLocalPosition({0, lineHeight * (static_cast<float>(lines - 1) / 2.f - static_cast<float>(i)), 0});
+        line->AddComponent<pb::Text>();
+        line->AddComponent<pb::CanvasGroup>();
     }
     return go->AddComponent<RollInfo>();
 }
@@ -104,7 +108,7 @@ PaomaDeng::PaomaDeng() : random(static_cast<std::mt19937::result_type>(pb::rando
 int PaomaDeng::Draw(int min, int max) { return std::uniform_int_distribution<int>(min, max - 1)(random); }
 
 void PaomaDeng::Start() {
-    paoma = gameObject()->GetComponent<DailyText>();
+    paoma = gameObject()->GetComponent<pb::Text>();
     if (!paoma) pb::log::Warn("PaomaDeng: no text on {}", gameObject()->name);
 }
 
@@ -116,7 +120,7 @@ std::string PaomaDeng::Compose(const std::array<int32_t, 5>& id, const std::arra
 }
 
 void PaomaDeng::Paoma() {
-    if (!paoma) paoma = gameObject()->GetComponent<DailyText>();
+    if (!paoma) paoma = gameObject()->GetComponent<pb::Text>();
     Draw(1000000, 9000000);  // the first draw is not shown
     std::array<int32_t, 5> ids{}, amounts{};
     for (size_t k = 0; k < 5; ++k) {
@@ -134,6 +138,7 @@ void PaomaDeng::Paoma() {
 
 PaomaDeng* PaomaDeng::Make(pb::Transform* parent) {
     auto* go = pb::NewObject("PaomaDeng", parent);
-    go->AddComponent<DailyText>();
+    go->AddComponent<pb::RectTransform>()->SetSizeDelta({700, 40});
+    go->AddComponent<pb::Text>();
     return go->AddComponent<PaomaDeng>();
 }

@@ -1,19 +1,22 @@
 #pragma once
 // Generated withdrawal notices: a vertical list that scrolls up one line at a time with one
-// highlighted line (RollInfo), and a marquee of five notices (PaomaDeng).
+// highlighted line (RollInfo), and a marquee of five notices (PaomaDeng). Both draw through the
+// interface's texts, so any panel layout can carry them.
 #include <array>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "daily/DailyWidgets.h"
 #include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/UiWidgets.h"
 
-// The lines are the children of its object, each with a DailyText; top line first.
+// The lines are the children of its object, each with a Text (and a CanvasGroup that hides it
+// while it wraps round); top line first.
 class RollInfo : public pb::Component {
 public:
+    static constexpr const char* kTemplate = "Perfabs/Item/RollInfo";
+
     pb::Color ShowColor{0, 0, 0, 1};
     pb::Color DefaultColor{0.44705883f, 0.44705883f, 0.44705883f, 1};
     pb::Vector3 TopScale{0.8f, 0.8f, 0.8f};
@@ -30,7 +33,7 @@ public:
     // One scroll step (every LoopTimeDistance seconds once started).
     void Step();
     // A fresh notice "{name}成功提现{amount}元" into the line.
-    void SetName(DailyText& line);
+    void SetName(pb::Text& line);
     std::string Notice();
     // 0.3 six times in ten, else one of the other five amounts; in its shortest form.
     std::string GetJine();
@@ -42,16 +45,20 @@ public:
     static RollInfo* Make(pb::Transform* parent, int lines = 7, float lineHeight = 40.f);
 };
 
-// The marquee: the DailyText on its own object.
+// The marquee: the Text on its own object. Rewritten each time its panel is shown.
 class PaomaDeng : public pb::Component {
 public:
+    static constexpr const char* kTemplate = "Perfabs/Item/PaomaDeng";
+
     std::mt19937 random;
     std::vector<int32_t> lis{100, 150, 200, 100, 100, 100, 150, 100, 100, 150, 100, 100};
-    DailyText* paoma = nullptr;
+    pb::Text* paoma = nullptr;
 
     PaomaDeng();
     void Start() override;
-    // Rewrites the marquee with five fresh notices (run when its panel is shown).
+    // Its panel being shown activates it: a fresh marquee each time.
+    void OnEnable() override { Paoma(); }
+    // Rewrites the marquee with five fresh notices.
     void Paoma();
     // The marquee text of five (ID, amount) notices.
     static std::string Compose(const std::array<int32_t, 5>& ids, const std::array<int32_t, 5>& amounts);

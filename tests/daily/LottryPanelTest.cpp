@@ -1,22 +1,29 @@
 #include <cmath>
 
 #include "DailyFixture.h"
+#include "daily/DailyPanels.h"
 #include "daily/LottryPanel.h"
 #include "platform/Random.h"
+#include "ui/UiLayout.h"
 
 namespace {
 class LottryTest : public DailyTest {
 protected:
     void SetUp() override {
         DailyTest::SetUp();
-        panel = LottryPanel::Make(nullptr);
+        RegisterDailyUi();
+        auto r = UiLayout::Build("ui/LottryPanel.json", nullptr);
+        ASSERT_TRUE(r.ok());
+        panel = dynamic_cast<LottryPanel*>(r.component);
+        ASSERT_NE(panel, nullptr);
+        r.root->SetActive(true);
         Frames(1);
     }
     PhoneItem& Day(int i) { return *panel->signParent->GetChild(i)->gameObject()->GetComponent<PhoneItem>(); }
-    float WheelZ() const { return panel->transTurntableTrans->localEulerAngles().z; }
+    float WheelZ() const { return panel->transTurntableTrans->transform().localEulerAngles().z; }
     // One spin through the button, watched to the end of the turn.
     void Spin() {
-        ASSERT_TRUE(panel->turnBtn.Click());
+        ASSERT_TRUE(panel->turnBtn->Click());
         Seconds(LottryPanel::kTurnSeconds + 0.1f);
     }
     LottryPanel* panel = nullptr;
@@ -68,30 +75,30 @@ TEST_F(LottryTest, SpinsCostAVideoAndAreRefusedWhenNoneAreLeft) {
     auto watch = [&](const std::string& p, std::function<void()> done) { placements.push_back(p), done(); };
     Daily().showRwAd = [&](const std::string& p, std::function<void()>) { placements.push_back(p); };  // not watched
     panel->Show();
-    ASSERT_TRUE(panel->turnBtn.Click());
+    ASSERT_TRUE(panel->turnBtn->Click());
     EXPECT_EQ(Rec().turnNum, 10);  // a video not watched to its end costs nothing
-    EXPECT_TRUE(panel->blocksRaycasts);
+    EXPECT_TRUE(panel->blocksRaycasts());
 
     Daily().showRwAd = watch;
-    ASSERT_TRUE(panel->turnBtn.Click());
+    ASSERT_TRUE(panel->turnBtn->Click());
     EXPECT_EQ(Rec().turnNum, 9);
-    EXPECT_FALSE(panel->blocksRaycasts);
-    panel->turnBtn.Click();  // the panel takes no touches while the wheel turns
-    panel->closeBtn.Click();
+    EXPECT_FALSE(panel->blocksRaycasts());
+    panel->turnBtn->Click();  // the panel takes no touches while the wheel turns
+    panel->closeBtn->Click();
     EXPECT_EQ(Rec().turnNum, 9);
     EXPECT_TRUE(panel->shown());
     Seconds(2.1f);
-    EXPECT_TRUE(panel->blocksRaycasts);
-    EXPECT_EQ(panel->trunTimes, "今日剩余次数:9/10");
+    EXPECT_TRUE(panel->blocksRaycasts());
+    EXPECT_EQ(panel->trunTimes->text, "今日剩余次数:9/10");
     EXPECT_EQ(Count("lottery_videou"), 1);
 
     for (int i = 0; i < 9; ++i) Spin();
     EXPECT_EQ(Rec().turnNum, 0);
     EXPECT_EQ(Rec().turnTableNum, 10);
     EXPECT_EQ(Rec().newpeopleTurns, 10);
-    EXPECT_EQ(panel->trunTimes, "今日剩余次数:0/10");
-    EXPECT_FALSE(panel->turnBtn.interactable);
-    EXPECT_FALSE(panel->turnBtn.Click());
+    EXPECT_EQ(panel->trunTimes->text, "今日剩余次数:0/10");
+    EXPECT_FALSE(panel->turnBtn->interactable);
+    EXPECT_FALSE(panel->turnBtn->Click());
     panel->Begin();  // even called directly, no spin below zero
     EXPECT_EQ(Rec().turnNum, 0);
     EXPECT_EQ(std::count(placements.begin(), placements.end(), "zp_cj_video"), 11);
@@ -104,8 +111,7 @@ TEST_F(LottryTest, PrizesBySector) {
         SCOPED_TRACE(c.sector);
         hb.clear(), events.clear();
         Rec().phonePieces = c.pieces, Rec().skipPaper = 0;
-        panel->blocksRaycasts = false;
-        panel->TurnCallBack(c.sector);
+                panel->TurnCallBack(c.sector);
         EXPECT_EQ(int(hb.size()), c.hbs);
         if (c.hbs) {
             EXPECT_EQ(hb[0], (std::pair<std::string, std::string>{"", "转盘"}));
@@ -113,7 +119,7 @@ TEST_F(LottryTest, PrizesBySector) {
         EXPECT_EQ(Count("zp_hb"), c.hbs);
         EXPECT_EQ(Rec().skipPaper, c.tickets);
         EXPECT_EQ(Rec().phonePieces, c.pieces + c.fragments);
-        EXPECT_TRUE(panel->blocksRaycasts);
+        EXPECT_TRUE(panel->blocksRaycasts());
     }
 }
 
@@ -155,7 +161,7 @@ TEST_F(LottryTest, SpinsRefillOncePerWindowOfTheDay) {
         Rec().turnNum = c.before;
         panel->Show();
         EXPECT_EQ(Rec().turnNum, c.after);
-        EXPECT_EQ(panel->turnBtn.interactable, c.after > 0);
+        EXPECT_EQ(panel->turnBtn->interactable, c.after > 0);
         panel->Hide();
     }
     EXPECT_TRUE(Rec().isTwelveRest);
@@ -172,22 +178,22 @@ TEST_F(LottryTest, WheelSignInOverSevenDaysAndTheEighthStartsAgain) {
         panel->Show();
         const int slot = d % 7;
         EXPECT_EQ(Rec().SignDay, slot);
-        ASSERT_TRUE(panel->signBtn.interactable);
+        ASSERT_TRUE(panel->signBtn->interactable);
         for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(Day(i).dayText, "第" + std::to_string(i + 1) + "天");
-            EXPECT_EQ(Day(i).fillText, "碎片X" + std::to_string(grants[i]));
-            EXPECT_EQ(Day(i).isChoose, i == slot);
-            EXPECT_EQ(Day(i).mask, i < slot);
+            EXPECT_EQ(Day(i).dayText->text, "第" + std::to_string(i + 1) + "天");
+            EXPECT_EQ(Day(i).fillText->text, "碎片X" + std::to_string(grants[i]));
+            EXPECT_EQ(Day(i).isChoose->activeSelf(), i == slot);
+            EXPECT_EQ(Day(i).mask->activeSelf(), i < slot);
         }
-        ASSERT_TRUE(panel->signBtn.Click());
+        ASSERT_TRUE(panel->signBtn->Click());
         total += grants[slot];
         EXPECT_EQ(Rec().phonePieces, total);
         EXPECT_FALSE(Rec().canSign);
-        EXPECT_FALSE(panel->signBtn.interactable);
-        EXPECT_FALSE(Day(slot).isChoose);
-        EXPECT_TRUE(Day(slot).mask || slot == 6);
-        EXPECT_EQ(panel->PiecesText, std::to_string(total) + "/100");
-        EXPECT_FLOAT_EQ(panel->PiecesImg, float(total) / 100.f);
+        EXPECT_FALSE(panel->signBtn->interactable);
+        EXPECT_FALSE(Day(slot).isChoose->activeSelf());
+        EXPECT_TRUE(Day(slot).mask->activeSelf() || slot == 6);
+        EXPECT_EQ(panel->PiecesText->text, std::to_string(total) + "/100");
+        EXPECT_FLOAT_EQ(panel->PiecesImg->fillAmount(), float(total) / 100.f);
         panel->Sign();  // once a day
         EXPECT_EQ(Rec().phonePieces, total);
         panel->Hide();
@@ -202,10 +208,10 @@ TEST_F(LottryTest, WheelSignInOverSevenDaysAndTheEighthStartsAgain) {
 TEST_F(LottryTest, ExchangeButtonsOnlyAnswerWithATipAndCloseHides) {
     panel->Show();
     Rec().phonePieces = 100;
-    EXPECT_TRUE(panel->addressBtn.Click());
-    EXPECT_TRUE(panel->exchangeBtn.Click());
+    EXPECT_TRUE(panel->addressBtn->Click());
+    EXPECT_TRUE(panel->exchangeBtn->Click());
     EXPECT_EQ(tips, (std::vector<std::string>{"碎片不足，筹齐碎片即可兑换手机", "碎片不足，筹齐碎片即可兑换手机"}));
     EXPECT_EQ(Rec().phonePieces, 100);
-    panel->closeBtn.Click();
+    panel->closeBtn->Click();
     EXPECT_FALSE(panel->shown());
 }

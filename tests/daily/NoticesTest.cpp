@@ -55,7 +55,7 @@ TEST_F(DailyTest, RollInfoHighlightsTheThirdLineFromTheBottomAndScrollsUp) {
     auto& t = roll->transform();
     std::vector<pb::Transform*> start(t.children().begin(), t.children().end());
     Frames(1);
-    auto text = [](pb::Transform* l) { return l->gameObject()->GetComponent<DailyText>(); };
+    auto text = [](pb::Transform* l) { return l->gameObject()->GetComponent<pb::Text>(); };
     auto highlighted = [&](pb::Transform* l) {
         return text(l)->color == roll->ShowColor && l->localScale().x == 1.f;
     };
@@ -72,12 +72,12 @@ TEST_F(DailyTest, RollInfoHighlightsTheThirdLineFromTheBottomAndScrollsUp) {
     // Everything moved up one place; the old top line wrapped round to the bottom.
     for (int i = 1; i < 7; ++i) {
         EXPECT_EQ(t.GetChild(i - 1), start[i]);
-        EXPECT_FLOAT_EQ(start[i]->localPosition().y, -40.f * float(i - 1));
+        EXPECT_FLOAT_EQ(start[i]->localPosition().y, 120.f - 40.f * float(i - 1));
         EXPECT_EQ(highlighted(start[i]), i == 5) << i;  // the line that was sixth
     }
     EXPECT_EQ(t.GetChild(6), start[0]);
-    EXPECT_FLOAT_EQ(start[0]->localPosition().y, -240.f);
-    EXPECT_TRUE(text(start[0])->groupVisible);
+    EXPECT_FLOAT_EQ(start[0]->localPosition().y, -120.f);
+    EXPECT_FLOAT_EQ(start[0]->gameObject()->GetComponent<pb::CanvasGroup>()->alpha(), 1.f);
     EXPECT_NE(text(start[0])->text, oldTop);
 
     Seconds(1.5f);

@@ -311,6 +311,6 @@ TEST_F(CashPanelTest, WithdrawalNoticesScrollOnThePanel) {
     auto* roll = P().rollInfo->GetComponentInChildren<RollInfo>(true);
     ASSERT_NE(roll, nullptr);
     Frames(2);
-    EXPECT_NE(roll->transform().GetChild(0)->gameObject()->GetComponent<DailyText>()->text.find("成功提现"), std::string::npos);
+    EXPECT_NE(roll->transform().GetChild(0)->gameObject()->GetComponent<pb::Text>()->text.find("成功提现"), std::string::npos);
 }
 }  // namespace

@@ -1,0 +1,127 @@
+#include "daily/DailyPanels.h"
+
+#include <functional>
+
+#include "core/GameData.h"
+#include "daily/DailySeams.h"
+#include "daily/DayTaskPanel.h"
+#include "daily/LottryPanel.h"
+#include "daily/RollInfo.h"
+#include "daily/SignPanel.h"
+#include "maze/BattelManger.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "ui/PopPanel.h"
+#include "ui/UIManager.h"
+#include "ui/UiLayout.h"
+
+namespace {
+struct PanelFile {
+    const char* cls;
+    const char* file;
+};
+// In drawing order: the task panel opens the other two over itself. They go beneath the
+// scene's own pop-ups, so the red envelope, the award pop-up and the settings draw above them.
+constexpr PanelFile kPanels[] = {
+    {"DayTaskPanel", "ui/DayTaskPanel.json"},
+    {"SignPanel", "ui/SignPanel.json"},
+    {"LottryPanel", "ui/LottryPanel.json"},
+};
+
+pb::Transform* RootFor(UIType t) {
+    auto& m = UIManager::Instance();
+    switch (t) {
+        case UIType::Normal: return m.normalRoot;
+        case UIType::Fixed: return m.fixedRoot;
+        case UIType::PopUp: return m.popupRoot;
+        case UIType::None: return m.root;
+    }
+    return m.root;
+}
+
+// A notice component from its template on a registered panel that has none yet. A panel that
+// lays out a slot of that name (`slot`) fills the slot itself.
+template <typename T>
+void Place(const char* panelKey, const char* slot, const char* templ, DailyPanelsResult& res) {
+    UIBase* panel = UIManager::Instance().Find(panelKey);
+    if (!panel || panel->gameObject()->GetComponentInChildren<T>(true)) return;
+    std::function<bool(const pb::Transform*)> hasSlot = [&](const pb::Transform* t) {
+        for (const pb::Transform* c : t->children())
+            if (c->gameObject()->name == slot || hasSlot(c)) return true;
+        return false;
+    };
+    if (hasSlot(&panel->transform())) return;
+    if (!pb::Resources::Instantiate(templ, &panel->transform())) {
+        std::string line = std::string(templ) + ": cannot be made";
+        pb::log::Error("daily panels: {}", line);
+        res.errors.push_back(line);
+    }
+}
+}  // namespace
+
+void RegisterDailyUi() {
+    UiComponents::Register<SignPanel>();
+    UiComponents::Register<SignItem>();
+    UiComponents::Register<OnLineItem>();
+    UiComponents::Register<DayTaskPanel>();
+    UiComponents::Register<DayTaskItem>();
+    UiComponents::Register<LottryPanel>();
+    UiComponents::Register<PhoneItem>();
+    UiComponents::Register<RollInfo>();
+    UiComponents::Register<PaomaDeng>();
+    UiLayout::RegisterTemplate(DayTaskPanel::kItemTemplate, "ui/Perfabs/Item/dayItem.json");
+    UiLayout::RegisterTemplate(RollInfo::kTemplate, "ui/Perfabs/Item/RollInfo.json");
+    UiLayout::RegisterTemplate(PaomaDeng::kTemplate, "ui/Perfabs/Item/PaomaDeng.json");
+}
+
+DailyPanelsResult InstallDailyPanels() {
+    DailyPanelsResult res;
+    auto fail = [&res](const std::string& line) {
+        pb::log::Error("daily panels: {}", line);
+        res.errors.push_back(line);
+    };
+    RegisterDailyUi();
+    auto& m = UIManager::Instance();
+    if (!m.popupRoot || !m.normalRoot) {
+        fail("the UI manager has no layer roots yet; install the daily panels after the UI root has registered");
+        return res;
+    }
+    int front = 0;
+    for (const auto& p : kPanels) {
+        if (m.Find(p.cls)) continue;
+        LayoutResult r = UiLayout::Build(p.file, nullptr);
+        for (auto& e : r.errors) res.errors.push_back(e);
+        if (!r.ok()) continue;
+        auto* ui = dynamic_cast<UIBase*>(r.component);
+        if (!ui) {
+            fail(std::string(p.file) + ": class " + p.cls + " is not a panel");
+            pb::engine().DestroyImmediate(r.root);
+            continue;
+        }
+        // Laid out relative to its layer's root; shown only through the manager.
+        ui->transform().SetParent(RootFor(ui->type), false);
+        if (ui->transform().parent()) ui->transform().SetSiblingIndex(front++);
+        if (auto* rt = pb::RectOf(&ui->transform())) rt->SetAnchoredPosition(rt->anchoredPosition());
+        ui->gameObject()->SetActive(false);
+        m.Register(p.cls, ui);
+    }
+    Place<RollInfo>("CashPanel", "rollInfo", RollInfo::kTemplate, res);
+    Place<PaomaDeng>("GamePanel", "paomaDeng", PaomaDeng::kTemplate, res);
+    // The level flow's one floating tip, once the flow is in the scene.
+    Daily().showTip = [](const std::string& text) {
+        if (BattelManger::HasInstance()) BattelManger::Instance().ShowTip(text);
+        else pb::log::Info("tip: {}", text);
+    };
+    if (m.Find("PopPanel")) {
+        Daily().showPop = [](DailySeams::PopAward type, int32_t n) {
+            if (auto* pop = dynamic_cast<PopPanel*>(UIManager::Instance().Find("PopPanel"))) {
+                pop->ShowPop(static_cast<AwardType>(type), n);
+                return;
+            }
+            // Without the pop-up the award is still granted.
+            if (type == DailySeams::PopAward::skipPaper) GameData::Instance().AddSkipPaper(n);
+            else GameData::Instance().AddPhonePieceis(n);
+        };
+    }
+    return res;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Puts the daily panels into the game's interface: registers their components and item
+// templates, builds the sign-in, daily-task and lottery panels from their layouts under the UI
+// manager's roots and registers them by class, places the withdrawal notices on the withdrawal
+// panel and the marquee on the game screen when those panels are registered, and points the
+// award pop-up seam at the registered pop-up. Run it once the UI root has registered the scene's
+// panels; running it again changes nothing.
+#include <string>
+#include <vector>
+
+// Components and templates only (layout tests need no roots). Idempotent.
+void RegisterDailyUi();
+
+struct DailyPanelsResult {
+    std::vector<std::string> errors;  // each names its file (and node or field)
+    bool ok() const { return errors.empty(); }
+};
+
+DailyPanelsResult InstallDailyPanels();
