@@ -25,6 +25,7 @@
 #include "host/UmengUtill.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
+#include "maze/FlowPhysicsLevel.h"
 #include "maze/FlowSeams.h"
 #include "platform/Host.h"
 #include "platform/Stores.h"
@@ -172,11 +173,13 @@ void WireUi(GameRun&) {
 }
 
 // ---- the level flow: its start-up work and the analytics event of the loading ----
-void WireLevelFlow(GameRun&) {
+void WireLevelFlow(GameRun& run) {
     auto& h = Boot::Hooks();
     h.firstEnterEvent = [] { GameData::Instance().SaveMai("FirstEnterGameLoading", ""); };
     h.initValues = [] { BattelManger::Instance().InitValues(); };
-    // The room is the level flow's own grid room until the physics room is wired here.
+    // The physics room: its world, templates, LevelsManager in the scene, and the seams of the
+    // level flow and the maze. The grid room stays the default for the tools.
+    flowphysics::Install(run.engine());
 }
 
 // ---- the script runner and the state dump ----

@@ -125,6 +125,7 @@ void LevelsManager::LoadLevel(int32_t index) {
     }
     ClearRoot();
     if (!BuildLevel(*data, asset)) return;
+    fileIndex = index;
     int rec = Seams().recordLevel ? Seams().recordLevel() : -1;
     levelIndex = rec >= 0 ? rec : index;
     CheckMat();

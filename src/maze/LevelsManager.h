@@ -40,6 +40,7 @@ public:
     Quaternion playerRotation;
     bool isWinEffectPlayed = false;
     int32_t width = 0, height = 0;
+    int32_t fileIndex = 0;  // the level file the room in hand was built from (0: none yet)
     std::vector<GameObject*> obstacles, dirts, cats;
     // Non-zero until a level is built, so nothing wins before a room exists.
     int32_t remainingTiles = 1;

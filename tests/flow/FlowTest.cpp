@@ -10,9 +10,10 @@
 #include "core/GameData.h"
 #include "core/StaticData.h"
 #include "maze/BattelManger.h"
-#include "maze/FlowGridLevel.h"
+#include "maze/FlowPhysicsLevel.h"
 #include "maze/FlowSeams.h"
 #include "maze/Guide.h"
+#include "maze/MazeSeams.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "rewards/GamePanel.h"
@@ -131,6 +132,8 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
         opened.push_back(kind + "/" + src);
     };
     Rewards().showSuperHb = [&] { opened.push_back("super"); };
+    // Red envelopes on the floor raise the bar too; here only the win's own fill counts.
+    pb::maze::Seams().goldFlight = [](pb::Vector3, std::function<void()>) {};
     struct Case {
         int li;
         const char* opens;
@@ -147,9 +150,9 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
         EXPECT_EQ(opened[0], c.opens);
         EXPECT_FLOAT_EQ(P().hbLevlFill, c.fill);
         // No swipe is read while the reward is open.
-        int before = flowgrid::SwipesTaken();
+        int before = flowphysics::SwipesTaken();
         Flow().swipe("left");
-        EXPECT_EQ(flowgrid::SwipesTaken(), before);
+        EXPECT_EQ(flowphysics::SwipesTaken(), before);
     }
 }
 
@@ -224,7 +227,8 @@ TEST_F(FlowRun, RestartRebuildsTheRoomInPlayingWithoutAStateNotification) {
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
     EXPECT_EQ(BM().startCount(), starts + 1);
     EXPECT_NE(BM().player, robot);
-    EXPECT_EQ(flowgrid::SwipesTaken(), 0);
+    EXPECT_EQ(flowphysics::SwipesTaken(), 0);
+    Frames(2);  // the furniture and the robot paint their tiles in the first physics steps
     EXPECT_EQ(Flow().levelInfo().remaining, untouched);  // painted over again
     EXPECT_EQ(P().levelindex, 3);
     EXPECT_EQ(Calls("GetExtraParams"), 1u);  // the interstitial rule asked
@@ -327,9 +331,9 @@ TEST_F(FlowRun, PopUpsPauseTheLevelAndTheBackKeyOpensTheExitPanel) {
     EXPECT_EQ(Script("key back\nwait 2\n"), "");
     EXPECT_EQ(UIManager::Instance().popUpList.size(), 1u);
     EXPECT_EQ(BM().gameState(), GameStates::Paused);
-    int before = flowgrid::SwipesTaken();
+    int before = flowphysics::SwipesTaken();
     Flow().swipe("up");
-    EXPECT_EQ(flowgrid::SwipesTaken(), before);
+    EXPECT_EQ(flowphysics::SwipesTaken(), before);
     EXPECT_EQ(Script("tap ExitPanel.closeBtn\n"), "");
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
     // Showing the game screen again resumes rather than restarts.
