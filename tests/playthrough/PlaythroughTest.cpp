@@ -22,11 +22,13 @@
 #include "rewards/HBPanel.h"
 #include "rewards/RewardPanels.h"
 #include "support/GameFixture.h"
+#include "time/TimeServices.h"
 #include "support/TempDir.h"
 #include "platform/UiCanvas.h"
 #include "ui/PopPanel.h"
 #include "ui/ScriptRunner.h"
 #include "withdrawal/NewPeopleCashPanel.h"
+#include "withdrawal/YaSuiPanel.h"
 #include "ui/UIManager.h"
 
 using testing_support::ResetGameWorld;
@@ -40,7 +42,7 @@ struct Band {
 };
 constexpr Band kBands[] = {{0, 5, 1.20, 2.00},     {5, 15, 0.80, 1.40},  {15, 35, 0.50, 0.90}, {35, 65, 0.30, 0.60},
                            {65, 100, 0.15, 0.30}, {100, 200, 0.05, 0.12}, {200, 1e6, 0.01, 0.03}};
-[[maybe_unused]] const Band& BandOf(double balance) {
+const Band& BandOf(double balance) {
     for (const Band& b : kBands)
         if (balance < b.to) return b;
     return kBands[std::size(kBands) - 1];
@@ -54,6 +56,8 @@ struct Credit {
     int pairs = 1;       // pairs of one panel step (the level-up envelope credits two)
     bool level = false;  // a level envelope (band amounts) or another source (small rule)
     double before = 0, gain = 0;
+    int line = 1;  // withdrawal line the progress went to
+    double fillBefore = 0, fillGain = 0;
 };
 
 class Playthrough : public ::testing::Test {
@@ -101,6 +105,8 @@ protected:
     // Quits (the game's teardown writes the record) and starts again at `now`: the record the new
     // run read must be the one the last run wrote, byte for byte.
     void Restart(pb::DateTime now) {
+        videosBefore += Host().CallsOf("showRwAd").size();
+        interstitialsBefore += Host().CallsOf("showIntAd").size();
         run.reset();
         ResetGameWorld();
         const std::string written = RecordBytes();
@@ -138,19 +144,32 @@ protected:
 
     // A script step that pays: its balance change is kept for the final check.
     void Paying(const std::string& what, const std::string& script, bool level, int pairs = 1) {
-        double before = P().hB;
+        const double before = P().hB, fill = P().hBFill;
+        const int line = P().cashFillIndex;
         ASSERT_EQ(Do(script), "") << what;
-        credits.push_back({what, pairs, level, before, P().hB - before});
+        credits.push_back({what, pairs, level, before, P().hB - before, line, fill, P().hBFill - fill});
     }
 
-    // The host answers the progress pushes the envelopes sent (each waits for its own answer).
-    void AnswerPushes() {
-        std::string s;
-        for (const auto& r : WeChat_AndroidHelps::Pending())
-            if (r.method == "hbCoin") s += "host WeChat_AndroidHelps OnCompleteCallback 0\n";
-        if (!s.empty()) {
-            ASSERT_EQ(Do(s), "");
+    // The picture the game's own loopback server serves, as the profile's avatar.
+    static std::string AvatarUrl() {
+        std::string url = TimeServerTimestampUrl();
+        auto host = url.find("//");
+        auto path = url.find('/', host == std::string::npos ? 0 : host + 2);
+        return url.substr(0, path) + "/avatar.png";
+    }
+
+    // The host answers every WeChat call waiting, oldest first, as a host that says yes would:
+    // progress pushes, the login (profile, then the withdrawal history) and payouts.
+    void SettleWeChat() {
+        for (int guard = 0; guard < 64 && !WeChat_AndroidHelps::Pending().empty(); ++guard) {
+            const std::string method = WeChat_AndroidHelps::Pending().front().method;
+            std::string text = "0";
+            if (method == "wxLogin") text = "玩家#" + AvatarUrl() + "#";
+            else if (method == "wxTixianHistory") text = "{}";
+            else if (method == "wxTixian") text = "1";
+            ASSERT_EQ(Do("host WeChat_AndroidHelps OnCompleteCallback " + text + "\n"), "") << method;
         }
+        ASSERT_TRUE(WeChat_AndroidHelps::Pending().empty());
     }
 
     // What opens on its own (the limited-time offer, the starter bags, the award pop-up) is closed.
@@ -173,7 +192,7 @@ protected:
         ASSERT_TRUE(Shown("HBPanel"));
         auto* hb = UIManager::Instance().GetBase<HBPanel>();
         ASSERT_EQ(Do(On(hb->getBtn) ? "tap HBPanel.getBtn\nwait 2\n" : "tap HBPanel.getBtn1\nwait 2\n"), "");
-        AnswerPushes();
+        SettleWeChat();
     }
 
     // One level: the solution swiped, then its envelope through its buttons. Ordinary envelopes
@@ -183,13 +202,21 @@ protected:
         const int li = P().levelindex;
         SCOPED_TRACE("level " + std::to_string(li));
         ASSERT_EQ(BattelManger::Instance().gameState(), GameStates::Playing);
-        ASSERT_EQ(Do("solve\nwait 2\n"), "");
+        ++rooms;
         if (li % 5 == 0) {
+            // Credited at once as the panel opens; its video only opens the second page.
+            Paying("level-up " + std::to_string(li), "solve\nwait 2\n", true, 2);
             ASSERT_TRUE(Shown("SuperHbPanel"));
-            Paying("level-up " + std::to_string(li),
-                   "tap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 1s\n", true, 2);
+            ASSERT_EQ(Do("tap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 1s\n"), "");
             ASSERT_EQ(Do("tap SuperHbPanel.goOnBtn\nwait 2\n"), "");
-        } else if (li == 1) {
+            ++panels;
+            ClearPopUps();
+            ASSERT_EQ(P().levelindex, li + 1);
+            return;
+        }
+        ASSERT_EQ(Do("solve\nwait 2\n"), "");
+        ++panels;
+        if (li == 1) {
             ASSERT_TRUE(Shown("HBPanel"));
             Paying("level 1", "tap HBPanel.openBtn\nwait 0.5s\n", true);
             ASSERT_EQ(Do("tap HBPanel.goOnBtn1\nwait 2\n"), "");
@@ -205,10 +232,9 @@ protected:
                 ASSERT_EQ(Do("tap HBPanel.getBtn1\nwait 2\n"), "");
             }
         }
-        AnswerPushes();
+        SettleWeChat();
         ClearPopUps();
         ASSERT_EQ(P().levelindex, li + 1);
-        if (firstFullBar < 0 && P().hBFill >= 100) firstFullBar = li;
     }
     void PlayTo(int levelindex) {
         while (P().levelindex < levelindex && !HasFatalFailure()) PlayLevel();
@@ -235,17 +261,41 @@ protected:
             const int left = P().turnNum;
             Paying("spin", "tap LottryPanel.turnBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2.5s\n", false);
             EXPECT_EQ(P().turnNum, left - 1);
-            if (Shown("HBPanel")) TakeEnvelope();
+            if (Shown("HBPanel")) {
+                TakeEnvelope();
+            } else {
+                credits.back().pairs = 0;  // tickets or fragments
+            }
             ClearPopUps();
         }
         ASSERT_EQ(Do("tap LottryPanel.closeBtn\nwait 2\n"), "");
     }
 
-    // Pocket money: n videos feed the bars; a full bar that can be withdrawn is paid.
-    void PocketMoney(int n) {
+    // Pocket money: videos feed the bars until the first slot is full, and it is withdrawn.
+    void PocketMoney() {
         ASSERT_EQ(Do("tap GamePanel.pinMoneyBtn\nwait 2\n"), "");
-        for (int i = 0; i < n; ++i) ASSERT_EQ(Do("tap YaSuiPanel.adGetBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n"), "");
+        auto& slot1 = P().pinMoneyItems[0];
+        while (slot1.fill < 100 && pocketVideos < 20) {
+            ASSERT_EQ(Do("tap YaSuiPanel.adGetBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n"), "");
+            ++pocketVideos;
+        }
+        ASSERT_GE(slot1.fill, 100.f);
+        auto* panel = UIManager::Instance().GetBase<YaSuiPanel>();
+        ASSERT_FALSE(panel->Items().empty());
+        const size_t payouts = Host().CallsOf("wxTixian").size();
+        ASSERT_EQ(Do(TouchScript(panel->Items()[0]->cashBtn)), "");
+        ASSERT_NO_FATAL_FAILURE(SettleWeChat());
+        ASSERT_EQ(Host().CallsOf("wxTixian").size(), payouts + 1) << "the pocket money asked for no payout";
+        ASSERT_EQ(Do("wait 2\n"), "");
+        EXPECT_TRUE(slot1.isGet);
+        ClearCashRecord();
         ASSERT_EQ(Do("tap YaSuiPanel.exitBtn\nwait 2\n"), "");
+    }
+    // The record panel a payout shows.
+    void ClearCashRecord() {
+        if (Shown("CashRecordPanel")) {
+            ASSERT_EQ(Do("tap CashRecordPanel.okBtn\nwait 2\n"), "");
+        }
     }
 
     // Every finished daily task claimed, its envelope taken.
@@ -258,9 +308,11 @@ protected:
                 if (On(it->getBtn)) ready = it;
             if (!ready) break;
             const int before = P().dayTaskNums;
-            Paying("task " + ready->dayTaskConfig.AwardType, TouchScript(ready->getBtn), false);
+            // A task's envelope pays when it is taken, on its second page.
+            Paying("task " + ready->dayTaskConfig.AwardType, TouchScript(ready->getBtn) + "tap HBPanel.getBtn\nwait 2\n", false);
             EXPECT_GT(P().dayTaskNums, before);
-            TakeEnvelope();
+            ASSERT_FALSE(Shown("HBPanel"));
+            ASSERT_NO_FATAL_FAILURE(SettleWeChat());
             ++tasksClaimed;
         }
         ASSERT_EQ(Do("tap DayTaskPanel.exitBtn\nwait 2\n"), "");
@@ -276,10 +328,10 @@ protected:
                 if (On(panel->newpeopleItems[i]->getBtn)) ready = static_cast<int>(i);
             if (ready < 0) break;
             const float before = P().cashMoney;
+            const int stage = P().days;
             ASSERT_EQ(Do(fmt::format("tap NewPeopleCashPanel.content[{}].getBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n", ready)),
                       "");
-            EXPECT_GT(P().cashMoney, before);
-            ++newClaims;
+            newClaims.push_back({stage, P().cashMoney - before});
         }
         ASSERT_EQ(Do("tap NewPeopleCashPanel.exitBtn\nwait 2\n"), "");
     }
@@ -287,40 +339,194 @@ protected:
     // The first withdrawal line through the cash panel: WeChat login, then the payout.
     void Withdraw() {
         ASSERT_GE(P().hBFill, 100.f);
+        const float balance = P().hB;
         ASSERT_EQ(Do("tap GamePanel.cashBtn\nwait 2\ntap CashPanel.weiChatBtn\n"), "");
-        ASSERT_EQ(Do("host WeChat_AndroidHelps OnCompleteCallback 玩家#http://127.0.0.1/a.png#\n"
-                     "host WeChat_AndroidHelps OnCompleteCallback {}\n"),
-                  "");
+        ASSERT_NO_FATAL_FAILURE(SettleWeChat());
+        ASSERT_EQ(Host().CallsOf("wxLogin").size(), 1u);
         ASSERT_EQ(Host().CallsOf("wxTixian").size(), 1u);
-        ASSERT_EQ(Do("host WeChat_AndroidHelps OnCompleteCallback 1\nwait 2\n"), "");
+        ASSERT_EQ(Do("wait 2\n"), "");
         EXPECT_TRUE(P().isCashSuccess[1]);
         EXPECT_EQ(P().cashFillIndex, 2);
         EXPECT_FLOAT_EQ(P().hBFill, 0);
+        EXPECT_FLOAT_EQ(P().hB, balance) << "a line pays from its progress, not from the balance";
+        ClearCashRecord();
+        if (Shown("CashPanel")) {
+            ASSERT_EQ(Do("tap CashPanel.exitBtn\nwait 2\n"), "");
+        }
+        paidAtLevel = P().levelindex;
+        paidAtMinutes = ModelMinutes();
+    }
+
+    // The economy document's time model: 40 s a room, 30 s a rewarded video, 10 s an
+    // interstitial, 5 s an envelope panel.
+    double ModelMinutes() {
+        return (rooms * 40.0 + (videosBefore + Host().CallsOf("showRwAd").size()) * 30.0 +
+                (interstitialsBefore + Host().CallsOf("showIntAd").size()) * 10.0 + panels * 5.0) /
+               60.0;
     }
 
     TempDir dir;
     std::unique_ptr<GameRun> run;
     std::vector<Credit> credits;
-    int firstFullBar = -1, tasksClaimed = 0, newClaims = 0;
+    int tasksClaimed = 0, pocketVideos = 0, rooms = 0, panels = 0, paidAtLevel = 0;
+    size_t videosBefore = 0, interstitialsBefore = 0;  // host calls of the runs before this one
+    double paidAtMinutes = 0;
+    std::vector<std::pair<int, float>> newClaims;  // stage, amount
 };
+
+// The day's counters the roll-over resets, as the record holds them.
+struct DayCounters {
+    std::string key;
+    int passLevelNum, turnNum, pinVedioNum, vedioNum;
+    bool isDaySign;
+    float dayRandomMoney;
+};
+DayCounters Counters(const PlayerInfo& p) {
+    return {p.ResurgenceTime, p.passLevelNum, p.turnNum, p.pinVedioNum, p.vedioNum, p.isDaySign, p.dayRandomMoney};
+}
+
+// Progress gain per pair of line 1 by the bar before it (docs/ECONOMY.md, "Withdrawal lines");
+// line k divides it by f(k) = 1 + 0.4 (k-1) + 0.02 (k-1)^2.
+std::pair<double, double> StepGain(double bar, int line) {
+    const double k = line - 1, f = 1 + 0.4 * k + 0.02 * k * k;
+    if (bar > 95) return {1 / f, 1.5 / f};
+    if (bar > 85) return {2 / f, 3 / f};
+    if (bar > 60) return {4 / f, 6 / f};
+    return {8 / f, 12 / f};
+}
 
 TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     const auto t0 = std::chrono::steady_clock::now();
-    // Day 1, first start.
-    Boot(Day(0, 9));
-    Loaded();
-    SignIn();
-    PlayTo(6);
-    Spins(5);
-    PocketMoney(10);
-    ClaimNewPlayerTasks();
-    ClaimDayTasks();
-    PlayTo(31);
-    EXPECT_EQ(P().levelindex, 31);
+
+    // ---- day 1, the first start ----
+    ASSERT_NO_FATAL_FAILURE(Boot(Day(0, 9)));
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    const DayCounters day1 = Counters(P());
+    EXPECT_EQ(day1.key, GameData::DayKey(Day(0, 9)));
+    EXPECT_EQ(day1.turnNum, 10);
+    EXPECT_EQ(day1.pinVedioNum, 20);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(PlayTo(6));
+    ASSERT_NO_FATAL_FAILURE(Spins(5));
+    ASSERT_NO_FATAL_FAILURE(PlayTo(10));
+    ASSERT_NO_FATAL_FAILURE(Withdraw());
+    ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
+    ASSERT_NO_FATAL_FAILURE(PocketMoney());
+    ASSERT_NO_FATAL_FAILURE(ClaimDayTasks());
+    ASSERT_NO_FATAL_FAILURE(PlayTo(13));
+
+    // ---- a restart the same day: the record carries over, no roll-over ----
+    const DayCounters beforeQuit1 = Counters(P());
+    ASSERT_NO_FATAL_FAILURE(Restart(Day(0, 9, 50)));
+    {
+        const DayCounters c = Counters(P());
+        EXPECT_EQ(c.key, beforeQuit1.key);
+        EXPECT_EQ(c.passLevelNum, beforeQuit1.passLevelNum);
+        EXPECT_EQ(c.turnNum, beforeQuit1.turnNum);
+        EXPECT_EQ(c.pinVedioNum, beforeQuit1.pinVedioNum);
+        EXPECT_FLOAT_EQ(c.dayRandomMoney, beforeQuit1.dayRandomMoney);
+        EXPECT_FALSE(c.isDaySign);
+    }
+    ASSERT_NO_FATAL_FAILURE(PlayTo(21));
+    ASSERT_NO_FATAL_FAILURE(ClaimDayTasks());  // twenty levels today
+    ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
+
+    // ---- the next day: one roll-over ----
+    ASSERT_NO_FATAL_FAILURE(Restart(Day(1, 9)));
+    {
+        const DayCounters c = Counters(P());
+        EXPECT_EQ(c.key, GameData::DayKey(Day(1, 9)));
+        EXPECT_EQ(c.passLevelNum, 0);
+        EXPECT_EQ(c.turnNum, 10);
+        EXPECT_EQ(c.pinVedioNum, 20);
+        EXPECT_EQ(c.vedioNum, 0);
+        EXPECT_TRUE(c.isDaySign);
+    }
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(PlayTo(26));
+    EXPECT_EQ(P().passLevelNum, 5) << "the day's count restarted once and then counted on";
+    ASSERT_NO_FATAL_FAILURE(Spins(5));
+    ASSERT_NO_FATAL_FAILURE(ClaimDayTasks());
+    ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
+
+    // ---- the day after: one roll-over again ----
+    const int signedBefore = P().indexSign;
+    ASSERT_NO_FATAL_FAILURE(Restart(Day(2, 9)));
+    EXPECT_EQ(P().ResurgenceTime, GameData::DayKey(Day(2, 9)));
+    EXPECT_EQ(P().passLevelNum, 0);
+    EXPECT_EQ(P().turnNum, 10);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    EXPECT_EQ(P().indexSign, signedBefore + 1);
+    ASSERT_NO_FATAL_FAILURE(PlayTo(31));
+    ASSERT_NO_FATAL_FAILURE(ClaimDayTasks());
+    ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
+    ASSERT_EQ(P().levelindex, 31);
     EXPECT_EQ(pb::log::ErrorCount(), 0);
+
+    // ---- the record against docs/ECONOMY.md ----
+    // Every amount lies in the band of the balance it was added to ("Bands"); other sources pay
+    // 0.8 to 1.2 below 76.66. A two-pair credit may cross into the next band.
+    double sum = 0;
+    int levelPairs = 0, otherPairs = 0;
+    for (const Credit& c : credits) {
+        SCOPED_TRACE(c.what);
+        sum += c.gain;
+        if (c.pairs == 0) {
+            EXPECT_EQ(c.gain, 0);
+            continue;
+        }
+        (c.level ? levelPairs : otherPairs) += c.pairs;
+        double lo, hi;
+        if (c.level) {
+            lo = c.pairs * std::min(BandOf(c.before).lo, BandOf(c.before + c.gain).lo);
+            hi = c.pairs * BandOf(c.before).hi;
+        } else {
+            ASSERT_LT(c.before, kSmallLimit);
+            lo = 0.8 * c.pairs;
+            hi = 1.2 * c.pairs;
+        }
+        EXPECT_GE(c.gain, lo - 1e-4) << "at a balance of " << c.before;
+        EXPECT_LE(c.gain, hi + 1e-4) << "at a balance of " << c.before;
+        // Progress: the step of the bar before the envelope (both gains of a level-up envelope
+        // are drawn at once), capped at a full bar.
+        const auto [gLo, gHi] = StepGain(c.fillBefore, c.line);
+        const double barLo = std::min(100.0, c.fillBefore + c.pairs * gLo), barHi = std::min(100.0, c.fillBefore + c.pairs * gHi);
+        EXPECT_GE(c.fillBefore + c.fillGain, barLo - 1e-3) << "line " << c.line << " from " << c.fillBefore;
+        EXPECT_LE(c.fillBefore + c.fillGain, barHi + 1e-3) << "line " << c.line << " from " << c.fillBefore;
+    }
+    EXPECT_NEAR(P().hB, sum, 1e-3) << "the balance moved only by the envelopes";
+    // "The balance races to 35 yuan in the first minutes": about 41 pairs reach 35 (3 + 9 + 29),
+    // and the fourth band (35 to 65) holds the next 67.
+    EXPECT_GE(levelPairs + otherPairs, 41);
+    EXPECT_GE(P().hB, 35.f);
+    EXPECT_LT(P().hB, 65.f);
+    // The first payout: "casual day with sign-in, on-line and tasks", 10 (9, 11) levels, and
+    // promise 1, within the first quarter of an hour of the time model.
+    EXPECT_GE(paidAtLevel - 1, 9);
+    EXPECT_LE(paidAtLevel - 1, 11);
+    EXPECT_LE(paidAtMinutes, 15.0);
+    // Pocket money: "the first day pays 0.3 yuan (slot 1, video 10)"; the gain ranges put the
+    // tenth video at the median, so 8 to 13 videos.
+    EXPECT_GE(pocketVideos, 8);
+    EXPECT_LE(pocketVideos, 13);
+    // New-player claims: 0.50 yuan each in stage 1, and stages 1 and 2 hold 3.40 (0.35 each in 2).
+    ASSERT_FALSE(newClaims.empty());
+    for (auto [stage, amount] : newClaims) {
+        SCOPED_TRACE(stage);
+        if (stage == 1) {
+            EXPECT_NEAR(amount, 0.50, 1e-4);
+        } else if (stage == 2) {
+            EXPECT_NEAR(amount, 0.35, 1e-4);
+        }
+    }
+
     const auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("playthrough: %.1f s, %zu credits, first full bar at level %d, hB %.2f, tasks %d, new %d\n", secs,
-                credits.size(), firstFullBar, P().hB, tasksClaimed, newClaims);
+    for (auto& c : credits)
+        std::printf("%-16s pairs %d level %d  hB %7.2f +%5.2f  line %d fill %6.2f +%5.2f\n", c.what.c_str(), c.pairs, c.level,
+                    c.before, c.gain, c.line, c.fillBefore, c.fillGain);
+    std::printf("playthrough: %.1f s; %d level pairs, %d others; first payout at level %d after %.1f model minutes; "
+                "hB %.2f; pocket videos %d; tasks %d; new-player claims %zu\n",
+                secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, newClaims.size());
 }
 
 }  // namespace
