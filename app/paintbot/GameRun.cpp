@@ -73,6 +73,7 @@ int GameRun::RunWindowed() {
         return 1;
     }
     if (auto audio = pb::sdl::SdlAudio::Create()) engine_->SetAudio(std::move(audio));
+    ApplySoundSettings();
     engine_->input().SetScreenSize({static_cast<float>(video->width()), static_cast<float>(video->height())});
     engine_->SetRenderer([this, v = video.get()] { RenderWired(*this, *v); });
     Uint64 last = SDL_GetPerformanceCounter();

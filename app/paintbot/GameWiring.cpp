@@ -30,6 +30,8 @@
 #include "platform/Host.h"
 #include "platform/Stores.h"
 #include "rewards/GamePanel.h"
+#include "rewards/RewardPanels.h"
+#include "daily/DailyPanels.h"
 #include "rewards/RewardSeams.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
@@ -151,6 +153,9 @@ void WireUi(GameRun&) {
         // The game's scene: the framework's panels and the game screen's.
         UiSceneResult r = BuildUiScene("ui/game_scene.json");
         for (auto& e : r.errors) pb::log::Error("interface: {}", e);
+        // The red-envelope panels, and the seams of the level flow pointed at them.
+        for (auto& e : InstallRewardPanels()) pb::log::Error("interface: {}", e);
+        InstallDailyPanels();
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
     auto& u = PanelSeams();
@@ -225,6 +230,7 @@ bool WireGame(GameRun& run) {
     if (!WireHost(run)) return false;
     if (!WireTime(run)) return false;
     WireUi(run);
+    WireDevice();
     WireLevelFlow(run);
     WireAutomation(run);
     return true;
@@ -268,58 +274,7 @@ nlohmann::json DumpWiredState(const GameRun& run) {
 
 #ifdef PAINTBOT_HAVE_SDL
 #include "platform/sdl/SdlVideo.h"
+#include "GameRender.h"
 
-namespace {
-// The interface of every canvas in draw order: images as filled rectangles (a filled image by its
-// amount), texts in the CJK font. World positions of widgets are screen pixels from the bottom.
-void RenderInterface(pb::sdl::Video& v) {
-    float screenH = static_cast<float>(v.height());
-    for (pb::Canvas* canvas : pb::Canvas::All()) {
-        auto* crt = canvas->gameObject()->GetComponent<pb::RectTransform>();
-        if (!crt) continue;
-        // Widgets are placed relative to their canvas's own rectangle, stretched over the window.
-        auto cc = crt->GetWorldCorners();
-        float cw = cc[2].x - cc[0].x, ch = cc[2].y - cc[0].y;
-        if (cw <= 0 || ch <= 0) continue;
-        float sx = static_cast<float>(v.width()) / cw, sy = screenH / ch;
-        canvas->ForEachInDrawOrder([&](pb::GameObject* go) {
-            auto* rt = go->GetComponent<pb::RectTransform>();
-            if (!rt) return true;
-            auto c = rt->GetWorldCorners();
-            float x = (c[0].x - cc[0].x) * sx, w = (c[2].x - c[0].x) * sx, h = (c[2].y - c[0].y) * sy;
-            float top = screenH - (c[2].y - cc[0].y) * sy;
-            if (auto* img = go->GetComponent<pb::Image>()) {
-                pb::Color col = img->color;
-                col.a = img->DrawAlpha();
-                float fw = w, fh = h, fx = x, ftop = top;
-                if (img->type == pb::ImageType::Filled) {
-                    if (img->fillMethod == pb::FillMethod::Vertical) {
-                        fh = h * img->fillAmount();
-                        ftop = top + h - fh;
-                    } else {
-                        fw = w * img->fillAmount();
-                        if (img->fillOrigin == 1) fx = x + w - fw;
-                    }
-                }
-                if (col.a > 0 && fw > 0 && fh > 0) v.FillRect(fx, ftop, fw, fh, col);
-            }
-            if (auto* t = go->GetComponent<pb::Text>(); t && !t->text.empty()) {
-                pb::Color col = t->color;
-                col.a = t->DrawAlpha();
-                int a = static_cast<int>(t->alignment);
-                int h3 = a % 3 - 1, v3 = a / 3 - 1;
-                float scale = sy * canvas->scaleFactor();
-                float ax = h3 < 0 ? x : h3 > 0 ? x + w : x + w / 2, ay = v3 < 0 ? top : v3 > 0 ? top + h : top + h / 2;
-                v.DrawText(t->text, ax, ay, w, h, std::max(8, static_cast<int>(t->fontSize * scale)), col, h3, v3);
-            }
-            return true;
-        });
-    }
-}
-}  // namespace
-
-void RenderWired(GameRun& run, pb::sdl::Video& v) {
-    v.Clear(pb::Color::Rgb255(250, 236, 214));
-    RenderInterface(v);
-}
+void RenderWired(GameRun& run, pb::sdl::Video& v) { RenderGame(v); }
 #endif

@@ -16,6 +16,9 @@ bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
 bool WireGame(GameRun& run);
 // The withdrawal panels' components and their seams (GameWiringWithdrawal.cpp).
 void WireWithdrawal();
+// The sound switches follow the record; toasts go to the screen (GameWiringDevice.cpp).
+void WireDevice();
+void ApplySoundSettings();
 // Headless frames (and the script, when there is one); returns the exit code.
 int RunWiredHeadless(GameRun& run);
 #ifdef PAINTBOT_HAVE_SDL

@@ -42,6 +42,7 @@ constexpr float kFrame = 1.f / 60.f;
 
 struct State {
     GameObject* robotObject = nullptr;
+    uint64_t robotId = 0;  // a live object at a freed robot's address is not the robot
     RobotController* robot = nullptr;
     int swipes = 0;
     int spawnFrame = -1;
@@ -216,6 +217,7 @@ GameObject* SpawnRobot(const std::string& templatePath, Vector3 pos, Quaternion 
     go->transform().SetRotation(rot);
     State& s = S();
     s.robotObject = go;
+    s.robotId = go->id();
     s.robot = go->GetComponent<RobotController>();
     s.swipes = 0;
     s.spawnFrame = engine().time().frameCount;
@@ -224,8 +226,8 @@ GameObject* SpawnRobot(const std::string& templatePath, Vector3 pos, Quaternion 
 
 RobotController* Robot() {
     State& s = S();
-    if (!s.robotObject || !Engine::Current() || !engine().IsAlive(s.robotObject) || s.robotObject->destroyed())
-        return nullptr;
+    if (!s.robotObject || !Engine::Current() || !engine().IsAlive(s.robotObject)) return nullptr;
+    if (s.robotObject->id() != s.robotId || s.robotObject->destroyed()) return nullptr;
     return s.robot;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer draws for an object of the room: a shape with a colour and a size in its
 // own units, a floor material by name, or a sprite. The physics never reads it.
+#include "platform/UiCamera.h"
 #include <string>
 
 #include "platform/Math.h"
@@ -21,11 +22,9 @@ public:
     Sprite sprite;         // sprite looks: the tile's dirt overlay
 };
 
-// The camera each level places; the renderer draws from it.
-class Camera : public Component {
-public:
-    float fieldOfView = 60.f;  // vertical, degrees
-};
+// The camera each level places is the engine's camera, so the renderer, the reward flights and
+// the world-to-canvas conversions all see the same one.
+using Camera = pb::Camera;
 
 // "Main Camera": found in the scene or made (tag "MainCamera", with a Camera).
 GameObject* MainCamera();

@@ -67,6 +67,10 @@ void InitBagItem::GethbBag() {
     const auto i = static_cast<size_t>(index);
     if (p.isClickInit[i]) return;
     Randomhb();
+    if (cashmoneyNum < 0) {  // no band for the balance (logged by the ledger): the bag stays closed
+        cashmoneyNum = 0;
+        return;
+    }
     const int32_t before = p.initBags;
     if (before >= kFreeBags) {
         int id = ++request_;

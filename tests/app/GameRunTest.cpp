@@ -52,3 +52,19 @@ TEST_F(GameRunTest, ABadWorkbookStopsTheStartWithTheFileNamed) {
     EXPECT_FALSE(run.Start());
     EXPECT_TRUE(pb::log::Contains("bad.xlsx", pb::log::Level::Error));
 }
+
+#include "platform/Audio.h"
+#include "ui/UiSeams.h"
+
+TEST_F(GameRunTest, TheSoundSwitchesReachTheAudio) {
+    GameRun run(Headless(dir));
+    ASSERT_TRUE(run.Start());
+    auto* audio = dynamic_cast<pb::NullAudio*>(&run.engine().audio());
+    ASSERT_NE(audio, nullptr);
+    PanelSeams().setPanel("YX", false);
+    EXPECT_FALSE(audio->soundOn);
+    PanelSeams().setPanel("YY", false);
+    EXPECT_FALSE(audio->musicOn);
+    PanelSeams().setPanel("YX", true);
+    EXPECT_TRUE(audio->soundOn);
+}

@@ -23,6 +23,8 @@
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
 #include "ui/UIManager.h"
+#include "rewards/RewardSeams.h"
+#include "core/Singletons.h"
 
 using testing_support::ResetGameWorld;
 using testing_support::TempDir;
@@ -46,6 +48,9 @@ protected:
         o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
+        // These tests are about the level flow: a won level moves on by itself, as it does
+        // without the red-envelope panels.
+        LazyInstance<RewardSeams>::ResetForTests();
         Frames(110);
         ASSERT_EQ(UIManager::Instance().currentNormalUI, GP());
     }
@@ -438,7 +443,9 @@ TEST_F(FlowRun, TheWinPanelsButtonMovesOnOnceEvenWhenTappedTwice) {
 TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
     auto script = dir.path() / "play.txt";
     std::ofstream(script) << "wait 110\n"
-                             "solve\nwait 2\n"       // level 1 won, level 2 starts
+                             "solve\nwait 5\n"       // level 1 won: the new player's envelope
+                             "tap HBPanel.openBtn\nwait 90\n"
+                             "tap HBPanel.goOnBtn1\nwait 2\n"  // "continue": level 2 starts
                              "wait 7.2s\n"
                              "tap GamePanel.passBtn\n"  // no ticket: the video plays at once
                              "wait 1\n"

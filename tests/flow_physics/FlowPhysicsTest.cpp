@@ -16,6 +16,8 @@
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
+#include "rewards/RewardSeams.h"
+#include "core/Singletons.h"
 
 using pb::maze::LevelsManager;
 using pb::maze::RobotController;
@@ -42,6 +44,9 @@ protected:
         o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
+        // These tests are about the level flow: a won level moves on by itself, as it does
+        // without the red-envelope panels.
+        LazyInstance<RewardSeams>::ResetForTests();
         listener_ = BattelManger::AddGameStateChanged([this](GameStates now, GameStates) {
             if (now == GameStates::GameOver) ++wins;
         });
@@ -183,4 +188,28 @@ TEST_F(PhysicsFlowRun, TheWinIsSignalledOnceAndFloorEnvelopesReachTheLedger) {
     EXPECT_EQ(flowphysics::SwipesTaken(), taken);
     EXPECT_EQ(BM().player->transform().position(), at);
     EXPECT_EQ(Flow().swipe("sideways"), "'sideways' is not left, right, up or down");
+}
+
+TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneFallsBackToTheFirst) {
+    Start();
+    ASSERT_EQ(Script("wait 110\n"), "");
+    struct Case {
+        int playerId;
+        const char* robot;
+        bool logged;
+    };
+    for (Case c : {Case{2, "Robot2", false}, Case{3, "Robot3", false}, Case{9, "Robot0", true}}) {
+        SCOPED_TRACE(c.playerId);
+        pb::log::ClearCaptured();
+        P().PlayerID = c.playerId;
+        BM().StartGame();
+        Frames(2);
+        ASSERT_NE(Robot(), nullptr);
+        EXPECT_EQ(BM().player->name, c.robot);
+        EXPECT_EQ(pb::log::Contains("Perfabs/Player/Robot" + std::to_string(c.playerId) + " is missing"), c.logged);
+        // Whichever robot it is, it plays.
+        EXPECT_EQ(Flow().solve(), "");
+        Frames(3);
+    }
+    EXPECT_EQ(wins, 3);
 }

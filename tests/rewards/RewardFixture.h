@@ -19,6 +19,8 @@
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 #include "ui/UIManager.h"
+#include "maze/FlowSeams.h"
+#include "core/Singletons.h"
 
 class RewardRun : public ::testing::Test {
 protected:
@@ -44,6 +46,9 @@ protected:
         o.now = now;
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
+        // The panels are tested on the grid model of the room: a solved level is won at once, so
+        // the panels' timings are exact (the physics room has its own tests).
+        LazyInstance<FlowSeams>::ResetForTests();
         auto errors = InstallRewardPanels();
         ASSERT_TRUE(errors.empty()) << errors.front();
         Frames(110);

@@ -20,10 +20,27 @@ void SetColor(SDL_Renderer* r, Color c) {
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
 }
 constexpr size_t kTextCacheMax = 512;
+std::vector<FontChoice>& FontOverride() {
+    static std::vector<FontChoice> list;
+    return list;
+}
 }  // namespace
 
+void SetFontCandidatesForTests(std::vector<FontChoice> list) { FontOverride() = std::move(list); }
+
 std::vector<FontChoice> CjkFontCandidates() {
+    if (!FontOverride().empty()) return FontOverride();
     std::vector<FontChoice> out;
+    if (const char* env = SDL_getenv("PAINTBOT_FONT"); env && *env) {
+        std::string s(env);
+        auto colon = s.rfind(':');
+        if (colon != std::string::npos && colon + 1 < s.size() &&
+            s.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+            out.push_back({s.substr(0, colon), std::atoi(s.c_str() + colon + 1)});
+        } else {
+            out.push_back({s, 0});
+        }
+    }
     if (FILE* p = popen("fc-match -f '%{file}:%{index}' 'Noto Sans CJK SC' 2>/dev/null", "r")) {
         char buf[512] = {};
         size_t n = fread(buf, 1, sizeof buf - 1, p);
@@ -43,10 +60,24 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
                                      std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (!windowed && !SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    // Offscreen pictures need no display; a hint, not the environment, so that a window made
+    // later in this process (or a program started from it) still finds the display.
+    bool hinted = !windowed && (!asked || !*asked);
+    if (hinted) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    int initFailed = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (hinted) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (initFailed != 0) {
         error = SDL_GetError();
-        if (windowed) error += " (no display? try --headless)";
+        if (windowed) error += " (no display? run with --headless)";
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+    // is no use, unless that driver was asked for.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (windowed && (!asked || !*asked) && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless";
         return nullptr;
     }
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
@@ -60,7 +91,7 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
         v->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!v->window_) {
-            error = std::string(SDL_GetError()) + " (no display? try --headless)";
+            error = std::string(SDL_GetError()) + " (no display? run with --headless)";
             return nullptr;
         }
         v->renderer_ = SDL_CreateRenderer(v->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -79,7 +110,10 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
     SDL_SetRenderDrawBlendMode(v->renderer_, SDL_BLENDMODE_BLEND);
     for (const auto& f : CjkFontCandidates()) {
         std::error_code ec;
-        if (!std::filesystem::exists(f.file, ec)) continue;
+        if (!std::filesystem::exists(f.file, ec)) {
+            log::Warn("font {} is not installed; trying the next CJK font", f.file);
+            continue;
+        }
         if (TTF_Font* t = TTF_OpenFontIndex(f.file.c_str(), 24, f.index)) {
             v->fonts_[24] = t;
             v->fontChoice_ = f;
@@ -88,10 +122,13 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
         log::Warn("font {} face {} cannot be opened: {}", f.file, f.index, TTF_GetError());
     }
     if (!v->fontOk()) {
-        error = "no CJK font found: install fonts-noto-cjk or fonts-wqy-microhei";
+        std::string tried;
+        for (const auto& f : CjkFontCandidates()) tried += (tried.empty() ? "" : ", ") + f.file;
+        error = "no CJK font could be opened (tried " + tried +
+                "): install fonts-noto-cjk or fonts-wqy-microhei, or set PAINTBOT_FONT";
         return nullptr;
     }
-    log::Info("video: {} {}x{}, font {} face {}", windowed ? "window" : "offscreen", width, height,
+    log::Info("video: {} {}x{} ({}), font {} face {}", windowed ? "window" : "offscreen", width, height, driver,
               v->fontChoice_.file, v->fontChoice_.index);
     return v;
 }
@@ -127,6 +164,10 @@ bool Video::PumpEvents(Engine& e) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT) {
+                    if (pointerFilter_ && pointerFilter_(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))) {
+                        pointerSwallowed_ = true;
+                        break;
+                    }
                     pointerDown_ = true;
                     e.input().PointerDown(toScreen(ev.button.x, ev.button.y));
                 }
@@ -135,6 +176,7 @@ bool Video::PumpEvents(Engine& e) {
                 if (pointerDown_) e.input().PointerMove(toScreen(ev.motion.x, ev.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT) pointerSwallowed_ = false;
                 if (ev.button.button == SDL_BUTTON_LEFT && pointerDown_) {
                     pointerDown_ = false;
                     e.input().PointerMove(toScreen(ev.button.x, ev.button.y));
@@ -165,9 +207,27 @@ void Video::Clear(Color c) {
 }
 
 void Video::FillRect(float x, float y, float w, float h, Color c) {
+    if (c.a <= 0 || w <= 0 || h <= 0) return;
+    bool opaque = c.a >= 1;
+    if (!opaque) {
+        // SDL's blended fill is several times slower than the row blender.
+        Vector2 q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        FillConvex(q, 4, c);
+        return;
+    }
     SetColor(renderer_, c);
+    // Opaque fills are plain stores; the blender costs several times more per pixel.
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_FRect r{x, y, w, h};
     SDL_RenderFillRectF(renderer_, &r);
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Video::DrawTriangles(const SDL_Vertex* v, int count, bool opaque) {
+    if (count < 3) return;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, v, count - count % 3, nullptr, 0);
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Video::DrawRect(float x, float y, float w, float h, Color c, float t) {
@@ -179,13 +239,100 @@ void Video::DrawRect(float x, float y, float w, float h, Color c, float t) {
 
 void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
     if (pts.size() < 3) return;
+    if (Target t; DirectTarget(t)) {
+        // A fan: right for the convex and the star-shaped shapes drawn here.
+        for (size_t i = 1; i + 1 < pts.size(); ++i) {
+            Vector2 tri[3] = {pts[0], pts[i], pts[i + 1]};
+            FillConvex(tri, 3, c);
+        }
+        return;
+    }
     SDL_Color s = ToSdl(c);
     std::vector<SDL_Vertex> v;
     v.reserve((pts.size() - 2) * 3);
     for (size_t i = 1; i + 1 < pts.size(); ++i) {
         for (size_t k : {size_t{0}, i, i + 1}) v.push_back(SDL_Vertex{{pts[k].x, pts[k].y}, s, {0, 0}});
     }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    DrawTriangles(v.data(), static_cast<int>(v.size()), c.a >= 1);
+}
+
+bool Video::DirectTarget(Target& t) {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    SDL_RenderFlush(renderer_);
+    t.pixels = static_cast<uint8_t*>(s->pixels);
+    t.pitch = s->pitch;
+    t.format = s->format;
+    SDL_Rect all{0, 0, s->w, s->h};
+    t.clip = all;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&all, &c, &t.clip)) t.clip = {0, 0, 0, 0};
+    }
+    return true;
+}
+
+void Video::FillConvex(const Vector2* pts, int n, Color c) {
+    if (n < 3 || c.a <= 0) return;
+    Target t;
+    if (!DirectTarget(t)) {
+        std::vector<Vector2> poly(pts, pts + n);
+        FillPolygon(poly, c);
+        return;
+    }
+    float y0 = pts[0].y, y1 = pts[0].y;
+    for (int i = 1; i < n; ++i) y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+    // Rows whose centre lies inside.
+    int rowA = std::max(t.clip.y, static_cast<int>(std::ceil(y0 - 0.5f)));
+    int rowB = std::min(t.clip.y + t.clip.h, static_cast<int>(std::ceil(y1 - 0.5f)));
+    if (rowA >= rowB) return;
+    SDL_Color sc = ToSdl(c);
+    const SDL_PixelFormat* f = t.format;
+    const Uint32 solid = SDL_MapRGBA(f, sc.r, sc.g, sc.b, 255);
+    const bool opaque = sc.a == 255;
+    const uint32_t a = sc.a, ia = 255 - a;
+    const uint32_t pr = sc.r * a, pg = sc.g * a, pb = sc.b * a;
+    const bool fastBlend = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
+    const uint32_t a1 = a + (a >> 7), ia1 = 256 - a1, amask = f->Amask;
+    const uint32_t srb = ((static_cast<uint32_t>(sc.r) << 16) | sc.b) * a1, sg = (static_cast<uint32_t>(sc.g) << 8) * a1;
+    for (int row = rowA; row < rowB; ++row) {
+        float yc = static_cast<float>(row) + 0.5f;
+        float xl = 1e30f, xr = -1e30f;
+        for (int i = 0; i < n; ++i) {
+            Vector2 p = pts[i], q = pts[(i + 1) % n];
+            if ((p.y <= yc && q.y > yc) || (q.y <= yc && p.y > yc)) {
+                float x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
+                xl = std::min(xl, x);
+                xr = std::max(xr, x);
+            }
+        }
+        if (xl > xr) continue;
+        int xa = std::max(t.clip.x, static_cast<int>(std::ceil(xl - 0.5f)));
+        int xb = std::min(t.clip.x + t.clip.w, static_cast<int>(std::ceil(xr - 0.5f)));
+        if (xa >= xb) continue;
+        auto* line = reinterpret_cast<Uint32*>(t.pixels + static_cast<ptrdiff_t>(row) * t.pitch);
+        if (opaque) {
+            std::fill(line + xa, line + xb, solid);
+            continue;
+        }
+        if (fastBlend) {
+            // Red and blue in one multiply, green in another (weights summing to 256).
+            for (int x = xa; x < xb; ++x) {
+                uint32_t d = line[x];
+                uint32_t rb = (((d & 0xFF00FFu) * ia1 + srb) >> 8) & 0xFF00FFu;
+                uint32_t g = (((d & 0x00FF00u) * ia1 + sg) >> 8) & 0x00FF00u;
+                line[x] = rb | g | amask;
+            }
+            continue;
+        }
+        for (int x = xa; x < xb; ++x) {
+            Uint32 d = line[x];
+            uint32_t dr = (d & f->Rmask) >> f->Rshift, dg = (d & f->Gmask) >> f->Gshift, db = (d & f->Bmask) >> f->Bshift;
+            uint32_t r = (pr + dr * ia) / 255, g = (pg + dg * ia) / 255, b = (pb + db * ia) / 255;
+            line[x] = (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift) | f->Amask;
+        }
+    }
 }
 
 void Video::FillCircle(float cx, float cy, float r, Color c) {
@@ -218,7 +365,13 @@ void Video::DrawText(const std::string& s, float x, float y, float w, float h, i
                      int vAlign) {
     if (s.empty()) return;
     SDL_Color sc = ToSdl(c);
-    std::string key = fmt::format("{}|{}|{},{},{},{}", px, s, sc.r, sc.g, sc.b, sc.a);
+    if (sc.a == 0) return;
+    Uint8 alpha = sc.a;
+    sc.a = 255;
+    // The wrap width shapes the picture, so it is part of the key; alpha is applied per draw so
+    // that a fade does not fill the cache with one picture per step.
+    int wrap = static_cast<int>(std::max(1.f, std::round(w)));
+    std::string key = fmt::format("{}|{}|{},{},{}|{}", px, wrap, sc.r, sc.g, sc.b, s);
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
         if (textCache_.size() >= kTextCacheMax) {
@@ -231,7 +384,7 @@ void Video::DrawText(const std::string& s, float x, float y, float w, float h, i
                 textCache_.erase(order[i].second);
             }
         }
-        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(FontAt(px), s.c_str(), sc, static_cast<Uint32>(std::max(1.f, w)));
+        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(FontAt(px), s.c_str(), sc, static_cast<Uint32>(wrap));
         if (!surf) return;
         CachedText t;
         t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
@@ -245,6 +398,7 @@ void Video::DrawText(const std::string& s, float x, float y, float w, float h, i
     float tx = hAlign < 0 ? x : (hAlign == 0 ? x + (w - it->second.w) / 2 : x + w - it->second.w);
     float ty = vAlign < 0 ? y : (vAlign == 0 ? y + (h - it->second.h) / 2 : y + h - it->second.h);
     SDL_FRect dst{tx, ty, static_cast<float>(it->second.w), static_cast<float>(it->second.h)};
+    SDL_SetTextureAlphaMod(it->second.tex, alpha);
     SDL_RenderCopyF(renderer_, it->second.tex, nullptr, &dst);
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,7 +22,10 @@ struct FontChoice {
 };
 // The CJK fonts to try, best first: what fontconfig names for Noto Sans CJK SC, then the
 // known Debian paths of Noto CJK (face 2, Simplified Chinese) and WenQuanYi Micro Hei.
+// PAINTBOT_FONT ("file" or "file:face") is tried before them all.
 std::vector<FontChoice> CjkFontCandidates();
+// Replaces the list (tests); an empty list restores the usual one.
+void SetFontCandidatesForTests(std::vector<FontChoice> list);
 
 class Video {
 public:
@@ -44,6 +48,13 @@ public:
     void DrawRect(float x, float y, float w, float h, Color c, float thickness = 1);
     void FillCircle(float cx, float cy, float r, Color c);
     void FillPolygon(const std::vector<Vector2>& pts, Color c);
+    // Triangles (three vertices each) in one call; opaque ones skip the blending.
+    void DrawTriangles(const SDL_Vertex* v, int count, bool opaque);
+    // A convex polygon filled row by row straight into the target's pixels (pixel centres
+    // inside it, so neighbours sharing an edge neither overlap nor leave a gap); under the
+    // renderer's clip rectangle. The software rasteriser tests every pixel of a triangle's
+    // bounding box, which costs several times more for the room's slanted quads.
+    void FillConvex(const Vector2* pts, int count, Color c);
     // Text in the CJK font; align -1 left, 0 centre, 1 right, about (x, y) as the box's anchor.
     void DrawText(const std::string& utf8, float x, float y, float w, float h, int pixelSize, Color c, int hAlign,
                   int vAlign);
@@ -52,10 +63,23 @@ public:
     // Writes what the renderer holds to a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
     bool fontOk() const { return !fontChoice_.file.empty(); }
+    // Decides whether a press at a window point (pixels, top-left origin) belongs to something
+    // drawn over the game (the host's overlays); such a press and its drag never reach the game.
+    void SetPointerFilter(std::function<bool(float x, float y)> f) { pointerFilter_ = std::move(f); }
+    bool hasPointerFilter() const { return static_cast<bool>(pointerFilter_); }
+    size_t cachedTextCount() const { return textCache_.size(); }
     const FontChoice& font() const { return fontChoice_; }
 
 private:
     Video() = default;
+    struct Target {
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        SDL_PixelFormat* format = nullptr;
+        SDL_Rect clip{};
+    };
+    // The pixels the renderer draws into, when they are plain 32-bit ones.
+    bool DirectTarget(Target& t);
     TTF_Font* FontAt(int pixelSize);
     struct CachedText {
         SDL_Texture* tex = nullptr;
@@ -67,6 +91,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     int w_ = 0, h_ = 0;
     bool pointerDown_ = false;
+    bool pointerSwallowed_ = false;
+    std::function<bool(float, float)> pointerFilter_;
     FontChoice fontChoice_;
     std::map<int, TTF_Font*> fonts_;
     std::map<std::string, CachedText> textCache_;

@@ -1,0 +1,296 @@
+#ifdef PAINTBOT_HAVE_SDL
+#include "GameRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "maze/LevelsManager.h"
+#include "maze/Look.h"
+#include "maze/Tile.h"
+#include "platform/Engine.h"
+#include "platform/UiCamera.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/UiRenderer.h"
+
+using pb::Color;
+using pb::GameObject;
+using pb::Transform;
+using pb::Vector3;
+using pb::maze::Look;
+using pb::maze::LookKind;
+using pb::sdl::SceneRenderer;
+
+namespace {
+
+// Painter layers: walls seen from inside, the floor, the tiles' overlays, dirt on the floor,
+// then everything standing in the room (and walls between the camera and the room).
+enum Layer { kWallsBehind = 0, kFloor = 1, kOverlay = 2, kDirt = 3, kStanding = 4 };
+
+constexpr Color kTileA = Color::Rgb255(238, 228, 214), kTileB = Color::Rgb255(222, 208, 190);
+constexpr Color kDirtTint = Color::Rgb255(150, 128, 104);
+constexpr float kDirtMix = 0.25f;
+constexpr Color kBorder = Color::Rgb255(132, 108, 88);
+// The first robot's paint, for a room drawn before its robot exists.
+constexpr Color kDefaultPaint = Color::Rgb255(141, 193, 245);
+constexpr float kBorderWidth = 0.09f;
+constexpr float kRobotHeight = 0.8f;
+
+Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+struct Renderers {
+    SceneRenderer scene;
+    pb::sdl::UiRenderer ui;
+    Color paint = kDefaultPaint;
+};
+Renderers& R() {
+    static Renderers r;
+    return r;
+}
+
+// The four top corners of a tile (local y 0.5), lower-left first, going round: (-x,-z), (-x,+z),
+// (+x,+z), (+x,-z).
+struct TopFace {
+    Vector3 c[4];
+    Vector3 At(float u, float w) const {  // u along +x, w along +z, both 0..1
+        Vector3 a = c[0] + (c[3] - c[0]) * u, b = c[1] + (c[2] - c[1]) * u;
+        return a + (b - a) * w;
+    }
+};
+
+TopFace TopOf(const Transform& t, float half = 0.5f, float lift = 0) {
+    Vector3 k[8];
+    SceneRenderer::BoxCorners(t, {-half, -0.5f, -half}, {half, 0.5f + lift, half}, k);
+    return {{k[2], k[3], k[7], k[6]}};
+}
+
+void Quad(SceneRenderer& s, int layer, const TopFace& f, float u0, float w0, float u1, float w1, Color c, float depth) {
+    Vector3 q[4] = {f.At(u0, w0), f.At(u0, w1), f.At(u1, w1), f.At(u1, w0)};
+    s.AddPolygon(layer, q, 4, c, depth);
+}
+
+Color PaintOf(pb::Engine& e) {
+    if (GameObject* robot = e.FindWithTag("Player"))
+        for (Look* l : robot->GetComponentsInChildren<Look>())
+            if (l->kind == LookKind::Robot) return Mix(l->color, Color::White(), 0.35f);
+    return kDefaultPaint;
+}
+
+void DrawTile(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const auto* tile = go.GetComponent<pb::maze::Tile>();
+    TopFace top = TopOf(go.transform());
+    float depth = s.Depth(top.At(0.5f, 0.5f));
+    bool painted = tile && tile->isClean;
+    // An unpainted tile's overlay covers it whole: drawing both would fill it twice.
+    if (const Transform& tt = go.transform(); !painted && tt.childCount() > 1) {
+        const GameObject* o = tt.children()[1]->gameObject();
+        if (o->activeInHierarchy() && std::fabs(o->transform().localScale().x) >= 0.999f &&
+            o->GetComponent<Look>() && o->GetComponent<Look>()->enabled())
+            return;
+    }
+    Color c = painted ? R().paint : (look.material == "clean1_mat" ? kTileB : kTileA);
+    s.AddPolygon(kFloor, top.c, 4, c, depth);
+}
+
+// The dirt overlay of an unpainted tile: its sprite's name says which sides carry a border
+// ("Materias/TilePics/up_left_mat"; "darty_mat" has none).
+void DrawOverlay(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const Transform* parent = go.transform().parent();
+    if (!parent) return;
+    const Look* floor = parent->gameObject()->GetComponent<Look>();
+    Color under = floor && floor->material == "clean1_mat" ? kTileB : kTileA;
+    float k = std::fabs(go.transform().localScale().x);
+    if (k <= 0.001f) return;
+    TopFace top = TopOf(*parent);
+    float depth = s.Depth(top.At(0.5f, 0.5f));
+    float a = 0.5f - 0.5f * k, b = 0.5f + 0.5f * k;
+    Quad(s, kOverlay, top, a, a, b, b, Mix(under, kDirtTint, kDirtMix), depth);
+    std::string_view name = look.sprite.path;
+    auto slash = name.rfind('/');
+    if (slash != std::string_view::npos) name = name.substr(slash + 1);
+    float bw = kBorderWidth * k;
+    if (name.find("up_") != std::string_view::npos) Quad(s, kOverlay, top, a, b - bw, b, b, kBorder, depth);
+    if (name.find("down_") != std::string_view::npos) Quad(s, kOverlay, top, a, a, b, a + bw, kBorder, depth);
+    if (name.find("left_") != std::string_view::npos) Quad(s, kOverlay, top, a, a, a + bw, b, kBorder, depth);
+    if (name.find("right_") != std::string_view::npos) Quad(s, kOverlay, top, b - bw, a, b, b, kBorder, depth);
+}
+
+void Box(SceneRenderer& s, int layer, const Transform& t, Vector3 lo, Vector3 hi, Color c, float depth) {
+    Vector3 k[8];
+    SceneRenderer::BoxCorners(t, lo, hi, k);
+    s.AddBox(layer, k, c, depth);
+}
+
+// Furniture stands on the floor (local y 0.1, the tiles' top) and is drawn as a few boxes by
+// its model; parts of one piece share its depth and go back to front in the order given.
+void DrawFurniture(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const Transform& t = go.transform();
+    float depth = s.Depth(t.TransformPoint({0, look.size.y * 0.5f + 0.1f, 0}));
+    float hx = look.size.x * 0.5f - 0.06f, hz = look.size.z * 0.5f - 0.06f, y0 = 0.1f, h = look.size.y;
+    Color c = look.color;
+    const std::string& m = look.model;
+    auto legs = [&](float top, float side) {
+        for (float sx : {-1.f, 1.f})
+            for (float sz : {-1.f, 1.f})
+                Box(s, kStanding, t, {sx * hx - (sx > 0 ? side : 0), y0, sz * hz - (sz > 0 ? side : 0)},
+                    {sx * hx + (sx < 0 ? side : 0), top, sz * hz + (sz < 0 ? side : 0)}, Scaled(c, 0.75f), depth);
+    };
+    if (m == "Table" || m == "Table_Paint") {
+        legs(y0 + h - 0.1f, 0.1f);
+        Box(s, kStanding, t, {-hx, y0 + h - 0.1f, -hz}, {hx, y0 + h, hz}, c, depth);
+    } else if (m == "Chir") {
+        legs(y0 + h * 0.45f, 0.08f);
+        Box(s, kStanding, t, {-hx, y0 + h * 0.45f, -hz}, {hx, y0 + h * 0.55f, hz}, c, depth);
+        Box(s, kStanding, t, {-hx, y0 + h * 0.55f, -hz}, {-hx + 0.1f, y0 + h, hz}, Scaled(c, 0.9f), depth);
+    } else if (m == "Bed") {
+        Box(s, kStanding, t, {-hx, y0, -hz}, {hx, y0 + h * 0.7f, hz}, Scaled(c, 0.8f), depth);
+        Box(s, kStanding, t, {-hx, y0 + h * 0.7f, -hz}, {hx, y0 + h, hz}, c, depth);
+        Box(s, kStanding, t, {-hx + 0.08f, y0 + h, hz - 0.35f}, {hx - 0.08f, y0 + h + 0.1f, hz - 0.06f},
+            Color::Rgb255(250, 250, 245), depth);
+    } else if (m == "Sofa") {
+        Box(s, kStanding, t, {-hx, y0, -hz}, {hx, y0 + h * 0.55f, hz}, c, depth);
+        Box(s, kStanding, t, {-hx, y0 + h * 0.55f, -hz}, {-hx + 0.18f, y0 + h, hz}, Scaled(c, 0.85f), depth);
+    } else if (m == "TV") {
+        Box(s, kStanding, t, {-hx * 0.4f, y0, -hz * 0.4f}, {hx * 0.4f, y0 + h * 0.3f, hz * 0.4f}, Scaled(c, 0.8f), depth);
+        Box(s, kStanding, t, {-hx, y0 + h * 0.3f, -hz * 0.5f}, {hx, y0 + h, hz * 0.5f}, c, depth);
+    } else if (m == "Cactus" || m == "Bottle" || m == "DeskLamp" || m == "Trash_Bin") {
+        // Small things stand narrower than their tile.
+        Box(s, kStanding, t, {-hx * 0.55f, y0, -hz * 0.55f}, {hx * 0.55f, y0 + h, hz * 0.55f}, c, depth);
+        if (m == "Cactus" || m == "DeskLamp")
+            Box(s, kStanding, t, {-hx * 0.7f, y0, -hz * 0.7f}, {hx * 0.7f, y0 + 0.2f, hz * 0.7f},
+                m == "Cactus" ? Color::Rgb255(190, 110, 70) : Scaled(c, 0.7f), depth);
+    } else {
+        Box(s, kStanding, t, {-hx, y0, -hz}, {hx, y0 + h, hz}, c, depth);
+    }
+}
+
+void DrawRobot(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const Transform& t = go.transform();
+    float depth = s.Depth(t.TransformPoint({0, 0.4f, 0}));
+    Color c = look.color;
+    Box(s, kStanding, t, {-0.32f, 0.0f, -0.32f}, {0.32f, 0.12f, 0.32f}, Color::Rgb255(70, 70, 80), depth);
+    Box(s, kStanding, t, {-0.3f, 0.12f, -0.3f}, {0.3f, 0.52f, 0.3f}, c, depth);
+    Box(s, kStanding, t, {-0.22f, 0.52f, -0.22f}, {0.22f, kRobotHeight, 0.22f}, Color::Lerp(c, Color::White(), 0.3f), depth);
+    // Eyes on the side it faces (local +x).
+    for (float z : {-0.1f, 0.1f})
+        Box(s, kStanding, t, {0.2f, 0.62f, z - 0.04f}, {0.24f, 0.7f, z + 0.04f}, Color::Rgb255(30, 30, 40), depth);
+}
+
+void DrawCat(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const Transform& t = go.transform();
+    // A riding cat sits on the robot's head.
+    const Transform* p = t.parent();
+    float lift = p && p->gameObject()->CompareTag("Player") ? kRobotHeight - t.localPosition().y : 0.f;
+    float depth = s.Depth(t.TransformPoint({0, lift + 0.2f, 0}));
+    Color c = look.color;
+    Box(s, kStanding, t, {-0.14f, lift, -0.22f}, {0.14f, lift + 0.22f, 0.18f}, c, depth);
+    Box(s, kStanding, t, {-0.13f, lift + 0.12f, 0.12f}, {0.13f, lift + 0.36f, 0.34f}, Color::Lerp(c, Color::White(), 0.15f), depth);
+    for (float x : {-0.09f, 0.09f}) {
+        Vector3 ear[3] = {t.TransformPoint({x - 0.04f, lift + 0.36f, 0.24f}), t.TransformPoint({x + 0.04f, lift + 0.36f, 0.24f}),
+                          t.TransformPoint({x, lift + 0.45f, 0.24f})};
+        s.AddPolygon(kStanding, ear, 3, pb::Color::Lerp(c, Color::Black(), 0.2f), depth);
+    }
+    Box(s, kStanding, t, {-0.03f, lift + 0.15f, -0.34f}, {0.03f, lift + 0.2f, -0.2f}, Color::Lerp(c, Color::Black(), 0.15f), depth);
+}
+
+void DrawCoin(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const Transform& t = go.transform();
+    float depth = s.Depth(t.TransformPoint({0, 0, 0}));
+    // Thicker than the real thing, so that it reads from the camera high above.
+    Vector3 h = look.size * 0.5f;
+    h.z = std::max(h.z, 0.12f);
+    Box(s, kStanding, t, -h, h, look.color, depth);
+    Box(s, kStanding, t, {-h.x * 0.35f, -h.x * 0.15f, -h.z - 0.01f}, {h.x * 0.35f, h.x * 0.55f, h.z + 0.01f},
+        Color::Rgb255(250, 206, 80), depth);
+}
+
+void DrawDirt(SceneRenderer& s, const GameObject& go, const Look& look) {
+    const Transform& t = go.transform();
+    Vector3 pts[8];
+    float r = look.size.x * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        float a = static_cast<float>(i) * pb::kPi / 4, k = (i % 2) ? 0.72f : 1.f;
+        pts[i] = t.TransformPoint({std::cos(a) * r * k, 0.01f, std::sin(a) * r * k});
+    }
+    s.AddPolygon(kDirt, pts, 8, look.color);
+}
+
+void DrawWall(SceneRenderer& s, const GameObject& go, const Look& look, const Vector3& roomCentre, bool haveRoom) {
+    const Transform& t = go.transform();
+    Vector3 pos = t.position(), sc = t.lossyScale();
+    int layer = kWallsBehind;
+    if (haveRoom) {
+        // A wall the camera looks at from outside the room stands in front of the floor.
+        Vector3 cam = s.view().position;
+        bool thinZ = std::fabs(sc.z) < std::fabs(sc.x);
+        float wallAt = thinZ ? pos.z : pos.x, camAt = thinZ ? cam.z : cam.x, roomAt = thinZ ? roomCentre.z : roomCentre.x;
+        if ((camAt - wallAt) * (roomAt - wallAt) < 0) layer = kStanding;
+    }
+    Vector3 h = look.size * 0.5f;
+    Box(s, layer, t, -h, h, look.color, -1);
+}
+
+}  // namespace
+
+namespace game_render {
+Color UnpaintedColor(bool evenMaterial) { return Mix(evenMaterial ? kTileB : kTileA, kDirtTint, kDirtMix); }
+Color PaintedColor() { return R().paint; }
+}  // namespace game_render
+
+void RenderRoom(pb::sdl::Video& v) {
+    v.Clear(game_render::kBackground);
+    pb::Engine* e = pb::Engine::Current();
+    if (!e) return;
+    GameObject* cam = e->FindWithTag("MainCamera");
+    if (!cam) return;
+    pb::CameraView view;
+    view.position = cam->transform().position();
+    view.rotation = cam->transform().rotation();
+    if (auto* c = cam->GetComponent<pb::maze::Camera>()) view.fieldOfView = c->fieldOfView;
+    else if (auto* uc = cam->GetComponent<pb::Camera>()) view = uc->view();
+    SceneRenderer& s = R().scene;
+    s.Begin(view, v.width(), v.height());
+    R().paint = PaintOf(*e);
+    Vector3 centre;
+    bool haveRoom = false;
+    if (auto* lm = pb::maze::LevelsManager::instance; lm && lm->width > 0) {
+        centre = {static_cast<float>(lm->width) * 0.5f - 0.5f, 1, static_cast<float>(lm->height) * 0.5f - 0.5f};
+        centre = lm->transform().TransformPoint(centre);
+        haveRoom = true;
+    }
+    for (Look* look : e->FindObjectsOfType<Look>()) {
+        if (!look->enabled()) continue;
+        const GameObject& go = *look->gameObject();
+        switch (look->kind) {
+            case LookKind::Floor: DrawTile(s, go, *look); break;
+            case LookKind::Sprite: DrawOverlay(s, go, *look); break;
+            case LookKind::Box: DrawFurniture(s, go, *look); break;
+            case LookKind::Robot: DrawRobot(s, go, *look); break;
+            case LookKind::Cat: DrawCat(s, go, *look); break;
+            case LookKind::Coin: DrawCoin(s, go, *look); break;
+            case LookKind::Dirt: DrawDirt(s, go, *look); break;
+            case LookKind::Wall: DrawWall(s, go, *look, centre, haveRoom); break;
+        }
+    }
+    s.Flush(v);
+}
+
+void RenderGame(pb::sdl::Video& v) {
+    RenderRoom(v);
+    pb::Engine* e = pb::Engine::Current();
+    if (!e) return;
+    auto& r = R();
+    r.ui.DrawCanvases(v);
+    r.ui.DrawHostOverlays(v);
+    r.ui.DrawToasts(v, e->time().realtimeSinceStartup);
+    if (!v.hasPointerFilter())
+        v.SetPointerFilter([&v](float x, float y) { return pb::sdl::UiRenderer::PressOverlayAt(x, y, v.width(), v.height()); });
+}
+
+void ShowGameToast(const std::string& text, float seconds) {
+    pb::Engine* e = pb::Engine::Current();
+    R().ui.ShowToast(text, seconds, e ? e->time().realtimeSinceStartup : 0.0);
+}
+#endif

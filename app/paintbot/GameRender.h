@@ -1,0 +1,28 @@
+#pragma once
+// The desktop picture of a frame: the room seen from the level's camera, then the interface,
+// the simulated host's overlays and the toasts. Everything is drawn by code.
+#ifdef PAINTBOT_HAVE_SDL
+#include <string>
+
+#include "platform/Math.h"
+
+namespace pb::sdl {
+class Video;
+}
+
+// Draws the whole frame into `v` (and lets presses on the host's overlays go to them).
+void RenderGame(pb::sdl::Video& v);
+// Only the room (for tests and the benchmark).
+void RenderRoom(pb::sdl::Video& v);
+// A short text shown near the bottom for `seconds` (the host's toasts).
+void ShowGameToast(const std::string& text, float seconds);
+
+// Colours the room is drawn with, so tests can look for them.
+namespace game_render {
+inline constexpr pb::Color kBackground = pb::Color::Rgb255(250, 236, 214);
+// Unpainted floor: the two checkerboard materials, under the dirt overlay's tint.
+pb::Color UnpaintedColor(bool evenMaterial);
+// A painted tile: the robot's colour, lighter (a default before any robot exists).
+pb::Color PaintedColor();
+}  // namespace game_render
+#endif

@@ -1,0 +1,96 @@
+// The whole game headless in the physics room: levels 1 to 30 won by `solve`, each reward taken
+// by the default seams, as `paintbot --headless --script -` plays them. Wall time, with the
+// data folder on the system's temporary folder (every record save is a durable write) and, where
+// there is one, in memory (/dev/shm), which leaves the game's own cost.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "GameRun.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
+#include "core/GameSeams.h"
+#include "core/Singletons.h"
+#include "daily/DailySeams.h"
+#include "host/HostSeams.h"
+#include "maze/MazeSeams.h"
+#include "platform/Host.h"
+#include "platform/MainThread.h"
+#include "platform/Resources.h"
+#include "time/GameClock.h"
+#include "ui/ScriptRunner.h"
+
+namespace {
+
+// Everything a run keeps process-wide, emptied so the next run starts like a new process.
+void ResetWorld() {
+    singletons::ResetAll();
+    ResetGameSeams();
+    ResetDailySeams();
+    HostSeams::Reset();
+    pb::maze::ResetSeams();
+    pb::host::ResetForTests();
+    GameClock::ResetForTests();
+    EventSystem::ResetForTests();
+    pb::mainthread::Clear();
+    pb::Resources::ResetForTests();
+}
+
+std::string Script(int levels) {
+    std::string s = "wait 110\n";
+    for (int i = 0; i < levels; ++i) s += "solve\nwait 30\n";
+    return s;
+}
+
+void Play30(benchmark::State& state, const std::filesystem::path& base) {
+    std::mt19937_64 rng(std::random_device{}());
+    int reached = 0;
+    for (auto _ : state) {
+        auto dir = base / ("paintbot-bench-" + std::to_string(rng()));
+        std::filesystem::create_directories(dir);
+        {
+            GameOptions o;
+            o.headless = true;
+            o.host = "none";
+            o.dataDir = dir.string();
+            o.assetsDir = PAINTBOT_BENCH_ASSETS;
+            o.logFile = (dir / "paintbot.log").string();
+            GameRun run(o);
+            if (!run.Start()) {
+                state.SkipWithError("the game did not start");
+                break;
+            }
+            ScriptRunner r;
+            if (!r.Load(Script(30)) || !r.Run().ok) {
+                state.SkipWithError("the script failed");
+                break;
+            }
+            reached = GameData::Instance().PlayerInfo().levelindex;
+        }
+        ResetWorld();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    state.counters["levelindex"] = reached;
+}
+
+void BM_Levels1To30_TempFolder(benchmark::State& state) { Play30(state, std::filesystem::temp_directory_path()); }
+BENCHMARK(BM_Levels1To30_TempFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_Levels1To30_InMemory(benchmark::State& state) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory("/dev/shm", ec)) {
+        state.SkipWithError("no /dev/shm on this machine");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Play30(state, "/dev/shm");
+}
+BENCHMARK(BM_Levels1To30_InMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

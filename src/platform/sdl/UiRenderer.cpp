@@ -1,0 +1,428 @@
+#include "platform/sdl/UiRenderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Host.h"
+#include "platform/sdl/SdlVideo.h"
+
+namespace pb::sdl {
+
+namespace {
+
+Color Mul(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color Tint(Color base, Color tint) { return {base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a}; }
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+bool Has(const std::string& s, std::string_view word) { return s.find(word) != std::string::npos; }
+
+void Disc(Video& v, const PixRect& r, float frac, Color c) {
+    float rad = std::min(r.w, r.h) * frac / 2;
+    v.FillCircle(r.x + r.w / 2, r.y + r.h / 2, rad, c);
+}
+
+void Check(Video& v, const PixRect& r, Color c) {
+    float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h) * 0.28f, t = s * 0.28f;
+    v.FillPolygon({{cx - s, cy}, {cx - s + t, cy - t}, {cx - s * 0.3f, cy + s * 0.45f},
+                   {cx - s * 0.3f - t * 0.6f, cy + s * 0.45f + t}}, c);
+    v.FillPolygon({{cx - s * 0.3f - t * 0.6f, cy + s * 0.45f + t}, {cx - s * 0.3f, cy + s * 0.45f},
+                   {cx + s, cy - s * 0.6f}, {cx + s - t, cy - s * 0.6f - t}}, c);
+}
+
+void Cross(Video& v, const PixRect& r, Color c) {
+    float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h) * 0.3f, t = s * 0.22f;
+    v.FillPolygon({{cx - s - t, cy - s + t}, {cx - s + t, cy - s - t}, {cx + s + t, cy + s - t}, {cx + s - t, cy + s + t}}, c);
+    v.FillPolygon({{cx + s - t, cy - s - t}, {cx + s + t, cy - s + t}, {cx - s + t, cy + s + t}, {cx - s - t, cy + s - t}}, c);
+}
+
+void Envelope(Video& v, const PixRect& r, Color tint) {
+    float w = std::min(r.w, r.h * 0.8f), h = w / 0.8f;
+    PixRect e{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+    v.FillRect(e.x, e.y, e.w, e.h, Tint(Color::Rgb255(222, 52, 45), tint));
+    v.FillPolygon({{e.x, e.y}, {e.x + e.w, e.y}, {e.x + e.w / 2, e.y + e.h * 0.42f}},
+                  Tint(Color::Rgb255(190, 36, 34), tint));
+    v.FillCircle(e.x + e.w / 2, e.y + e.h * 0.42f, e.w * 0.17f, Tint(Color::Rgb255(250, 206, 80), tint));
+}
+
+void Coin(Video& v, const PixRect& r, Color tint) {
+    Disc(v, r, 0.9f, Tint(Color::Rgb255(236, 170, 40), tint));
+    Disc(v, r, 0.66f, Tint(Color::Rgb255(252, 210, 80), tint));
+}
+
+void Avatar(Video& v, const PixRect& r, Color tint) {
+    Disc(v, r, 1.f, Tint(Color::Rgb255(210, 226, 240), tint));
+    float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h);
+    v.FillCircle(cx, cy - s * 0.1f, s * 0.17f, Tint(Color::Rgb255(110, 140, 170), tint));
+    v.FillPolygon({{cx - s * 0.3f, cy + s * 0.33f}, {cx - s * 0.18f, cy + s * 0.12f}, {cx + s * 0.18f, cy + s * 0.12f},
+                   {cx + s * 0.3f, cy + s * 0.33f}},
+                  Tint(Color::Rgb255(110, 140, 170), tint));
+}
+
+void Star(Video& v, const PixRect& r, Color c) {
+    float cx = r.x + r.w / 2, cy = r.y + r.h / 2, R = std::min(r.w, r.h) * 0.48f, ri = R * 0.45f;
+    std::vector<Vector2> pts{{cx, cy}};
+    for (int i = 0; i <= 10; ++i) {
+        float a = -kPi / 2 + static_cast<float>(i) * kPi / 5, rr = (i % 2) ? ri : R;
+        pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    v.FillPolygon(pts, c);
+}
+
+// Corner of an image's rectangle in window pixels from its uv (0..1, y up).
+struct Quad {
+    Vector2 ll, ul, ur, lr;
+    Vector2 At(float u, float w) const { return ll + (lr - ll) * u + (ul - ll) * w; }
+    bool axisAligned() const {
+        return std::fabs(ll.x - ul.x) < 0.01f && std::fabs(ll.y - lr.y) < 0.01f;
+    }
+    PixRect Bounds() const {
+        float x0 = std::min({ll.x, ul.x, ur.x, lr.x}), x1 = std::max({ll.x, ul.x, ur.x, lr.x});
+        float y0 = std::min({ll.y, ul.y, ur.y, lr.y}), y1 = std::max({ll.y, ul.y, ur.y, lr.y});
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+};
+
+Quad QuadOf(const RectTransform& rt, float sx, float sy, int screenH) {
+    auto c = rt.GetWorldCorners();
+    auto p = [&](const Vector3& w) { return Vector2{w.x * sx, static_cast<float>(screenH) - w.y * sy}; };
+    return {p(c[0]), p(c[1]), p(c[2]), p(c[3])};
+}
+
+// The part of the unit square a radial fill shows: centre first, then the edge points in order.
+std::vector<Vector2> RadialUv(float amount, int origin, bool clockwise) {
+    const float start[4] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left (y up)
+    float a0 = start[std::clamp(origin, 0, 3)], sweep = amount * 360.f, dir = clockwise ? -1.f : 1.f;
+    auto edge = [](float deg) {
+        float a = deg * kDeg2Rad, c = std::cos(a), s = std::sin(a);
+        float t = 0.5f / std::max(std::fabs(c), std::fabs(s));
+        return Vector2{0.5f + c * t, 0.5f + s * t};
+    };
+    std::vector<Vector2> out{{0.5f, 0.5f}, edge(a0)};
+    // The square's corners lie at 45 + 90k degrees; the edge is straight between them.
+    for (float d = 0; d < sweep;) {
+        float ang = a0 + dir * d;
+        float rel = std::fmod(ang - 45.f, 90.f);
+        if (rel < 0) rel += 90.f;
+        float toCorner = clockwise ? (rel == 0 ? 90.f : rel) : 90.f - rel;
+        if (toCorner < 1e-3f) toCorner += 90.f;  // sitting on a corner already
+        float step = std::min(toCorner, sweep - d);
+        d += step;
+        out.push_back(edge(a0 + dir * d));
+    }
+    return out;
+}
+
+std::string ButtonLabel(const std::string& name) {
+    if (name == "close") return "关闭";
+    if (name == "ok") return "确定";
+    return name;
+}
+
+SimHostTransport* SimHost() {
+    return dynamic_cast<SimHostTransport*>(host::TransportPtr().get());
+}
+
+// Non-modal overlays under the modal ones, each group in opening order.
+std::vector<const SimHostOverlay*> DrawOrder(const SimHostTransport& sim, int w, int h) {
+    std::vector<const SimHostOverlay*> out;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& o : sim.Overlays())
+            if (LayoutOverlay(o, w, h).modal == (pass == 1)) out.push_back(&o);
+    return out;
+}
+
+}  // namespace
+
+bool DrawCodeSprite(Video& v, std::string_view path, const PixRect& r, Color c) {
+    std::string name = Lower(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+    std::string full = Lower(path);
+    if (Has(name, "later") || Has(name, "lock")) {
+        Disc(v, r, 0.9f, Tint(Color::Rgb255(170, 170, 170), c));
+        PixRect b{r.x + r.w * 0.36f, r.y + r.h * 0.46f, r.w * 0.28f, r.h * 0.22f};
+        v.FillRect(b.x, b.y, b.w, b.h, Tint(Color::White(), c));
+        v.DrawRect(r.x + r.w * 0.41f, r.y + r.h * 0.3f, r.w * 0.18f, r.h * 0.2f, Tint(Color::White(), c),
+                   std::max(1.f, r.w * 0.04f));
+    } else if (Has(name, "now") || Has(name, "current")) {
+        Disc(v, r, 0.9f, Tint(Color::Rgb255(246, 142, 40), c));
+        Disc(v, r, 0.36f, Tint(Color::White(), c));
+    } else if (Has(name, "noget")) {
+        Disc(v, r, 0.9f, Tint(Color::Rgb255(190, 184, 176), c));
+        Check(v, r, Tint(Color::Rgb255(240, 240, 240), c));
+    } else if (Has(name, "pass") || Has(name, "done") || Has(name, "get") || Has(name, "finish")) {
+        Disc(v, r, 0.9f, Tint(Color::Rgb255(82, 186, 96), c));
+        Check(v, r, Tint(Color::White(), c));
+    } else if (Has(name, "close") || Has(name, "exit")) {
+        Disc(v, r, 0.9f, Tint(Color::Rgb255(0, 0, 0, 90), c));
+        Cross(v, r, Tint(Color::White(), c));
+    } else if (Has(full, "hb") || Has(name, "hongbao") || Has(name, "red")) {
+        Envelope(v, r, c);
+    } else if (Has(name, "coin") || Has(name, "gold") || Has(name, "cash") || Has(name, "money")) {
+        Coin(v, r, c);
+    } else if (Has(name, "tx") || Has(name, "head") || Has(name, "avatar")) {
+        Avatar(v, r, c);
+    } else if (Has(name, "star")) {
+        Star(v, r, Tint(Color::Rgb255(250, 196, 50), c));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+OverlayLayout LayoutOverlay(const SimHostOverlay& o, int w, int h) {
+    using K = SimHostOverlay::Kind;
+    OverlayLayout L;
+    float fw = static_cast<float>(w), fh = static_cast<float>(h), u = std::min(fw / 720.f, fh / 1280.f);
+    auto button = [&](const std::string& name, PixRect r) { L.buttons.push_back({name, ButtonLabel(name), r}); };
+    switch (o.kind) {
+        case K::RewardedVideo:
+        case K::Splash:
+            L.modal = true;
+            L.box = {0, 0, fw, fh};
+            for (const auto& b : o.buttons) button(b, {fw - 170 * u, 40 * u, 140 * u, 64 * u});
+            break;
+        case K::Interstitial:
+            L.modal = true;
+            L.box = {fw / 2 - 300 * u, fh / 2 - 360 * u, 600 * u, 720 * u};
+            for (const auto& b : o.buttons) button(b, {L.box.x + L.box.w - 130 * u, L.box.y + 20 * u, 110 * u, 56 * u});
+            break;
+        case K::Dialog:
+            L.modal = true;
+            L.box = {fw / 2 - 280 * u, fh / 2 - 150 * u, 560 * u, 300 * u};
+            for (size_t i = 0; i < o.buttons.size(); ++i)
+                button(o.buttons[i], {L.box.x + L.box.w / 2 - 100 * u + static_cast<float>(i) * 220 * u,
+                                      L.box.y + L.box.h - 100 * u, 200 * u, 70 * u});
+            break;
+        case K::Banner: L.box = {0, fh - 110 * u, fw, 110 * u}; break;
+        case K::MessageAd: {
+            // The game gives the place and size in the phone's pixels (720 wide).
+            float k = fw / 720.f;
+            float bw = (o.width > 0 ? static_cast<float>(o.width) : 640.f) * k;
+            float bh = (o.height > 0 ? static_cast<float>(o.height) : 360.f) * k;
+            float bx = o.x >= 0 ? static_cast<float>(o.x) * k : (fw - bw) / 2;
+            float by = o.y >= 0 ? static_cast<float>(o.y) * k : fh * 0.62f;
+            L.box = {bx, by, bw, bh};
+            break;
+        }
+    }
+    return L;
+}
+
+bool UiRenderer::PressOverlayAt(float x, float y, int w, int h) {
+    SimHostTransport* sim = SimHost();
+    if (!sim) return false;
+    auto order = DrawOrder(*sim, w, h);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const SimHostOverlay& o = **it;
+        OverlayLayout L = LayoutOverlay(o, w, h);
+        for (const auto& b : L.buttons)
+            if (b.r.Contains(x, y)) {
+                uint64_t id = o.id;
+                std::string name = b.name;
+                sim->Press(id, name);
+                return true;
+            }
+        if (L.modal || L.box.Contains(x, y)) return true;
+    }
+    return false;
+}
+
+void UiRenderer::DrawCanvases(Video& v) {
+    images_ = texts_ = 0;
+    Engine* e = Engine::Current();
+    if (!e) return;
+    Vector2 screen = e->input().screenSize();
+    float sx = screen.x > 0 ? static_cast<float>(v.width()) / screen.x : 1;
+    float sy = screen.y > 0 ? static_cast<float>(v.height()) / screen.y : 1;
+    auto canvases = Canvas::All();
+    // All() lists the one taking touches first; it is drawn last.
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) Walk(v, (*it)->gameObject(), sx, sy, v.height());
+    SDL_RenderSetClipRect(v.renderer(), nullptr);
+}
+
+void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH) {
+    if (!g->activeInHierarchy() || g->destroyed()) return;
+    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && cg->alpha() <= 0) return;
+    for (const auto& c : g->components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get())) DrawImage(v, *img, sx, sy, screenH);
+        else if (auto* txt = dynamic_cast<const Text*>(c.get())) DrawText(v, *txt, sx, sy, screenH);
+    }
+    auto* scroll = g->GetComponent<ScrollRect>();
+    bool clipped = false;
+    if (scroll && scroll->enabled()) {
+        const RectTransform* port = scroll->viewport ? scroll->viewport : g->GetComponent<RectTransform>();
+        if (port) {
+            PixRect b = QuadOf(*port, sx, sy, screenH).Bounds();
+            SDL_Rect r{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)),
+                       static_cast<int>(std::ceil(b.w)), static_cast<int>(std::ceil(b.h))};
+            if (!clips_.empty()) {
+                SDL_Rect out;
+                if (!SDL_IntersectRect(&r, &clips_.back(), &out)) out = {0, 0, 0, 0};
+                r = out;
+            }
+            clips_.push_back(r);
+            SDL_RenderSetClipRect(v.renderer(), &r);
+            clipped = true;
+        }
+    }
+    for (Transform* ch : g->transform().children()) Walk(v, ch->gameObject(), sx, sy, screenH);
+    if (clipped) {
+        clips_.pop_back();
+        SDL_RenderSetClipRect(v.renderer(), clips_.empty() ? nullptr : &clips_.back());
+    }
+}
+
+void UiRenderer::DrawImage(Video& v, const Image& img, float sx, float sy, int screenH) {
+    auto* rt = img.gameObject()->GetComponent<RectTransform>();
+    if (!rt) return;
+    float alpha = img.DrawAlpha();
+    if (alpha <= 0.002f) return;
+    Quad q = QuadOf(*rt, sx, sy, screenH);
+    Color c = WithAlpha(img.color, alpha);
+    ++images_;
+    if (img.type == ImageType::Filled) {
+        float f = img.fillAmount();
+        if (f <= 0) return;
+        std::vector<Vector2> pts;
+        if (img.fillMethod == FillMethod::Radial360 && f < 1) {
+            for (Vector2 uv : RadialUv(f, img.fillOrigin, img.fillClockwise)) pts.push_back(q.At(uv.x, uv.y));
+        } else {
+            float u0 = 0, u1 = 1, w0 = 0, w1 = 1;
+            if (img.fillMethod == FillMethod::Horizontal) (img.fillOrigin == 1 ? u0 : u1) = img.fillOrigin == 1 ? 1 - f : f;
+            if (img.fillMethod == FillMethod::Vertical) (img.fillOrigin == 1 ? w0 : w1) = img.fillOrigin == 1 ? 1 - f : f;
+            pts = {q.At(u0, w0), q.At(u0, w1), q.At(u1, w1), q.At(u1, w0)};
+        }
+        if (q.axisAligned() && pts.size() == 4) {
+            PixRect b = Quad{pts[0], pts[1], pts[2], pts[3]}.Bounds();
+            v.FillRect(b.x, b.y, b.w, b.h, c);
+        } else {
+            v.FillPolygon(pts, c);
+        }
+        return;
+    }
+    if (img.sprite.valid() && q.axisAligned()) {
+        PixRect b = q.Bounds();
+        if (DrawCodeSprite(v, img.sprite.path, b, c)) return;
+        // Any other sprite: a neutral tile in the image's colour with a darker rim.
+        Color base = Tint(Color::Rgb255(226, 220, 210), c);
+        v.FillRect(b.x, b.y, b.w, b.h, base);
+        v.DrawRect(b.x, b.y, b.w, b.h, Mul(base, 0.8f), std::max(1.f, std::min(b.w, b.h) * 0.04f));
+        return;
+    }
+    if (q.axisAligned()) {
+        PixRect b = q.Bounds();
+        v.FillRect(b.x, b.y, b.w, b.h, c);
+    } else {
+        v.FillPolygon({q.ll, q.ul, q.ur, q.lr}, c);
+    }
+}
+
+void UiRenderer::DrawText(Video& v, const Text& t, float sx, float sy, int screenH) {
+    if (t.text.empty()) return;
+    auto* rt = t.gameObject()->GetComponent<RectTransform>();
+    if (!rt) return;
+    float alpha = t.DrawAlpha();
+    if (alpha <= 0.002f) return;
+    PixRect b = QuadOf(*rt, sx, sy, screenH).Bounds();
+    float scale = std::fabs(t.transform().lossyScale().y) * sy;
+    int px = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * scale));
+    if (px < 4 || b.w < 1) return;
+    int a = static_cast<int>(t.alignment);
+    int col = a % 3, row = a / 3;
+    ++texts_;
+    v.DrawText(t.text, b.x, b.y, b.w, b.h, px, WithAlpha(t.color, alpha), col - 1, row - 1);
+}
+
+void UiRenderer::DrawHostOverlays(Video& v) {
+    using K = SimHostOverlay::Kind;
+    SimHostTransport* sim = SimHost();
+    if (!sim) return;
+    int w = v.width(), h = v.height();
+    float u = std::min(static_cast<float>(w) / 720.f, static_cast<float>(h) / 1280.f);
+    auto px = [u](float s) { return std::max(8, static_cast<int>(std::lround(s * u))); };
+    const Color ink = Color::White();
+    for (const SimHostOverlay* op : DrawOrder(*sim, w, h)) {
+        const SimHostOverlay& o = *op;
+        OverlayLayout L = LayoutOverlay(o, w, h);
+        const PixRect& b = L.box;
+        std::string seconds = o.remaining >= 0 ? fmt::format("{}", static_cast<int>(std::ceil(o.remaining))) : "";
+        switch (o.kind) {
+            case K::RewardedVideo: {
+                v.FillRect(b.x, b.y, b.w, b.h, Color(0.05f, 0.06f, 0.1f, 0.94f));
+                // A stand-in for the video: a slowly turning play mark.
+                float cx = b.w / 2, cy = b.h * 0.42f, r = 90 * u;
+                v.FillCircle(cx, cy, r, Color::Rgb255(60, 70, 100));
+                v.FillPolygon({{cx - r * 0.3f, cy - r * 0.45f}, {cx + r * 0.5f, cy}, {cx - r * 0.3f, cy + r * 0.45f}}, ink);
+                v.DrawText(o.text, 0, cy + r + 30 * u, b.w, 60 * u, px(44), ink, 0, 0);
+                if (!o.position.empty())
+                    v.DrawText(o.position, 0, cy + r + 100 * u, b.w, 40 * u, px(24), Color(1, 1, 1, 0.6f), 0, 0);
+                if (!seconds.empty())
+                    v.DrawText(seconds + " 秒后获得奖励", 30 * u, 40 * u, 400 * u, 64 * u, px(30), ink, -1, 0);
+                break;
+            }
+            case K::Splash:
+                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(255, 244, 226));
+                v.DrawText(o.text, 0, b.h * 0.4f, b.w, 80 * u, px(56), Color::Rgb255(232, 85, 43), 0, 0);
+                if (!seconds.empty())
+                    v.DrawText(seconds, b.w - 120 * u, 40 * u, 90 * u, 64 * u, px(32), Color::Rgb255(138, 90, 60), 0, 0);
+                break;
+            case K::Interstitial:
+                v.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), Color(0, 0, 0, 0.55f));
+                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(250, 250, 250));
+                v.FillRect(b.x, b.y + 100 * u, b.w, b.h - 200 * u, Color::Rgb255(120, 170, 230));
+                v.DrawText(o.text, b.x, b.y + b.h / 2 - 40 * u, b.w, 80 * u, px(48), ink, 0, 0);
+                break;
+            case K::Dialog:
+                v.FillRect(b.x, b.y, b.w, b.h, Color(0.1f, 0.1f, 0.12f, 0.92f));
+                v.DrawText(o.text, b.x + 20 * u, b.y + 30 * u, b.w - 40 * u, b.h - 150 * u, px(34), ink, 0, 0);
+                break;
+            case K::Banner:
+                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(60, 60, 70));
+                v.DrawText(o.text, b.x, b.y, b.w, b.h, px(30), ink, 0, 0);
+                break;
+            case K::MessageAd:
+                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(245, 245, 245));
+                v.DrawRect(b.x, b.y, b.w, b.h, Color::Rgb255(200, 200, 200), std::max(1.f, 2 * u));
+                v.DrawText(o.text, b.x, b.y, b.w, b.h, px(32), Color::Rgb255(90, 90, 90), 0, 0);
+                break;
+        }
+        for (const auto& btn : L.buttons) {
+            v.FillRect(btn.r.x, btn.r.y, btn.r.w, btn.r.h, Color::Rgb255(246, 142, 40));
+            v.DrawText(btn.label, btn.r.x, btn.r.y, btn.r.w, btn.r.h, px(28), ink, 0, 0);
+        }
+    }
+}
+
+void UiRenderer::ShowToast(const std::string& text, float seconds, double now) {
+    if (text.empty()) return;
+    toasts_.push_back({text, now + std::max(0.5f, seconds)});
+    if (toasts_.size() > 3) toasts_.erase(toasts_.begin());
+}
+
+void UiRenderer::DrawToasts(Video& v, double now) {
+    toasts_.erase(std::remove_if(toasts_.begin(), toasts_.end(), [now](const Toast& t) { return t.until <= now; }),
+                  toasts_.end());
+    float w = static_cast<float>(v.width()), h = static_cast<float>(v.height());
+    float u = std::min(w / 720.f, h / 1280.f);
+    int px = std::max(8, static_cast<int>(std::lround(28 * u)));
+    float y = h * 0.8f;
+    for (auto it = toasts_.rbegin(); it != toasts_.rend(); ++it) {
+        Vector2 size = v.MeasureText(it->text, px);
+        float bw = std::min(w - 40 * u, size.x + 48 * u), bh = size.y + 24 * u;
+        v.FillRect((w - bw) / 2, y - bh, bw, bh, Color(0.1f, 0.1f, 0.1f, 0.82f));
+        v.DrawText(it->text, (w - bw) / 2, y - bh, bw, bh, px, Color::White(), 0, 0);
+        y -= bh + 12 * u;
+    }
+}
+
+}  // namespace pb::sdl

@@ -1,0 +1,76 @@
+#pragma once
+// Draws the interface: every active canvas in order (lowest sorting order first), each tree
+// parents before children; images with their colour, fill (horizontal, vertical, radial) and
+// sprite, texts with their alignment, all under their canvas groups' alpha; scroll views clip
+// their content. Above it the simulated host's overlays and the toasts.
+//
+// Sprites are drawn by code from their path: a small table of shapes by name, and a neutral
+// tile for any other path.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/HostSim.h"
+#include "platform/UiCanvas.h"
+
+namespace pb::sdl {
+
+class Video;
+
+// Screen rectangle, top-left origin, in window pixels.
+struct PixRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
+// Draws a code sprite named by `path` into r, tinted by c. False when the table has no shape for
+// the path (the caller then draws the neutral tile).
+bool DrawCodeSprite(Video& v, std::string_view path, const PixRect& r, Color c);
+
+// Where an overlay and its buttons are drawn on a screen of w x h pixels.
+struct OverlayLayout {
+    PixRect box;
+    bool modal = false;  // covers the game: every press on the screen is the overlay's
+    struct Btn {
+        std::string name;
+        std::string label;
+        PixRect r;
+    };
+    std::vector<Btn> buttons;
+};
+OverlayLayout LayoutOverlay(const SimHostOverlay& o, int w, int h);
+
+class UiRenderer {
+public:
+    // The canvases of the current engine.
+    void DrawCanvases(Video& v);
+    // The simulated host's overlays (none when the host is not the simulated one).
+    void DrawHostOverlays(Video& v);
+    // Short texts near the bottom of the screen, for `seconds` of real time each.
+    void ShowToast(const std::string& text, float seconds, double now);
+    void DrawToasts(Video& v, double now);
+
+    // A press at a window point: handled by an overlay (its button pressed, or swallowed by a
+    // modal one). False: the game gets it.
+    static bool PressOverlayAt(float x, float y, int w, int h);
+
+    int drawnImages() const { return images_; }
+    int drawnTexts() const { return texts_; }
+
+private:
+    void Walk(Video& v, GameObject* g, float sx, float sy, int screenH);
+    void DrawImage(Video& v, const Image& img, float sx, float sy, int screenH);
+    void DrawText(Video& v, const Text& t, float sx, float sy, int screenH);
+    struct Toast {
+        std::string text;
+        double until;
+    };
+    std::vector<Toast> toasts_;
+    std::vector<SDL_Rect> clips_;
+    int images_ = 0, texts_ = 0;
+};
+
+}  // namespace pb::sdl

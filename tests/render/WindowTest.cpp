@@ -1,0 +1,211 @@
+// The desktop front-end in a real window under Xvfb, and its bad-environment paths: no display,
+// no audio device, missing fonts.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "GameRender.h"
+#include "RenderFixture.h"
+#include "maze/LevelSimulation.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/sdl/SdlAudio.h"
+#include "support/GameFixture.h"
+#include "support/TempDir.h"
+#include "ui/UiScene.h"
+
+using namespace pb;
+using namespace render_test;
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    std::string output;
+};
+Ran Shell(const std::string& cmd) {
+    Ran r;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+        int st = pclose(p);
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    return r;
+}
+bool HaveXvfb() { return Shell("command -v xvfb-run").code == 0; }
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+// The libraries under X leave a few allocations for the process's end; they are not ours.
+const char* kChildEnv = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy";
+
+int PaintedIn(const Pixels& p) { return p.Count(0, 0, p.width(), p.height(), ToRgb(game_render::PaintedColor()), 2); }
+
+// What runs inside Xvfb: a window, the largest level, mouse drags pushed through SDL's own event
+// queue until one paints, then the loading panel; each step saved as a PNG.
+TEST(WindowChild, PlaysInAWindow) {
+    const char* out = std::getenv("PAINTBOT_WINDOW_CHILD");
+    if (!out) GTEST_SKIP() << "runs only inside the Xvfb window test";
+    testing_support::ResetGameWorld();
+    paths::SetAssetsDir(PAINTBOT_TEST_ASSETS);
+    std::string error;
+    auto video = sdl::Video::Create(true, 405, 720, "涂色机器人", error);
+    ASSERT_TRUE(video) << error;
+    maze::LevelSimulation sim;
+    auto level = ShippedLevel(LargestShippedLevel());
+    ASSERT_TRUE(level && sim.Build(*level));
+    Engine& e = sim.engine();
+    e.input().SetScreenSize({405, 720});
+    auto frame = [&] {
+        video->PumpEvents(e);
+        e.Frame(1.f / 60.f);
+        RenderGame(*video);
+        video->Present();
+    };
+    auto save = [&](const char* name) {
+        std::string err;
+        ASSERT_TRUE(video->SaveScreenshot(std::string(out) + "/" + name, err)) << err;
+    };
+    for (int i = 0; i < 5; ++i) frame();
+    save("before.png");
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.x = x, ev.motion.y = y, ev.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            ev.button.button = SDL_BUTTON_LEFT, ev.button.x = x, ev.button.y = y;
+        }
+        SDL_PushEvent(&ev);
+        frame();
+    };
+    const int drags[4][2] = {{150, 0}, {-150, 0}, {0, -150}, {0, 150}};
+    int remaining = sim.Remaining();
+    for (const auto& d : drags) {
+        mouse(SDL_MOUSEBUTTONDOWN, 200, 360);
+        mouse(SDL_MOUSEMOTION, 200 + d[0] / 2, 360 + d[1] / 2);
+        mouse(SDL_MOUSEMOTION, 200 + d[0], 360 + d[1]);
+        mouse(SDL_MOUSEBUTTONUP, 200 + d[0], 360 + d[1]);
+        for (int i = 0; i < 90; ++i) frame();
+        if (sim.Remaining() < remaining) break;
+    }
+    ASSERT_LT(sim.Remaining(), remaining) << "no drag painted a tile";
+    save("swiped.png");
+    RegisterUiFramework();
+    ASSERT_TRUE(BuildUiScene().ok());
+    for (int i = 0; i < 3; ++i) frame();
+    save("loading.png");
+}
+
+TEST(Window, UnderXvfbAMouseSwipePaintsAndTheLoadingTextIsDrawn) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir dir;
+    std::string cmd = "xvfb-run -a -s '-screen 0 800x900x24' env " + std::string(kChildEnv) +
+                      " PAINTBOT_WINDOW_CHILD=" + Quote(dir.path().string()) +
+                      " timeout 120 /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=WindowChild.*";
+    // /proc/<pid>/exe is this very test program.
+    Ran r = Shell(cmd);
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto before = Pixels::LoadPng((dir.path() / "before.png").string());
+    auto swiped = Pixels::LoadPng((dir.path() / "swiped.png").string());
+    auto loading = Pixels::LoadPng((dir.path() / "loading.png").string());
+    ASSERT_TRUE(before && swiped && loading);
+    EXPECT_EQ(swiped->width(), 405);
+    EXPECT_EQ(swiped->height(), 720);
+    EXPECT_GT(PaintedIn(*swiped), PaintedIn(*before) + 300);
+    // The loading panel's title, 涂涂机器人, in its ink over the panel's colour.
+    const Rgb panel{0xFF, 0xE7, 0xC2}, ink{0xE8, 0x55, 0x2B};
+    int top = static_cast<int>((640 - 220 - 60) * 720 / 1280.f), h = 120 * 720 / 1280;
+    EXPECT_GT(loading->Count(20, top, 365, h, ink, 12), 300);
+    EXPECT_GT(loading->Differing(20, top, 365, h, panel, 8), 800);
+}
+
+TEST(Window, TheProgramOpensItsWindowUnderXvfbAndSavesItsLastFrameOnClose) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir dir;
+    std::string shot = (dir.path() / "shot.png").string();
+    // SDL turns the TERM signal into a window close: the program's teardown runs and the last
+    // frame is saved.
+    std::string cmd = "xvfb-run -a env " + std::string(kChildEnv) + " timeout -s TERM 8 " + Quote(PAINTBOT_GAME_EXE) +
+                      " --data-dir " + Quote((dir.path() / "data").string()) + " --screenshot " + Quote(shot);
+    Ran r = Shell(cmd);
+    ASSERT_TRUE(std::filesystem::exists(shot)) << r.output;
+    auto p = Pixels::LoadPng(shot);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width(), 405);
+    EXPECT_EQ(p->height(), 720);
+    // A real X window, not a fallback driver.
+    std::ifstream log(dir.path() / "data" / "paintbot.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("video: window 405x720 (x11)"), std::string::npos) << text << r.output;
+}
+
+TEST(Window, WithoutADisplayTheProgramSuggestsHeadless) {
+    testing_support::TempDir dir;
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(kChildEnv) +
+                      " timeout 20 " + Quote(PAINTBOT_GAME_EXE) + " --data-dir " + Quote((dir.path() / "data").string());
+    Ran r = Shell(cmd);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+class Backend : public testing_support::GameFixture {};
+
+TEST_F(Backend, AMissingFontFallsBackAndNoFontIsAClearError) {
+    const std::string noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    const std::string wqy = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    std::string installed = std::filesystem::exists(wqy) ? wqy : noto;
+    std::string error;
+    sdl::SetFontCandidatesForTests({{"/nonexistent/NotoSansCJK.ttc", 2}, {installed, installed == noto ? 2 : 0}});
+    {
+        auto v = sdl::Video::Create(false, 64, 64, "", error);
+        ASSERT_TRUE(v) << error;
+        EXPECT_EQ(v->font().file, installed);
+        EXPECT_TRUE(log::Contains("/nonexistent/NotoSansCJK.ttc"));
+        // It draws Chinese with the fallback.
+        EXPECT_GT(v->MeasureText("涂色", 20).x, 20);
+    }
+    sdl::SetFontCandidatesForTests({{"/nonexistent/a.ttc", 0}, {"/nonexistent/b.ttf", 0}});
+    auto none = sdl::Video::Create(false, 64, 64, "", error);
+    sdl::SetFontCandidatesForTests({});
+    EXPECT_FALSE(none);
+    EXPECT_NE(error.find("no CJK font"), std::string::npos) << error;
+    EXPECT_NE(error.find("fonts-noto-cjk"), std::string::npos) << error;
+}
+
+TEST_F(Backend, NoAudioDeviceRunsSilentAndTheSwitchesAreObeyed) {
+    std::string was = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(sdl::SdlAudio::Create(), nullptr);
+    EXPECT_TRUE(log::Contains("running silent"));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        auto audio = sdl::SdlAudio::Create();
+        ASSERT_NE(audio, nullptr);
+        audio->SetSoundOn(false);
+        audio->Play("滑动");
+        EXPECT_EQ(Mix_Playing(-1), 0);
+        audio->SetSoundOn(true);
+        audio->Play("滑动");
+        EXPECT_GE(Mix_Playing(-1), 1);
+        audio->SetMusicOn(false);
+        audio->Play("背景音乐");
+        EXPECT_EQ(Mix_Playing(0), 0);
+        audio->SetMusicOn(true);  // the music asked for while off starts now
+        EXPECT_EQ(Mix_Playing(0), 1);
+        audio->Stop("背景音乐");
+        EXPECT_EQ(Mix_Playing(0), 0);
+    }
+    if (was.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", was.c_str(), 1);
+}
+
+}  // namespace
