@@ -13,14 +13,12 @@
 #include "core/GameData.h"
 #include "core/SaveFile.h"
 #include "core/StaticData.h"
-#include "daily/DailyPanels.h"
 #include "daily/DayTaskPanel.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "rewards/HBPanel.h"
-#include "rewards/RewardPanels.h"
 #include "support/GameFixture.h"
 #include "time/TimeServices.h"
 #include "support/TempDir.h"
@@ -70,8 +68,7 @@ protected:
 
     static pb::DateTime Day(int d, int h, int m = 0) { return pb::DateTime::Make(2026, 3, 1, h, m, 0).AddDays(d); }
 
-    // One start of the game on the data folder, up to its first frame. The reward and daily
-    // panels are put in as the program's start does (both installs are idempotent).
+    // One start of the game on the data folder, up to its first frame.
     void Boot(pb::DateTime now) {
         GameOptions o;
         o.headless = true;
@@ -82,10 +79,8 @@ protected:
         o.seed = 7;
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
-        auto rewardErrors = InstallRewardPanels();
-        ASSERT_TRUE(rewardErrors.empty()) << rewardErrors.front();
-        auto daily = InstallDailyPanels();
-        ASSERT_TRUE(daily.ok()) << daily.errors.front();
+        for (const char* cls : {"HBPanel", "SuperHbPanel", "SignPanel", "DayTaskPanel", "LottryPanel", "CashPanel", "YaSuiPanel"})
+            ASSERT_NE(UIManager::Instance().Find(cls), nullptr) << cls << " is not in the game";
     }
     // The loading panel, the server clock's verdict and the day roll-over, then the game screen.
     void Loaded() {
@@ -105,6 +100,7 @@ protected:
     // Quits (the game's teardown writes the record) and starts again at `now`: the record the new
     // run read must be the one the last run wrote, byte for byte.
     void Restart(pb::DateTime now) {
+        ASSERT_EQ(Do("quit\n"), "");
         videosBefore += Host().CallsOf("showRwAd").size();
         interstitialsBefore += Host().CallsOf("showIntAd").size();
         run.reset();
@@ -251,6 +247,25 @@ protected:
         EXPECT_EQ(P().indexSign, slot + 1);
         EXPECT_FALSE(P().isDaySign);
         TakeEnvelope();
+        ASSERT_EQ(Do("tap SignPanel.closeBt\nwait 2\n"), "");
+    }
+
+    // The player stays in the game until today's on-line time passes `minutes`.
+    void StayOnLine(int minutes) {
+        const float missing = minutes * 60.f + 1.f - P().onLineTime;
+        if (missing > 0) {
+            ASSERT_EQ(Do(fmt::format("wait {:.0f}s\n", std::ceil(missing))), "");
+        }
+        ASSERT_GE(P().onLineTime, minutes * 60.f);
+    }
+
+    // The next on-line reward of today, through its video on the sign-in panel.
+    void OnLineReward() {
+        const int taken = P().getOL;
+        Paying("on-line", "tap GamePanel.signBtn\nwait 2\ntap SignPanel.zaiBt\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
+               false);
+        EXPECT_EQ(P().getOL, taken + 1);
+        ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
         ASSERT_EQ(Do("tap SignPanel.closeBt\nwait 2\n"), "");
     }
 
@@ -414,6 +429,9 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     ASSERT_NO_FATAL_FAILURE(PocketMoney());
     ASSERT_NO_FATAL_FAILURE(ClaimDayTasks());
     ASSERT_NO_FATAL_FAILURE(PlayTo(13));
+    ASSERT_NO_FATAL_FAILURE(StayOnLine(3));
+    ASSERT_NO_FATAL_FAILURE(OnLineReward());
+    ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
 
     // ---- a restart the same day: the record carries over, no roll-over ----
     const DayCounters beforeQuit1 = Counters(P());
