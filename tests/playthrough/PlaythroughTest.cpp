@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "GameRun.h"
@@ -545,6 +547,60 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     std::printf("playthrough: %.1f s; %d level pairs, %d others; first payout at level %d after %.1f model minutes; "
                 "hB %.2f; pocket videos %d; tasks %d; new-player claims %zu\n",
                 secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, newClaims.size());
+}
+
+// The program itself, started four times on one data folder as a player would: each start
+// dumps the record it read before its first frame, which must be the file the last run left.
+TEST(PlaythroughProgram, FourRunsOfTheProgramCarryTheRecordOverAndRollTheDayOnceADay) {
+    TempDir dir;
+    const std::filesystem::path exe = std::filesystem::path(PAINTBOT_BINARY_DIR) / "app/paintbot/paintbot";
+    ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
+    auto slurp = [](const std::filesystem::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string level1 = "solve\nwait 2\ntap HBPanel.openBtn\nwait 0.5s\ntap HBPanel.goOnBtn1\nwait 2\n";
+    const std::string level = "solve\nwait 2\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n"
+                              "tap HBPanel.getBtn1\nwait 2\n";
+    const std::string bags = "tap InitBagPanel.skipBtn\nwait 2\n";  // offered at every later start
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        {"2026-03-01 09:00:00", level1},         // first start
+        {"2026-03-01 09:30:00", bags + level},  // same day
+        {"2026-03-02 09:00:00", bags + level},  // the next day
+        {"2026-03-03 09:00:00", bags + level},  // the day after
+    };
+    const std::vector<std::string> keys = {"2026_3_1", "2026_3_1", "2026_3_2", "2026_3_3"};
+    const std::vector<int> passedToday = {1, 2, 1, 1};
+    std::string written;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE("run " + std::to_string(r + 1));
+        const auto script = dir.path() / ("run" + std::to_string(r) + ".txt");
+        const auto start = dir.path() / ("start" + std::to_string(r) + ".json");
+        const auto end = dir.path() / ("end" + std::to_string(r) + ".json");
+        std::ofstream(script) << "dump " << start.string() << "\nwait 110\nwait 4s\n" << runs[r].second << "quit\n";
+        const std::string cmd = fmt::format("'{}' --headless --host script --seed 7 --script '{}' --data-dir '{}' --assets '{}' "
+                                            "--now '{}' --dump-state '{}' > '{}' 2>&1",
+                                            exe.string(), script.string(), (dir.path() / "data").string(), PAINTBOT_TEST_ASSETS,
+                                            runs[r].first, end.string(), (dir.path() / "out.txt").string());
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.path() / "out.txt");
+        auto first = nlohmann::json::parse(slurp(start), nullptr, false);
+        auto last = nlohmann::json::parse(slurp(end), nullptr, false);
+        ASSERT_TRUE(first.is_object() && last.is_object());
+        if (r > 0) {
+            // The record as this run read it, written out again, is the previous run's file.
+            auto read = savefile::Parse(first["record"].dump());
+            ASSERT_EQ(read.status, savefile::ParseStatus::Ok);
+            EXPECT_EQ(savefile::Write(read.record) + "\n", written);
+        }
+        EXPECT_EQ(last["record"]["levelindex"], static_cast<int>(r) + 2);
+        EXPECT_EQ(last["record"]["ResurgenceTime"], keys[r]);
+        EXPECT_EQ(last["record"]["passLevelNum"], passedToday[r]) << "the day's count: kept the same day, restarted once a day";
+        EXPECT_EQ(last["logErrors"], 0);
+        written = slurp(dir.path() / "data" / StaticData::kArchiveFileName);
+        ASSERT_FALSE(written.empty());
+    }
 }
 
 }  // namespace
