@@ -20,16 +20,16 @@
 #include "maze/BattelManger.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
+#include "platform/UiCanvas.h"
 #include "rewards/HBPanel.h"
 #include "support/GameFixture.h"
-#include "time/TimeServices.h"
 #include "support/TempDir.h"
-#include "platform/UiCanvas.h"
+#include "time/TimeServices.h"
 #include "ui/PopPanel.h"
 #include "ui/ScriptRunner.h"
+#include "ui/UIManager.h"
 #include "withdrawal/NewPeopleCashPanel.h"
 #include "withdrawal/YaSuiPanel.h"
-#include "ui/UIManager.h"
 
 using testing_support::ResetGameWorld;
 using testing_support::TempDir;
@@ -40,7 +40,7 @@ namespace {
 struct Band {
     double from, to, lo, hi;
 };
-constexpr Band kBands[] = {{0, 5, 1.20, 2.00},     {5, 15, 0.80, 1.40},  {15, 35, 0.50, 0.90}, {35, 65, 0.30, 0.60},
+constexpr Band kBands[] = {{0, 5, 1.20, 2.00},    {5, 15, 0.80, 1.40},    {15, 35, 0.50, 0.90},  {35, 65, 0.30, 0.60},
                            {65, 100, 0.15, 0.30}, {100, 200, 0.05, 0.12}, {200, 1e6, 0.01, 0.03}};
 const Band& BandOf(double balance) {
     for (const Band& b : kBands)
@@ -88,7 +88,7 @@ protected:
     void Loaded() {
         ASSERT_EQ(Do("wait 110\nwait 4s\n"), "");
         ASSERT_EQ(UIManager::Instance().currentNormalUI, UIManager::Instance().Find("GamePanel"));
-        ClearPopUps();
+        ASSERT_NO_FATAL_FAILURE(ClearPopUps());
     }
 
     std::filesystem::path RecordFile() const { return dir.path() / StaticData::kArchiveFileName; }
@@ -109,12 +109,12 @@ protected:
         ResetGameWorld();
         const std::string written = RecordBytes();
         ASSERT_FALSE(written.empty());
-        Boot(now);
+        ASSERT_NO_FATAL_FAILURE(Boot(now));
         auto info = StaticData::Instance().playerInfo;
         ASSERT_TRUE(info);
         EXPECT_EQ(savefile::Write(*info) + "\n", written) << "the record read back differs from the one written";
         EXPECT_EQ(RecordBytes(), written) << "the start rewrote the record before its first frame";
-        Loaded();
+        ASSERT_NO_FATAL_FAILURE(Loaded());
     }
 
     // Runs script text through the game's script runner; empty when every line passed.
@@ -128,7 +128,7 @@ protected:
     std::string TouchScript(const pb::Component* c) {
         auto* rt = c ? pb::RectOf(c->gameObject()) : nullptr;
         auto* canvas = UIManager::Instance().canvas;
-        if (!rt || !canvas) return "# nothing to touch\n";
+        if (!rt || !canvas) return "touch-missing-widget\n";  // fails the step that uses it
         pb::Vector2 at = canvas->ScreenToCanvas(pb::ScreenCenterOf(*rt));
         return fmt::format("touch down {} {}\nwait 1\ntouch up\nwait 1\n", at.x, at.y);
     }
@@ -162,9 +162,12 @@ protected:
         for (int guard = 0; guard < 64 && !WeChat_AndroidHelps::Pending().empty(); ++guard) {
             const std::string method = WeChat_AndroidHelps::Pending().front().method;
             std::string text = "0";
-            if (method == "wxLogin") text = "玩家#" + AvatarUrl() + "#";
-            else if (method == "wxTixianHistory") text = "{}";
-            else if (method == "wxTixian") text = "1";
+            if (method == "wxLogin")
+                text = "玩家#" + AvatarUrl() + "#";
+            else if (method == "wxTixianHistory")
+                text = "{}";
+            else if (method == "wxTixian")
+                text = "1";
             ASSERT_EQ(Do("host WeChat_AndroidHelps OnCompleteCallback " + text + "\n"), "") << method;
         }
         ASSERT_TRUE(WeChat_AndroidHelps::Pending().empty());
@@ -179,7 +182,8 @@ protected:
                 ASSERT_EQ(Do("tap InitBagPanel.skipBtn\nwait 2\n"), "");
             } else if (Shown("PopPanel")) {
                 auto* pop = UIManager::Instance().GetBase<PopPanel>();
-                ASSERT_EQ(Do(pop->phonePieceTrans->gameObject()->activeInHierarchy() ? "tap PopPanel.phoneokBtn\nwait 2\n" : "tap PopPanel.skipokBtn\nwait 2\n"), "");
+                const bool fragments = pop->phonePieceTrans->gameObject()->activeInHierarchy();
+                ASSERT_EQ(Do(fragments ? "tap PopPanel.phoneokBtn\nwait 2\n" : "tap PopPanel.skipokBtn\nwait 2\n"), "");
             } else {
                 break;
             }
@@ -190,7 +194,7 @@ protected:
         ASSERT_TRUE(Shown("HBPanel"));
         auto* hb = UIManager::Instance().GetBase<HBPanel>();
         ASSERT_EQ(Do(On(hb->getBtn) ? "tap HBPanel.getBtn\nwait 2\n" : "tap HBPanel.getBtn1\nwait 2\n"), "");
-        SettleWeChat();
+        ASSERT_NO_FATAL_FAILURE(SettleWeChat());
     }
 
     // One level: the solution swiped, then its envelope through its buttons. Ordinary envelopes
@@ -203,12 +207,12 @@ protected:
         ++rooms;
         if (li % 5 == 0) {
             // Credited at once as the panel opens; its video only opens the second page.
-            Paying("level-up " + std::to_string(li), "solve\nwait 2\n", true, 2);
+            ASSERT_NO_FATAL_FAILURE(Paying("level-up " + std::to_string(li), "solve\nwait 2\n", true, 2));
             ASSERT_TRUE(Shown("SuperHbPanel"));
             ASSERT_EQ(Do("tap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 1s\n"), "");
             ASSERT_EQ(Do("tap SuperHbPanel.goOnBtn\nwait 2\n"), "");
             ++panels;
-            ClearPopUps();
+            ASSERT_NO_FATAL_FAILURE(ClearPopUps());
             ASSERT_EQ(P().levelindex, li + 1);
             return;
         }
@@ -216,26 +220,28 @@ protected:
         ++panels;
         if (li == 1) {
             ASSERT_TRUE(Shown("HBPanel"));
-            Paying("level 1", "tap HBPanel.openBtn\nwait 0.5s\n", true);
+            ASSERT_NO_FATAL_FAILURE(Paying("level 1", "tap HBPanel.openBtn\nwait 0.5s\n", true));
             ASSERT_EQ(Do("tap HBPanel.goOnBtn1\nwait 2\n"), "");
         } else {
             ASSERT_TRUE(Shown("HBPanel"));
-            Paying("level " + std::to_string(li), "tap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
-                   true);
+            ASSERT_NO_FATAL_FAILURE(Paying("level " + std::to_string(li),
+                                           "tap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n", true));
             if (li % 2 == 0) {
-                Paying("double " + std::to_string(li),
-                       "tap HBPanel.doubleBtn1\nhost AndroidHelper CallBackAdMessage 1000#1000\nwait 0.5s\n", true);
+                ASSERT_NO_FATAL_FAILURE(
+                    Paying("double " + std::to_string(li),
+                           "tap HBPanel.doubleBtn1\nhost AndroidHelper CallBackAdMessage 1000#1000\nwait 0.5s\n", true));
                 ASSERT_EQ(Do("tap HBPanel.goOnBtn1\nwait 2\n"), "");
             } else {
                 ASSERT_EQ(Do("tap HBPanel.getBtn1\nwait 2\n"), "");
             }
         }
-        SettleWeChat();
-        ClearPopUps();
+        ASSERT_NO_FATAL_FAILURE(SettleWeChat());
+        ASSERT_NO_FATAL_FAILURE(ClearPopUps());
         ASSERT_EQ(P().levelindex, li + 1);
     }
     void PlayTo(int levelindex) {
-        while (P().levelindex < levelindex && !HasFatalFailure()) PlayLevel();
+        while (P().levelindex < levelindex && !HasFatalFailure())
+            PlayLevel();
     }
 
     // ---- the daily panels and the cash panels, one function each ----
@@ -244,11 +250,13 @@ protected:
     void SignIn() {
         ASSERT_TRUE(P().isDaySign);
         const int slot = P().indexSign;
-        Paying("sign-in", "tap GamePanel.signBtn\nwait 2\ntap SignPanel.btnSign\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
-               false);
+        ASSERT_NO_FATAL_FAILURE(
+            Paying("sign-in",
+                   "tap GamePanel.signBtn\nwait 2\ntap SignPanel.btnSign\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
+                   false));
         EXPECT_EQ(P().indexSign, slot + 1);
         EXPECT_FALSE(P().isDaySign);
-        TakeEnvelope();
+        ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
         ASSERT_EQ(Do("tap SignPanel.closeBt\nwait 2\n"), "");
     }
 
@@ -264,8 +272,9 @@ protected:
     // The next on-line reward of today, through its video on the sign-in panel.
     void OnLineReward() {
         const int taken = P().getOL;
-        Paying("on-line", "tap GamePanel.signBtn\nwait 2\ntap SignPanel.zaiBt\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
-               false);
+        ASSERT_NO_FATAL_FAILURE(Paying(
+            "on-line",
+            "tap GamePanel.signBtn\nwait 2\ntap SignPanel.zaiBt\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n", false));
         EXPECT_EQ(P().getOL, taken + 1);
         ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
         ASSERT_EQ(Do("tap SignPanel.closeBt\nwait 2\n"), "");
@@ -276,14 +285,15 @@ protected:
         ASSERT_EQ(Do("tap GamePanel.turnBtn\nwait 2\n"), "");
         for (int i = 0; i < n; ++i) {
             const int left = P().turnNum;
-            Paying("spin", "tap LottryPanel.turnBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2.5s\n", false);
+            ASSERT_NO_FATAL_FAILURE(
+                Paying("spin", "tap LottryPanel.turnBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2.5s\n", false));
             EXPECT_EQ(P().turnNum, left - 1);
             if (Shown("HBPanel")) {
-                TakeEnvelope();
+                ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
             } else {
                 credits.back().pairs = 0;  // tickets or fragments
             }
-            ClearPopUps();
+            ASSERT_NO_FATAL_FAILURE(ClearPopUps());
         }
         ASSERT_EQ(Do("tap LottryPanel.closeBtn\nwait 2\n"), "");
     }
@@ -305,7 +315,7 @@ protected:
         ASSERT_EQ(Host().CallsOf("wxTixian").size(), payouts + 1) << "the pocket money asked for no payout";
         ASSERT_EQ(Do("wait 2\n"), "");
         EXPECT_TRUE(slot1.isGet);
-        ClearCashRecord();
+        ASSERT_NO_FATAL_FAILURE(ClearCashRecord());
         ASSERT_EQ(Do("tap YaSuiPanel.exitBtn\nwait 2\n"), "");
     }
     // The record panel a payout shows.
@@ -326,7 +336,8 @@ protected:
             if (!ready) break;
             const int before = P().dayTaskNums;
             // A task's envelope pays when it is taken, on its second page.
-            Paying("task " + ready->dayTaskConfig.AwardType, TouchScript(ready->getBtn) + "tap HBPanel.getBtn\nwait 2\n", false);
+            ASSERT_NO_FATAL_FAILURE(Paying("task " + ready->dayTaskConfig.AwardType,
+                                           TouchScript(ready->getBtn) + "tap HBPanel.getBtn\nwait 2\n", false));
             EXPECT_GT(P().dayTaskNums, before);
             ASSERT_FALSE(Shown("HBPanel"));
             ASSERT_NO_FATAL_FAILURE(SettleWeChat());
@@ -346,8 +357,10 @@ protected:
             if (ready < 0) break;
             const float before = P().cashMoney;
             const int stage = P().days;
-            ASSERT_EQ(Do(fmt::format("tap NewPeopleCashPanel.content[{}].getBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n", ready)),
-                      "");
+            ASSERT_EQ(
+                Do(fmt::format("tap NewPeopleCashPanel.content[{}].getBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n",
+                               ready)),
+                "");
             newClaims.push_back({stage, P().cashMoney - before});
         }
         ASSERT_EQ(Do("tap NewPeopleCashPanel.exitBtn\nwait 2\n"), "");
@@ -366,7 +379,7 @@ protected:
         EXPECT_EQ(P().cashFillIndex, 2);
         EXPECT_FLOAT_EQ(P().hBFill, 0);
         EXPECT_FLOAT_EQ(P().hB, balance) << "a line pays from its progress, not from the balance";
-        ClearCashRecord();
+        ASSERT_NO_FATAL_FAILURE(ClearCashRecord());
         if (Shown("CashPanel")) {
             ASSERT_EQ(Do("tap CashPanel.exitBtn\nwait 2\n"), "");
         }
@@ -541,12 +554,14 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     }
 
     const auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (auto& c : credits)
-        std::printf("%-16s pairs %d level %d  hB %7.2f +%5.2f  line %d fill %6.2f +%5.2f\n", c.what.c_str(), c.pairs, c.level,
-                    c.before, c.gain, c.line, c.fillBefore, c.fillGain);
-    std::printf("playthrough: %.1f s; %d level pairs, %d others; first payout at level %d after %.1f model minutes; "
-                "hB %.2f; pocket videos %d; tasks %d; new-player claims %zu\n",
-                secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, newClaims.size());
+    if (HasFailure())
+        for (auto& c : credits)
+            std::printf("%-16s pairs %d level %d  hB %7.2f +%5.2f  line %d fill %6.2f +%5.2f\n", c.what.c_str(), c.pairs, c.level,
+                        c.before, c.gain, c.line, c.fillBefore, c.fillGain);
+    std::printf(
+        "playthrough: %.1f s; %d level pairs, %d others; first payout at level %d after %.1f model minutes; "
+        "hB %.2f; pocket videos %d; tasks %d; new-player claims %zu\n",
+        secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, newClaims.size());
 }
 
 // The program itself, started four times on one data folder as a player would: each start
@@ -562,11 +577,12 @@ TEST(PlaythroughProgram, FourRunsOfTheProgramCarryTheRecordOverAndRollTheDayOnce
         return ss.str();
     };
     const std::string level1 = "solve\nwait 2\ntap HBPanel.openBtn\nwait 0.5s\ntap HBPanel.goOnBtn1\nwait 2\n";
-    const std::string level = "solve\nwait 2\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n"
-                              "tap HBPanel.getBtn1\nwait 2\n";
+    const std::string level =
+        "solve\nwait 2\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n"
+        "tap HBPanel.getBtn1\nwait 2\n";
     const std::string bags = "tap InitBagPanel.skipBtn\nwait 2\n";  // offered at every later start
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"2026-03-01 09:00:00", level1},         // first start
+        {"2026-03-01 09:00:00", level1},        // first start
         {"2026-03-01 09:30:00", bags + level},  // same day
         {"2026-03-02 09:00:00", bags + level},  // the next day
         {"2026-03-03 09:00:00", bags + level},  // the day after
@@ -580,10 +596,11 @@ TEST(PlaythroughProgram, FourRunsOfTheProgramCarryTheRecordOverAndRollTheDayOnce
         const auto start = dir.path() / ("start" + std::to_string(r) + ".json");
         const auto end = dir.path() / ("end" + std::to_string(r) + ".json");
         std::ofstream(script) << "dump " << start.string() << "\nwait 110\nwait 4s\n" << runs[r].second << "quit\n";
-        const std::string cmd = fmt::format("'{}' --headless --host script --seed 7 --script '{}' --data-dir '{}' --assets '{}' "
-                                            "--now '{}' --dump-state '{}' > '{}' 2>&1",
-                                            exe.string(), script.string(), (dir.path() / "data").string(), PAINTBOT_TEST_ASSETS,
-                                            runs[r].first, end.string(), (dir.path() / "out.txt").string());
+        const std::string cmd = fmt::format(
+            "'{}' --headless --host script --seed 7 --script '{}' --data-dir '{}' --assets '{}' "
+            "--now '{}' --dump-state '{}' > '{}' 2>&1",
+            exe.string(), script.string(), (dir.path() / "data").string(), PAINTBOT_TEST_ASSETS, runs[r].first, end.string(),
+            (dir.path() / "out.txt").string());
         ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.path() / "out.txt");
         auto first = nlohmann::json::parse(slurp(start), nullptr, false);
         auto last = nlohmann::json::parse(slurp(end), nullptr, false);
