@@ -343,6 +343,19 @@ protected:
             ASSERT_NO_FATAL_FAILURE(SettleWeChat());
             ++tasksClaimed;
         }
+        // The activity milestones reached: each pays its amount to the day's cash once.
+        for (int k = 0; k < DayTaskPanel::kMilestones; ++k) {
+            pb::Button* m = panel->Milestone(k);
+            if (!On(m)) continue;
+            const size_t i = static_cast<size_t>(k);
+            EXPECT_GE(P().dayTaskNums, panel->taskNums[i]);
+            const float before = P().dayCashMoney;
+            ASSERT_EQ(Do(TouchScript(m) + "wait 2\n"), "");
+            EXPECT_TRUE(P().isGetCashNum[i]);
+            EXPECT_NEAR(P().dayCashMoney, before + panel->moneyNums[i], 1e-3);
+            EXPECT_FALSE(On(m));
+            ++milestones;
+        }
         ASSERT_EQ(Do("tap DayTaskPanel.exitBtn\nwait 2\n"), "");
     }
 
@@ -398,7 +411,7 @@ protected:
     TempDir dir;
     std::unique_ptr<GameRun> run;
     std::vector<Credit> credits;
-    int tasksClaimed = 0, pocketVideos = 0, rooms = 0, panels = 0, paidAtLevel = 0;
+    int tasksClaimed = 0, milestones = 0, pocketVideos = 0, rooms = 0, panels = 0, paidAtLevel = 0;
     size_t videosBefore = 0, interstitialsBefore = 0;  // host calls of the runs before this one
     double paidAtMinutes = 0;
     std::vector<std::pair<int, float>> newClaims;  // stage, amount
@@ -495,6 +508,7 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
     ASSERT_EQ(P().levelindex, 31);
     EXPECT_EQ(pb::log::ErrorCount(), 0);
+    EXPECT_GE(milestones, 1);
 
     // ---- the record against docs/ECONOMY.md ----
     // Every amount lies in the band of the balance it was added to ("Bands"); other sources pay
@@ -533,6 +547,10 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     EXPECT_GE(levelPairs + otherPairs, 41);
     EXPECT_GE(P().hB, 35.f);
     EXPECT_LT(P().hB, 65.f);
+    // Line 2 pays after 28 levels for the casual player alone; the sign-in, wheel, on-line and
+    // task envelopes only add progress, so its bar is full by level 31.
+    EXPECT_EQ(P().cashFillIndex, 2);
+    EXPECT_GE(P().hBFill, 100.f);
     // The first payout: "casual day with sign-in, on-line and tasks", 10 (9, 11) levels, and
     // promise 1, within the first quarter of an hour of the time model.
     EXPECT_GE(paidAtLevel - 1, 9);
@@ -560,8 +578,9 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
                         c.before, c.gain, c.line, c.fillBefore, c.fillGain);
     std::printf(
         "playthrough: %.1f s; %d level pairs, %d others; first payout at level %d after %.1f model minutes; "
-        "hB %.2f; pocket videos %d; tasks %d; new-player claims %zu\n",
-        secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, newClaims.size());
+        "hB %.2f; pocket videos %d; tasks %d, milestones %d, activity %d; new-player claims %zu\n",
+        secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, milestones, P().dayTaskNums,
+        newClaims.size());
 }
 
 // The program itself, started four times on one data folder as a player would: each start
