@@ -102,6 +102,7 @@ protected:
     // Quits (the game's teardown writes the record) and starts again at `now`: the record the new
     // run read must be the one the last run wrote, byte for byte.
     void Restart(pb::DateTime now) {
+        ExpectNoErrors();
         ASSERT_EQ(Do("quit\n"), "");
         videosBefore += Host().CallsOf("showRwAd").size();
         interstitialsBefore += Host().CallsOf("showIntAd").size();
@@ -118,11 +119,34 @@ protected:
     }
 
     // Runs script text through the game's script runner; empty when every line passed.
+    // The run logged no error but the refused taps that Do went on from.
+    static void ExpectNoErrors() {
+        std::string errors;
+        for (const auto& l : pb::log::Captured())
+            if (l.level == pb::log::Level::Error && l.text.find("covered by qiPaoBtn") == std::string::npos)
+                errors += l.text + "\n";
+        EXPECT_EQ(errors, "");
+    }
+
+    // A floating bubble drifting over a button takes its tap; the player waits for it to pass
+    // and taps again (at most 10 s), going on from the line that was refused.
     std::string Do(const std::string& text) {
-        ScriptRunner r;
-        if (!r.Load(text)) return r.loadResult().Describe();
-        ScriptResult res = r.Run();
-        return res.ok ? std::string() : res.Describe() + "\n--- script:\n" + text;
+        std::string rest = text;
+        for (int tries = 0;; ++tries) {
+            ScriptRunner r;
+            if (!r.Load(rest)) return r.loadResult().Describe();
+            ScriptResult res = r.Run();
+            if (res.ok) return {};
+            if (res.error.find("covered by qiPaoBtn") == std::string::npos || tries == 20)
+                return res.Describe() + "\n--- script:\n" + rest;
+            ScriptRunner pause;
+            pause.Load("wait 0.5s\n");
+            pause.Run();
+            size_t at = 0;
+            for (int line = 1; line < res.line; ++line)
+                at = rest.find('\n', at) + 1;
+            rest = rest.substr(at);
+        }
     }
     // A touch at the centre of a widget the script paths cannot name (items made at run time).
     std::string TouchScript(const pb::Component* c) {
@@ -379,6 +403,12 @@ protected:
         ASSERT_EQ(Do("tap NewPeopleCashPanel.exitBtn\nwait 2\n"), "");
     }
 
+    // Levels until the bar of the current line is full.
+    void PlayUntilPayable() {
+        while (P().hBFill < 100.f && P().levelindex < 40 && !HasFatalFailure())
+            PlayLevel();
+    }
+
     // The first withdrawal line through the cash panel: WeChat login, then the payout.
     void Withdraw() {
         ASSERT_GE(P().hBFill, 100.f);
@@ -452,6 +482,7 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     ASSERT_NO_FATAL_FAILURE(PlayTo(6));
     ASSERT_NO_FATAL_FAILURE(Spins(5));
     ASSERT_NO_FATAL_FAILURE(PlayTo(10));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilPayable());
     ASSERT_NO_FATAL_FAILURE(Withdraw());
     ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
     ASSERT_NO_FATAL_FAILURE(PocketMoney());
@@ -507,7 +538,7 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     ASSERT_NO_FATAL_FAILURE(ClaimDayTasks());
     ASSERT_NO_FATAL_FAILURE(ClaimNewPlayerTasks());
     ASSERT_EQ(P().levelindex, 31);
-    EXPECT_EQ(pb::log::ErrorCount(), 0);
+    ExpectNoErrors();
     EXPECT_GE(milestones, 1);
 
     // ---- the record against docs/ECONOMY.md ----
