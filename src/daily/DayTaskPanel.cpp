@@ -40,6 +40,7 @@ void DayTaskPanel::DeclareFields(FieldBinder& b) {
     b.Bind("moneyNum", moneyNum);
     b.Bind("btnNums", btnNums);
     b.Bind("effect", effect);
+    b.BindMadeList("dayTaskItems", dayTaskItems);
     if (!btnNums) return;
     if (btnNums->childCount() != kMilestones)
         b.Fail("DayTaskPanel needs 6 milestone buttons, the layout has " + std::to_string(btnNums->childCount()));

@@ -126,6 +126,19 @@ public:
         Add(std::move(e));
     }
 
+    // A list the panel fills itself at run time (items made from a template), so scripts and the
+    // state dump reach its elements as they are then; the layout has no node for it.
+    template <typename T>
+    void BindMadeList(const std::string& name, std::vector<T*>& member) {
+        FieldEntry e;
+        e.name = name;
+        e.kind = FieldEntry::Kind::List;
+        e.count = [&member] { return member.size(); };
+        e.element = [&member](size_t k) { return k < member.size() ? uilayout_detail::ObjectOf(member[k]) : nullptr; };
+        e.item = [&member](size_t k) { return k < member.size() ? uilayout_detail::BindableOf(member[k]) : nullptr; };
+        Add(std::move(e));
+    }
+
     // A text asset named under the file's "assets".
     void BindText(const std::string& name, std::string& member);
 

@@ -68,3 +68,21 @@ TEST_F(GameRunTest, TheSoundSwitchesReachTheAudio) {
     PanelSeams().setPanel("YX", true);
     EXPECT_TRUE(audio->soundOn);
 }
+
+#include "ui/UIManager.h"
+
+// Items a panel makes at run time are reached by script paths too.
+TEST_F(GameRunTest, AScriptTapsAnItemOfAListThePanelMadeItself) {
+    auto script = dir.path() / "tasks.txt";
+    std::ofstream(script) << "wait 110\nwait 4s\ntap GamePanel.dayTaskBtn\nwait 2\n"
+                             "tap DayTaskPanel.dayTaskItems[0].goBtn\nwait 2\n";
+    auto o = Headless(dir);
+    o.host = "script";
+    o.scriptFile = script.string();
+    o.frames = -1;
+    GameRun run(o);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.RunHeadless(), 0);
+    auto popups = run.DumpState()["popups"];
+    EXPECT_NE(std::find(popups.begin(), popups.end(), "SignPanel"), popups.end()) << popups.dump();
+}
