@@ -4,4 +4,4 @@
 
 #include "maze/LevelData.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzLevelFile(data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return pb::maze::FuzzLevelFile(data, size); }
