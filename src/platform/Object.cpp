@@ -52,6 +52,15 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
     Vector3 wp = position(), ws = lossyScale();
     Quaternion wr = rotation();
+    auto notify = [this](bool before) {
+        for (size_t i = 0; i < go_->components_.size(); ++i) {
+            Component* c = go_->components_[i].get();
+            if (go_->IsRemoved(c)) continue;
+            if (before) c->OnBeforeTransformParentChanged();
+            else c->OnTransformParentChanged();
+        }
+    };
+    notify(true);
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -63,6 +72,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         SetRotation(wr);
         localScale_ = p ? SafeDiv(ws, p->lossyScale()) : ws;
     }
+    notify(false);
     go_->RefreshActive(!p || p->go_->activeInHierarchy());
 }
 

@@ -172,6 +172,9 @@ public:
     virtual void OnTriggerExit(Collider* other) {}
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnDestroy() {}
+    // Around a change of the object's parent (its own components only).
+    virtual void OnBeforeTransformParentChanged() {}
+    virtual void OnTransformParentChanged() {}
 
     // Calls fn after delay seconds of game time, then every rate seconds (rate <= 0: once).
     void Invoke(const std::string& name, float delay, std::function<void()> fn);

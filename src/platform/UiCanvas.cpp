@@ -20,16 +20,6 @@ void Canvas::UpdateScale() {
     Vector2 screen = engine().input().screenSize();
     auto* rt = gameObject()->GetComponent<RectTransform>();
     if (!rt) rt = gameObject()->AddComponent<RectTransform>();
-    // Remember the children's anchored positions, parents first, to put them back after.
-    std::vector<std::pair<RectTransform*, Vector2>> kept;
-    std::function<void(Transform*)> collect = [&](Transform* t) {
-        for (Transform* ch : t->children()) {
-            if (auto* r = ch->gameObject()->GetComponent<RectTransform>()) kept.emplace_back(r, r->anchoredPosition());
-            collect(ch);
-        }
-    };
-    collect(&transform());
-
     screen_ = screen;
     float sw = referenceResolution.x > 0 ? screen.x / referenceResolution.x : 1;
     float sh = referenceResolution.y > 0 ? screen.y / referenceResolution.y : 1;
@@ -42,7 +32,6 @@ void Canvas::UpdateScale() {
     rt->SetSizeDelta(size_);
     transform().SetLocalPosition({screen.x / 2, screen.y / 2, 0});
     transform().SetLocalScale({scale_, scale_, 1});
-    for (auto& [r, ap] : kept) r->SetAnchoredPosition(ap);
 }
 
 void Canvas::ForEachInDrawOrder(const std::function<bool(GameObject*)>& visit) const {

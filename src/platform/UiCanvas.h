@@ -24,7 +24,7 @@ public:
 
     void Awake() override;
     void Update() override;
-    // Re-reads the screen size; children keep their anchored positions.
+    // Re-reads the screen size; children keep their anchored positions (their rectangles follow).
     void UpdateScale();
     float scaleFactor() const { return scale_; }
     Vector2 size() const { return size_; }  // in canvas units

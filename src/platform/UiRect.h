@@ -3,6 +3,10 @@
 // position (the pivot's offset from the anchor point). The object's local position is the stored
 // truth; the anchored position is read and written through it, so world moves and anchored moves
 // agree. A parent without a rectangle counts as an empty rectangle at its origin.
+//
+// Whenever a rectangle changes (its size, anchors or pivot, its parent's rectangle, or its
+// parent), the children keep their anchored positions: they are moved to follow it, and their
+// own children after them when their rectangles stretch with it.
 #include <array>
 
 #include "platform/Object.h"
@@ -27,7 +31,7 @@ public:
     // Changing anchors or pivot keeps the anchored position, as an editor does.
     void SetAnchors(Vector2 min, Vector2 max);
     void SetPivot(Vector2 p);
-    void SetSizeDelta(Vector2 s) { sizeDelta_ = s; }
+    void SetSizeDelta(Vector2 s);
     // Sets the size along the anchors' free extent (sizeDelta for unstretched anchors).
     void SetSize(Vector2 size);
 
@@ -45,8 +49,18 @@ public:
     // The parent's rectangle in the parent's local space (empty when it has none).
     Rect ParentRect() const;
 
+    void OnBeforeTransformParentChanged() override { beforeReparent_ = rect(); }
+    void OnTransformParentChanged() override { ChildrenFollow(beforeReparent_, rect()); }
+
 private:
-    Vector2 AnchorReference() const;
+    Vector2 AnchorReference() const { return AnchorReferenceIn(ParentRect()); }
+    Vector2 AnchorReferenceIn(const Rect& parent) const;
+    Rect RectIn(const Rect& parent) const;
+    // The children follow this rectangle from `before` to `after`.
+    void ChildrenFollow(const Rect& before, const Rect& after);
+    // Keeps the anchored position while the parent's rectangle goes from `before` to `after`.
+    void FollowParent(const Rect& before, const Rect& after);
+    Rect beforeReparent_{};
     Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
 };

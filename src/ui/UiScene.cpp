@@ -125,13 +125,18 @@ UiSceneResult BuildUiScene(const std::string& sceneFile) {
         if (auto* rt = RectOf(&ui->transform())) rt->SetAnchoredPosition(rt->anchoredPosition());
         uiRoot->m_AllUIs.push_back(ui);
     }
-    // Overlays draw above every panel and stay active.
-    for (const std::string& cls : names("overlays")) {
+    // Overlays stay active. "overlays" draw above every panel; "underPopups" above the normal
+    // and fixed panels but under the pop-up ones (a hint over the game must not cover a dialog).
+    auto overlay = [&](const std::string& cls, int siblingIndex) {
         std::string file = "ui/" + cls + ".json";
         LayoutResult r = UiLayout::Build(file, &canvas->transform());
         for (auto& e : r.errors) res.errors.push_back(e);
-        if (r.ok()) r.root->SetActive(true);
-    }
+        if (!r.ok()) return;
+        if (siblingIndex >= 0) r.root->transform().SetSiblingIndex(siblingIndex);
+        r.root->SetActive(true);
+    };
+    for (const std::string& cls : names("underPopups")) overlay(cls, popup->GetSiblingIndex());
+    for (const std::string& cls : names("overlays")) overlay(cls, -1);
     rootGo->SetActive(true);
     res.uiRoot = uiRoot;
     return res;

@@ -1,8 +1,9 @@
 #pragma once
 // Builds the interface of the game scene from assets/ui/: the canvas with its layer roots and
 // input pass, every panel listed in ui/scene.json from its own layout (ui/<Class>.json) under the
-// root of its kind, the overlays (the reward flight), and the UIRoot that registers the panels
-// and shows the loading panel.
+// root of its kind, the overlays (the reward flight above everything; "underPopups" ones, such
+// as the finger guide, between the game screen and the pop-up panels), and the UIRoot that
+// registers the panels and shows the loading panel.
 //
 // Adding a panel: write its class (a UIBase with DeclareFields), register it with
 // UiComponents::Register<T>() beside the others of its subsystem, write ui/<Class>.json with

@@ -3,7 +3,9 @@
 
 #include "UiFixture.h"
 #include "ui/GoldAni.h"
+#include "rewards/GamePanel.h"
 #include "ui/SetPanel.h"
+#include "withdrawal/WithdrawalPanels.h"
 
 using namespace pb;
 using nlohmann::json;
@@ -137,4 +139,24 @@ TEST_F(LayoutTest, APanelLayoutWithoutOneOfItsFieldsIsAStartError) {
     // An unreadable file names itself.
     LayoutResult missing = UiLayout::Build("ui/NoSuchPanel.json", nullptr);
     EXPECT_TRUE(Has(missing, "ui/NoSuchPanel.json: cannot be read"));
+}
+
+// The finger guide sits over the game screen but under every pop-up panel.
+TEST_F(UiTest, TheGameScenesGuideDrawsBetweenTheGameScreenAndThePopUps) {
+    RegisterGameScreenComponents();
+    withdrawal::RegisterComponents();
+    UiSceneResult r = BuildUiScene("ui/game_scene.json");
+    ASSERT_NE(r.canvas, nullptr);
+    auto& m = UIManager::Instance();
+    Transform* guide = r.canvas->transform().Find("Guide");
+    ASSERT_NE(guide, nullptr);
+    const Transform* popups = m.popupRoot;
+    ASSERT_NE(popups, nullptr);
+    EXPECT_LT(guide->GetSiblingIndex(), popups->GetSiblingIndex());
+    EXPECT_GT(guide->GetSiblingIndex(), m.normalRoot->GetSiblingIndex());
+    EXPECT_GT(guide->GetSiblingIndex(), m.fixedRoot->GetSiblingIndex());
+    // The coin flight still draws above everything.
+    Transform* flight = r.canvas->transform().Find("GoldAni");
+    ASSERT_NE(flight, nullptr);
+    EXPECT_GT(flight->GetSiblingIndex(), popups->GetSiblingIndex());
 }

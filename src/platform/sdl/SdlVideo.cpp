@@ -361,17 +361,14 @@ Vector2 Video::MeasureText(const std::string& s, int px) {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Video::DrawText(const std::string& s, float x, float y, float w, float h, int px, Color c, int hAlign,
-                     int vAlign) {
-    if (s.empty()) return;
-    SDL_Color sc = ToSdl(c);
-    if (sc.a == 0) return;
-    Uint8 alpha = sc.a;
-    sc.a = 255;
+const Video::CachedText* Video::TextPicture(const std::string& s, float w, float h, int px, SDL_Color sc, int hAlign) {
     // The wrap width shapes the picture, so it is part of the key; alpha is applied per draw so
     // that a fade does not fill the cache with one picture per step.
     int wrap = static_cast<int>(std::max(1.f, std::round(w)));
-    std::string key = fmt::format("{}|{}|{},{},{}|{}", px, wrap, sc.r, sc.g, sc.b, s);
+    TTF_Font* font = FontAt(px);
+    int lineH = TTF_FontHeight(font), skip = std::max(1, TTF_FontLineSkip(font));
+    bool oneLine = h < static_cast<float>(lineH + skip) - 0.5f;
+    std::string key = fmt::format("{}|{}|{}|{}|{},{},{}|{}", px, wrap, hAlign, oneLine ? 1 : 0, sc.r, sc.g, sc.b, s);
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
         if (textCache_.size() >= kTextCacheMax) {
@@ -384,22 +381,71 @@ void Video::DrawText(const std::string& s, float x, float y, float w, float h, i
                 textCache_.erase(order[i].second);
             }
         }
-        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(FontAt(px), s.c_str(), sc, static_cast<Uint32>(wrap));
-        if (!surf) return;
+        // Each wrapped line is aligned like the text itself.
+        TTF_SetFontWrappedAlign(font, hAlign < 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                      : hAlign == 0 ? TTF_WRAPPED_ALIGN_CENTER
+                                                    : TTF_WRAPPED_ALIGN_RIGHT);
+        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), sc, static_cast<Uint32>(wrap));
+        if (!surf) return nullptr;
         CachedText t;
         t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
         t.w = surf->w;
         t.h = surf->h;
+        // Lines that do not fit a one-line box would spill over its neighbours.
+        t.shownH = oneLine ? std::min(t.h, lineH) : t.h;
         SDL_FreeSurface(surf);
-        if (!t.tex) return;
+        if (!t.tex) return nullptr;
         it = textCache_.emplace(key, t).first;
     }
     it->second.lastUse = ++useCounter_;
-    float tx = hAlign < 0 ? x : (hAlign == 0 ? x + (w - it->second.w) / 2 : x + w - it->second.w);
-    float ty = vAlign < 0 ? y : (vAlign == 0 ? y + (h - it->second.h) / 2 : y + h - it->second.h);
-    SDL_FRect dst{tx, ty, static_cast<float>(it->second.w), static_cast<float>(it->second.h)};
-    SDL_SetTextureAlphaMod(it->second.tex, alpha);
-    SDL_RenderCopyF(renderer_, it->second.tex, nullptr, &dst);
+    return &it->second;
+}
+
+namespace {
+// Where a picture of tw x th goes in a box of w x h: its top-left corner from the box's.
+SDL_FPoint Placed(float w, float h, float tw, float th, int hAlign, int vAlign) {
+    float tx = hAlign < 0 ? 0 : (hAlign == 0 ? (w - tw) / 2 : w - tw);
+    float ty = vAlign < 0 ? 0 : (vAlign == 0 ? (h - th) / 2 : h - th);
+    return {tx, ty};
+}
+}  // namespace
+
+void Video::DrawText(const std::string& s, float x, float y, float w, float h, int px, Color c, int hAlign,
+                     int vAlign) {
+    if (s.empty()) return;
+    SDL_Color sc = ToSdl(c);
+    if (sc.a == 0) return;
+    Uint8 alpha = sc.a;
+    sc.a = 255;
+    const CachedText* t = TextPicture(s, w, h, px, sc, hAlign);
+    if (!t) return;
+    float tw = static_cast<float>(t->w), th = static_cast<float>(t->shownH);
+    SDL_FPoint at = Placed(w, h, tw, th, hAlign, vAlign);
+    SDL_Rect src{0, 0, t->w, t->shownH};
+    SDL_FRect dst{x + at.x, y + at.y, tw, th};
+    SDL_SetTextureAlphaMod(t->tex, alpha);
+    SDL_RenderCopyF(renderer_, t->tex, &src, &dst);
+}
+
+void Video::DrawTextRotated(const std::string& s, float cx, float cy, float w, float h, int px, Color c, int hAlign,
+                            int vAlign, float degrees) {
+    if (s.empty()) return;
+    SDL_Color sc = ToSdl(c);
+    if (sc.a == 0) return;
+    Uint8 alpha = sc.a;
+    sc.a = 255;
+    const CachedText* t = TextPicture(s, w, h, px, sc, hAlign);
+    if (!t) return;
+    float tw = static_cast<float>(t->w), th = static_cast<float>(t->shownH);
+    SDL_FPoint at = Placed(w, h, tw, th, hAlign, vAlign);
+    // The picture's centre relative to the box's, turned with the box.
+    float ox = at.x + tw / 2 - w / 2, oy = at.y + th / 2 - h / 2;
+    float a = degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+    float px0 = cx + ox * cs - oy * sn, py0 = cy + ox * sn + oy * cs;
+    SDL_Rect src{0, 0, t->w, t->shownH};
+    SDL_FRect dst{px0 - tw / 2, py0 - th / 2, tw, th};
+    SDL_SetTextureAlphaMod(t->tex, alpha);
+    SDL_RenderCopyExF(renderer_, t->tex, &src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
 }
 
 void Video::Present() {

@@ -55,9 +55,14 @@ public:
     // renderer's clip rectangle. The software rasteriser tests every pixel of a triangle's
     // bounding box, which costs several times more for the room's slanted quads.
     void FillConvex(const Vector2* pts, int count, Color c);
-    // Text in the CJK font; align -1 left, 0 centre, 1 right, about (x, y) as the box's anchor.
+    // Text in the CJK font, wrapped at the box's width, each line aligned (-1 left, 0 centre,
+    // 1 right) in the box (x, y, w, h; top-left corner); vertically -1 top, 0 middle, 1 bottom.
+    // A box with room for one line only shows the first line.
     void DrawText(const std::string& utf8, float x, float y, float w, float h, int pixelSize, Color c, int hAlign,
                   int vAlign);
+    // The same in a box of w x h centred at (cx, cy), turned by `degrees` clockwise on screen.
+    void DrawTextRotated(const std::string& utf8, float cx, float cy, float w, float h, int pixelSize, Color c,
+                         int hAlign, int vAlign, float degrees);
     Vector2 MeasureText(const std::string& utf8, int pixelSize);
     void Present();
     // Writes what the renderer holds to a PNG file.
@@ -84,8 +89,11 @@ private:
     struct CachedText {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        int shownH = 0;  // the rows shown: all, or the first line's when only one fits
         uint64_t lastUse = 0;
     };
+    // The picture of a text laid out in a box, from the cache or made; null when it cannot be.
+    const CachedText* TextPicture(const std::string& utf8, float w, float h, int px, SDL_Color c, int hAlign);
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     SDL_Renderer* renderer_ = nullptr;

@@ -333,14 +333,28 @@ void UiRenderer::DrawText(Video& v, const Text& t, float sx, float sy, int scree
     if (!rt) return;
     float alpha = t.DrawAlpha();
     if (alpha <= 0.002f) return;
-    PixRect b = QuadOf(*rt, sx, sy, screenH).Bounds();
+    Quad q = QuadOf(*rt, sx, sy, screenH);
     float scale = std::fabs(t.transform().lossyScale().y) * sy;
     int px = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * scale));
-    if (px < 4 || b.w < 1) return;
+    // The box's own width and height, whatever way it is turned.
+    Vector2 across = q.lr - q.ll, up = q.ul - q.ll;
+    float w = across.Magnitude(), h = up.Magnitude();
+    if (px < 4 || w < 1) return;
     int a = static_cast<int>(t.alignment);
     int col = a % 3, row = a / 3;
     ++texts_;
-    v.DrawText(t.text, b.x, b.y, b.w, b.h, px, WithAlpha(t.color, alpha), col - 1, row - 1);
+    Color c = WithAlpha(t.color, alpha);
+    bool upright = q.axisAligned() && across.x > 0 && up.y < 0;
+    if (upright) {
+        PixRect b = q.Bounds();
+        v.DrawText(t.text, b.x, b.y, b.w, b.h, px, c, col - 1, row - 1);
+        return;
+    }
+    // Turned: drawn in its own box about its centre (screen y points down, so the angle from
+    // the box's lower edge is clockwise).
+    Vector2 centre = (q.ll + q.ur) * 0.5f;
+    float degrees = std::atan2(across.y, across.x) * kRad2Deg;
+    v.DrawTextRotated(t.text, centre.x, centre.y, w, h, px, c, col - 1, row - 1, degrees);
 }
 
 void UiRenderer::DrawHostOverlays(Video& v) {
