@@ -8,7 +8,7 @@
 #include "maze/LevelTemplates.h"
 #include "maze/Look.h"
 #include "maze/RobotController.h"
-#include "maze/SpecilalObstacle.h"
+#include "maze/HoppingObstacle.h"
 #include "maze/Tile.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"

@@ -6,7 +6,7 @@
 #include "maze/LevelsManager.h"
 #include "maze/MazeMotion.h"
 #include "maze/MazeSeams.h"
-#include "maze/SpecilalObstacle.h"
+#include "maze/HoppingObstacle.h"
 #include "platform/Engine.h"
 
 namespace pb::maze {

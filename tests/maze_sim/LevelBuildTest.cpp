@@ -11,7 +11,7 @@
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
 #include "maze/RobotController.h"
-#include "maze/SpecilalObstacle.h"
+#include "maze/HoppingObstacle.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"

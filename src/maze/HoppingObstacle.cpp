@@ -1,4 +1,4 @@
-#include "maze/SpecilalObstacle.h"
+#include "maze/HoppingObstacle.h"
 
 #include <algorithm>
 
