@@ -122,66 +122,44 @@ bool TimerSystem::Run(Task& t) {
     return false;
 }
 
-void TimerSystem::Update() {
-    // Time tasks.
-    for (auto& t : tempTaskTimeList) taskTimeList.push_back(std::move(t));
-    tempTaskTimeList.clear();
-    for (size_t i = 0; i < taskTimeList.size();) {
-        PETimeTask& t = taskTimeList[i];
-        if (NowMs(t.isRealtime) < t.destTime) {
+template <typename Task, typename Due, typename Advance>
+void TimerSystem::RunDue(std::vector<Task>& list, std::vector<Task>& pending, Due due, Advance advance) {
+    for (auto& t : pending) list.push_back(std::move(t));
+    pending.clear();
+    for (size_t i = 0; i < list.size();) {
+        if (!due(list[i])) {
             ++i;
             continue;
         }
-        int32_t id = t.id;
-        bool finished = Run(t);
+        int32_t id = list[i].id;
+        bool finished = Run(list[i]);
         // The callback may have deleted or replaced tasks: find this one again by identifier.
-        auto it = std::find_if(taskTimeList.begin(), taskTimeList.end(), [id](const PETimeTask& x) { return x.id == id; });
-        if (it == taskTimeList.end()) continue;  // deleted from inside its callback
-        i = static_cast<size_t>(it - taskTimeList.begin());
+        auto it = std::find_if(list.begin(), list.end(), [id](const Task& x) { return x.id == id; });
+        if (it == list.end()) continue;  // deleted from inside its callback
+        i = static_cast<size_t>(it - list.begin());
         if (!finished) {
             if (it->count == 1) {
                 finished = true;
             } else {
                 if (it->count != 0) --it->count;
-                it->destTime += it->dest;
+                advance(*it);
             }
         }
         if (finished) {
             tempTidList.push_back(id);
-            taskTimeList.erase(it);
+            list.erase(it);
         } else {
             ++i;
         }
     }
-    // Frame tasks.
-    for (auto& t : tempTaskFrameList) taskFrameList.push_back(std::move(t));
-    tempTaskFrameList.clear();
-    for (size_t i = 0; i < taskFrameList.size();) {
-        PEFrameTask& t = taskFrameList[i];
-        if (FrameNow() < t.destFrame) {
-            ++i;
-            continue;
-        }
-        int32_t id = t.id;
-        bool finished = Run(t);
-        auto it = std::find_if(taskFrameList.begin(), taskFrameList.end(), [id](const PEFrameTask& x) { return x.id == id; });
-        if (it == taskFrameList.end()) continue;
-        i = static_cast<size_t>(it - taskFrameList.begin());
-        if (!finished) {
-            if (it->count == 1) {
-                finished = true;
-            } else {
-                if (it->count != 0) --it->count;
-                it->destFrame += it->dest;
-            }
-        }
-        if (finished) {
-            tempTidList.push_back(id);
-            taskFrameList.erase(it);
-        } else {
-            ++i;
-        }
-    }
+}
+
+void TimerSystem::Update() {
+    // Time tasks on their own clock, then frame tasks on the frame count.
+    RunDue(taskTimeList, tempTaskTimeList, [this](const PETimeTask& t) { return NowMs(t.isRealtime) >= t.destTime; },
+           [](PETimeTask& t) { t.destTime += t.dest; });
+    RunDue(taskFrameList, tempTaskFrameList, [this](const PEFrameTask& t) { return FrameNow() >= t.destFrame; },
+           [](PEFrameTask& t) { t.destFrame += t.dest; });
     if (!tempTidList.empty()) {
         for (int32_t id : tempTidList) tidList.erase(std::remove(tidList.begin(), tidList.end(), id), tidList.end());
         tempTidList.clear();

@@ -60,6 +60,9 @@ private:
     // True when the task is finished.
     template <typename Task>
     bool Run(Task& t);
+    // Moves the pending tasks in, then runs those due in list order and advances or drops them.
+    template <typename Task, typename Due, typename Advance>
+    void RunDue(std::vector<Task>& list, std::vector<Task>& pending, Due due, Advance advance);
 
     std::mutex lock_;
     int32_t tid = 0;
