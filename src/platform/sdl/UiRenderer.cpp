@@ -146,7 +146,14 @@ std::vector<const SimHostOverlay*> DrawOrder(const SimHostTransport& sim, int w,
 bool DrawCodeSprite(Video& v, std::string_view path, const PixRect& r, Color c) {
     std::string name = Lower(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
     std::string full = Lower(path);
-    if (Has(name, "later") || Has(name, "lock")) {
+    if (Has(full, "levelindex")) {
+        // The level badges carry their number as a text on top: plain discs, by state.
+        Color disc = Has(name, "now")      ? Color::Rgb255(246, 142, 40)
+                     : Has(name, "before") ? Color::Rgb255(250, 200, 90)
+                                           : Color::Rgb255(196, 186, 174);
+        Disc(v, r, 0.9f, Tint(disc, c));
+        if (Has(name, "now")) Disc(v, r, 0.62f, Tint(Color::Rgb255(255, 236, 200), c));
+    } else if (Has(name, "later") || Has(name, "lock")) {
         Disc(v, r, 0.9f, Tint(Color::Rgb255(170, 170, 170), c));
         PixRect b{r.x + r.w * 0.36f, r.y + r.h * 0.46f, r.w * 0.28f, r.h * 0.22f};
         v.FillRect(b.x, b.y, b.w, b.h, Tint(Color::White(), c));
