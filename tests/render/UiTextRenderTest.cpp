@@ -8,6 +8,7 @@
 #include "RenderFixture.h"
 #include "platform/UiCanvas.h"
 #include "support/GameFixture.h"
+#include "ui/UiLayout.h"
 
 using namespace pb;
 using namespace render_test;
@@ -183,4 +184,33 @@ TEST_F(WidgetRender, WrappedTextsCentreEveryLineAndOneLineBoxesKeepToTheirLine) 
         EXPECT_NEAR(band.cx(), 360, 3.f);
     }
     EXPECT_GE(rows, 2);
+}
+
+// A panel built on its own and then put under the canvas, as the scene builds them: its labels
+// are drawn on their boxes wherever those are anchored.
+TEST_F(WidgetRender, APanelsLabelsAreDrawnOnTheirBoxesAfterThePanelIsPlaced) {
+    const char* layout = R"({"root": {"name": "Panel", "rect": {"anchor": "stretch"}, "children": [
+        {"name": "tl", "type": "text", "text": "提现记录", "fontSize": 24, "textColor": "#202020",
+         "rect": {"anchor": "top-left", "pos": [110, -90], "size": [140, 50]}},
+        {"name": "b", "type": "text", "text": "3%", "fontSize": 30, "textColor": "#202020",
+         "rect": {"anchor": "bottom", "pos": [0, 210], "size": [400, 44]}},
+        {"name": "r", "type": "text", "text": "0.00%", "fontSize": 26, "textColor": "#202020",
+         "rect": {"anchor": "right", "pos": [-100, 0], "size": [120, 40]}}]}})";
+    LayoutResult r = UiLayout::BuildJson(nlohmann::json::parse(layout), "ui/Test.json", nullptr);
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    r.root->transform().SetParent(&canvas_->transform(), false);
+    r.root->SetActive(true);
+    Pixels p = Draw();
+    struct Box {
+        const char* name;
+        float cx, cy, w, h;  // top-left origin
+    };
+    for (const Box& b : {Box{"tl", 110, 90, 140, 50}, Box{"b", 360, 1280 - 210, 400, 44}, Box{"r", 620, 640, 120, 40}}) {
+        SCOPED_TRACE(b.name);
+        Ink k = InkIn(p, static_cast<int>(b.cx - b.w), static_cast<int>(b.cy - b.h), static_cast<int>(b.w * 2),
+                      static_cast<int>(b.h * 2), kBg);
+        ASSERT_GT(k.count, 20);
+        EXPECT_NEAR(k.cx(), b.cx, 3.f);
+        EXPECT_NEAR(k.cy(), b.cy, 4.f);
+    }
 }
