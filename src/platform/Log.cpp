@@ -8,10 +8,18 @@
 
 namespace pb::log {
 namespace {
-std::mutex g_mu;
-std::vector<Line> g_captured;
-int g_errors = 0;
-std::shared_ptr<spdlog::logger> g_logger;
+// The log outlives every other object of the process: threads and destructors that run during
+// exit (an X error handler calling exit(), the time server stopping) may still write a line.
+struct LogState {
+    std::mutex mu;
+    std::vector<Line> captured;
+    int errors = 0;
+    std::shared_ptr<spdlog::logger> logger;
+};
+LogState& L() {
+    static LogState* s = new LogState();
+    return *s;
+}
 constexpr size_t kCaptureMax = 20000;  // a long run keeps the newest lines only
 
 spdlog::level::level_enum ToSpd(Level l) {
@@ -24,7 +32,7 @@ spdlog::level::level_enum ToSpd(Level l) {
 }  // namespace
 
 void Init(const std::string& filePath, bool console) {
-    std::lock_guard lk(g_mu);
+    std::lock_guard lk(L().mu);
     std::vector<spdlog::sink_ptr> sinks;
     if (console) {
         auto c = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -37,44 +45,44 @@ void Init(const std::string& filePath, bool console) {
             fmt::print(stderr, "log: cannot open {}: {}\n", filePath, e.what());
         }
     }
-    g_logger = std::make_shared<spdlog::logger>("paintbot", sinks.begin(), sinks.end());
-    g_logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
-    g_logger->set_level(spdlog::level::info);
-    g_logger->flush_on(spdlog::level::warn);
+    L().logger = std::make_shared<spdlog::logger>("paintbot", sinks.begin(), sinks.end());
+    L().logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+    L().logger->set_level(spdlog::level::info);
+    L().logger->flush_on(spdlog::level::warn);
 }
 
 void Shutdown() {
-    std::lock_guard lk(g_mu);
-    if (g_logger) g_logger->flush();
-    g_logger.reset();
+    std::lock_guard lk(L().mu);
+    if (L().logger) L().logger->flush();
+    L().logger.reset();
 }
 
 void Write(Level level, std::string_view text) {
-    std::lock_guard lk(g_mu);
-    if (level == Level::Error) ++g_errors;
-    if (g_captured.size() >= kCaptureMax) g_captured.erase(g_captured.begin(), g_captured.begin() + kCaptureMax / 2);
-    g_captured.push_back({level, std::string(text)});
-    if (g_logger) g_logger->log(ToSpd(level), "{}", text);
+    std::lock_guard lk(L().mu);
+    if (level == Level::Error) ++L().errors;
+    if (L().captured.size() >= kCaptureMax) L().captured.erase(L().captured.begin(), L().captured.begin() + kCaptureMax / 2);
+    L().captured.push_back({level, std::string(text)});
+    if (L().logger) L().logger->log(ToSpd(level), "{}", text);
 }
 
-const std::vector<Line>& Captured() { return g_captured; }
+const std::vector<Line>& Captured() { return L().captured; }
 
 void ClearCaptured() {
-    std::lock_guard lk(g_mu);
-    g_captured.clear();
-    g_errors = 0;
+    std::lock_guard lk(L().mu);
+    L().captured.clear();
+    L().errors = 0;
 }
 
 bool Contains(std::string_view needle, Level atLeast) {
-    std::lock_guard lk(g_mu);
-    for (const auto& l : g_captured)
+    std::lock_guard lk(L().mu);
+    for (const auto& l : L().captured)
         if (static_cast<int>(l.level) >= static_cast<int>(atLeast) && l.text.find(needle) != std::string::npos) return true;
     return false;
 }
 
 int ErrorCount() {
-    std::lock_guard lk(g_mu);
-    return g_errors;
+    std::lock_guard lk(L().mu);
+    return L().errors;
 }
 
 }  // namespace pb::log
