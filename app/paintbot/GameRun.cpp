@@ -67,7 +67,7 @@ int GameRun::RunHeadless() {
 #ifdef PAINTBOT_HAVE_SDL
 int GameRun::RunWindowed() {
     std::string error;
-    auto video = pb::sdl::Video::Create(true, 405, 720, "涂色机器人", error);
+    auto video = pb::sdl::Video::Create(true, 405, 720, "涂涂机器人", error);
     if (!video) {
         fmt::print(stderr, "paintbot: cannot open a window: {}\n", error);
         return 1;

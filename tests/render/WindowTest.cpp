@@ -57,7 +57,7 @@ TEST(WindowChild, PlaysInAWindow) {
     testing_support::ResetGameWorld();
     paths::SetAssetsDir(PAINTBOT_TEST_ASSETS);
     std::string error;
-    auto video = sdl::Video::Create(true, 405, 720, "涂色机器人", error);
+    auto video = sdl::Video::Create(true, 405, 720, "涂涂机器人", error);
     ASSERT_TRUE(video) << error;
     maze::LevelSimulation sim;
     auto level = ShippedLevel(LargestShippedLevel());
