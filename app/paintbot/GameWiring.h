@@ -19,6 +19,8 @@ void WireWithdrawal();
 // The sound switches follow the record; toasts go to the screen (GameWiringDevice.cpp).
 void WireDevice();
 void ApplySoundSettings();
+// Empties everything a run keeps process-wide (GameReset.cpp).
+void ResetProcessWorld();
 // Headless frames (and the script, when there is one); returns the exit code.
 int RunWiredHeadless(GameRun& run);
 #ifdef PAINTBOT_HAVE_SDL

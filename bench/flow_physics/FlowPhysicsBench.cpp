@@ -2,6 +2,7 @@
 // by the default seams, as `paintbot --headless --script -` plays them. Wall time, with the
 // data folder on the system's temporary folder (every record save is a durable write) and, where
 // there is one, in memory (/dev/shm), which leaves the game's own cost.
+#include "GameWiring.h"
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -24,19 +25,6 @@
 
 namespace {
 
-// Everything a run keeps process-wide, emptied so the next run starts like a new process.
-void ResetWorld() {
-    singletons::ResetAll();
-    ResetGameSeams();
-    ResetDailySeams();
-    HostSeams::Reset();
-    pb::maze::ResetSeams();
-    pb::host::ResetForTests();
-    GameClock::ResetForTests();
-    EventSystem::ResetForTests();
-    pb::mainthread::Clear();
-    pb::Resources::ResetForTests();
-}
 
 std::string Script(int levels) {
     std::string s = "wait 110\n";
@@ -69,7 +57,7 @@ void Play30(benchmark::State& state, const std::filesystem::path& base) {
             }
             reached = GameData::Instance().PlayerInfo().levelindex;
         }
-        ResetWorld();
+        ResetProcessWorld();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -1,5 +1,7 @@
 #include "support/GameFixture.h"
 
+#include "GameWiring.h"
+
 #include "core/EventSystem.h"
 #include "core/GameSeams.h"
 #include "daily/DailySeams.h"
@@ -17,18 +19,7 @@
 
 namespace testing_support {
 
-void ResetGameWorld() {
-    singletons::ResetAll();
-    ResetGameSeams();
-    ResetDailySeams();
-    HostSeams::Reset();
-    pb::maze::ResetSeams();
-    pb::host::ResetForTests();
-    GameClock::ResetForTests();
-    EventSystem::ResetForTests();
-    pb::mainthread::Clear();
-    pb::Resources::ResetForTests();
-}
+void ResetGameWorld() { ResetProcessWorld(); }
 
 void GameFixture::SetUp() {
     ResetGameWorld();
