@@ -121,6 +121,7 @@ void Engine::DestroyNow(GameObject* go) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
         go->transform().parent_ = nullptr;
+        ++go->transform().version_;
     }
     // Freed at the end of the frame: loops of this frame may still hold the pointer.
     alive_.erase(go);
@@ -449,9 +450,11 @@ GameObject::GameObject(Engine* engine, std::string n, uint64_t id)
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks) {
     Component* raw = c.get();
     raw->go_ = this;
+    raw->triggerHooks_ = triggerHooks;
+    triggerHooks_ |= triggerHooks;
     components_.push_back(std::move(c));
     raw->InternalCreated();
     if (!raw->removed_ && !destroyed_) engine_->Register(raw);

@@ -26,12 +26,14 @@ Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(l
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++version_;
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+    ++version_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -66,11 +68,13 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = p;
+    ++version_;
     if (p) p->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         localScale_ = p ? SafeDiv(ws, p->lossyScale()) : ws;
+        ++version_;
     }
     notify(false);
     go_->RefreshActive(!p || p->go_->activeInHierarchy());

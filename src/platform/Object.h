@@ -17,19 +17,27 @@ class Component;
 class Collider;
 class Engine;
 
+// Trigger hooks, as bits.
+inline constexpr uint8_t kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4;
+template <typename T>
+constexpr uint8_t TriggerHooksOf();
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : go_(owner) {}
     GameObject* gameObject() const { return go_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p, ++version_; }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q, ++version_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) { localScale_ = s, ++version_; }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), ++version_; }
+    // Goes up whenever the local numbers or the parent are set (even to what they were), so
+    // a watcher can tell "maybe moved" from "certainly not" without comparing the numbers.
+    uint32_t version() const { return version_; }
 
     Vector3 position() const;
     void SetPosition(Vector3 world);
@@ -70,6 +78,7 @@ private:
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    uint32_t version_ = 0;
 };
 
 class GameObject {
@@ -101,7 +110,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
+        Attach(std::move(c), TriggerHooksOf<T>());
         return raw;
     }
     template <typename T>
@@ -128,12 +137,15 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Trigger hooks (kTriggerEnter | kTriggerStay | kTriggerExit) some component of this object
+    // has ever had; the physics step passes over objects without the one it is calling.
+    uint8_t triggerHooks() const { return triggerHooks_; }
 
 private:
     friend class Engine;
     friend class Transform;
     friend class Component;
-    void Attach(std::unique_ptr<Component> c);
+    void Attach(std::unique_ptr<Component> c, uint8_t triggerHooks);
     bool IsRemoved(const Component* c) const;
     void RefreshActive(bool parentActive);
 
@@ -145,6 +157,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
+    uint8_t triggerHooks_ = 0;
 };
 
 // Behaviour on an object. The engine calls the hooks; every hook is optional.
@@ -159,6 +172,7 @@ public:
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy() && !removed_; }
     bool started() const { return started_; }
+    uint8_t triggerHooks() const { return triggerHooks_; }
 
     // Hooks, by their timing.
     virtual void Awake() {}               // when created (or first activated)
@@ -206,8 +220,19 @@ private:
     bool enabledCalled_ = false;
     bool started_ = false;
     bool removed_ = false;
+    uint8_t triggerHooks_ = kTriggerEnter | kTriggerStay | kTriggerExit;
     std::vector<std::function<void()>> onRemoved_;
 };
+
+// Which trigger hooks T (or a class between it and Component) declares: a hook nobody overrides
+// is still Component's own member, so its pointer type names Component.
+template <typename T>
+constexpr uint8_t TriggerHooksOf() {
+    using Hook = void (Component::*)(Collider*);
+    return (std::is_same_v<decltype(&T::OnTriggerEnter), Hook> ? 0 : kTriggerEnter) |
+           (std::is_same_v<decltype(&T::OnTriggerStay), Hook> ? 0 : kTriggerStay) |
+           (std::is_same_v<decltype(&T::OnTriggerExit), Hook> ? 0 : kTriggerExit);
+}
 
 template <typename T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {

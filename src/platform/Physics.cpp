@@ -188,22 +188,20 @@ void PhysicsWorld::Snapshot(const Entry& e, Snap& out) const {
     c->Shape(out.shape);
     const Transform* t = &go->transform();
     out.parent = t->parent();
-    out.p = t->localPosition();
-    out.r = t->localRotation();
-    out.s = t->localScale();
+    out.version = t->version();
 }
 
 bool PhysicsWorld::AncestorsChanged(const Transform* t) {
     if (!t) return false;
     for (auto& [tr, changed] : memo_)
         if (tr == t) return changed;
-    Trs now{t->parent(), t->localPosition(), t->localRotation(), t->localScale()};
+    Trs now{t->parent(), t->version()};
     bool changed = true;
     bool known = false;
     for (auto& [tr, trs] : ancestors_)
         if (tr == t) {
             known = true;
-            changed = !(trs.parent == now.parent && trs.p == now.p && trs.r == now.r && trs.s == now.s);
+            changed = !(trs.parent == now.parent && trs.version == now.version);
             trs = now;
             break;
         }
@@ -214,9 +212,18 @@ bool PhysicsWorld::AncestorsChanged(const Transform* t) {
 }
 
 bool PhysicsWorld::Unchanged(const Entry& e) {
-    Snapshot(e, scratch_);
-    if (std::memcmp(&scratch_, &e.snap, sizeof scratch_) != 0) return false;
-    return !AncestorsChanged(e.c->transform().parent());
+    // Field by field, cheapest first: this runs for every collider every step.
+    const Snap& was = e.snap;
+    const Collider* c = e.c;
+    const GameObject* go = c->gameObject();
+    const Transform& t = go->transform();
+    if (!was.valid || was.version != t.version() || was.parent != t.parent() || was.layer != go->layer ||
+        was.trigger != (c->isTrigger ? 1 : 0) || was.active != (c->isActiveAndEnabled() && !go->destroyed() ? 1 : 0))
+        return false;
+    float shape[8] = {};
+    c->Shape(shape);
+    if (std::memcmp(shape, was.shape, sizeof shape) != 0) return false;
+    return !AncestorsChanged(t.parent());
 }
 
 bool PhysicsWorld::Validate(Entry& e) {
@@ -514,10 +521,12 @@ void PhysicsWorld::DropPairsOf(uint32_t slot, std::vector<uint64_t>* gone) {
 void PhysicsWorld::Deliver(uint32_t slot, uint32_t gen, uint32_t otherSlot, uint32_t otherGen, int kind) {
     if (!Alive(slot, gen) || !Alive(otherSlot, otherGen)) return;
     GameObject* go = entries_[slot].c->gameObject();
+    const uint8_t hook = kind == 0 ? kTriggerEnter : kind == 1 ? kTriggerStay : kTriggerExit;
+    if (!(go->triggerHooks() & hook)) return;
     for (size_t i = 0; i < go->components().size(); ++i) {
         if (!Alive(slot, gen) || !Alive(otherSlot, otherGen)) return;
         Component* comp = go->components()[i].get();
-        if (!comp->isActiveAndEnabled()) continue;
+        if (!(comp->triggerHooks() & hook) || !comp->isActiveAndEnabled()) continue;
         Collider* other = entries_[otherSlot].c;
         try {
             if (kind == 0) comp->OnTriggerEnter(other);

@@ -167,9 +167,7 @@ private:
     // Compared bytewise: always made with memset first, so padding compares too.
     struct Snap {
         const Transform* parent;
-        Vector3 p;
-        Quaternion r;
-        Vector3 s;
+        uint32_t version;  // of the collider's transform
         float shape[8];
         int32_t layer;
         uint8_t active, trigger, valid, pad;
@@ -217,16 +215,13 @@ private:
     std::vector<uint32_t> changedList_;
     std::vector<uint32_t> newSlots_;
     std::vector<uint64_t> gens_;
-    Snap scratch_{};
     std::vector<uint64_t> gone_, fresh_, enters_, exits_, stays_, merged_;
     bool dispatching_ = false;
     // Per pass: ancestors already checked, and whether they moved; kept: their last numbers.
     std::vector<std::pair<const Transform*, bool>> memo_;
     struct Trs {
         const Transform* parent;
-        Vector3 p;
-        Quaternion r;
-        Vector3 s;
+        uint32_t version;
     };
     std::vector<std::pair<const Transform*, Trs>> ancestors_;
 };

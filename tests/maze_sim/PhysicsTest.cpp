@@ -177,6 +177,45 @@ TEST_F(PhysicsTest, TriggerEnterStayExit) {
     EXPECT_EQ(world().pairCount(), 0u);
 }
 
+struct EnterCount : Component {
+    int n = 0;
+    void OnTriggerEnter(Collider*) override { ++n; }
+};
+struct StayCount : Component {
+    int n = 0;
+    void OnTriggerStay(Collider*) override { ++n; }
+};
+struct StayCountToo : StayCount {};  // the hook comes from its base
+
+TEST_F(PhysicsTest, HooksReachTheirComponentsWhenAddedLateInheritedOrMovedByAParent) {
+    auto* zone = Box("zone", {0, 0, 0}, {1, 1, 1}, true);
+    GameObject* holder = engine().CreateObject("holder");
+    auto* mover = Box("mover", {0.2f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    mover->transform().SetParent(&holder->transform());
+    auto* enters = zone->gameObject()->AddComponent<EnterCount>();
+    world().Step(0.02f);
+    EXPECT_EQ(enters->n, 1);
+    // Stay hooks added after the pair began, one of them inherited, on an object that had none.
+    auto* stays = mover->gameObject()->AddComponent<StayCount>();
+    auto* inherited = mover->gameObject()->AddComponent<StayCountToo>();
+    world().Step(0.02f);
+    EXPECT_EQ(stays->n, 1);
+    EXPECT_EQ(inherited->n, 1);
+    // Set again to where it is: still the same pair, no second enter.
+    mover->transform().SetLocalPosition(mover->transform().localPosition());
+    world().Step(0.02f);
+    EXPECT_EQ(enters->n, 1);
+    EXPECT_EQ(stays->n, 2);
+    // Only the parent moves: the child's box goes with it and the pair ends.
+    holder->transform().SetPosition({5, 0, 0});
+    world().Step(0.02f);
+    EXPECT_FALSE(world().AreTouching(zone, mover));
+    EXPECT_EQ(stays->n, 2);
+    holder->transform().SetPosition({0, 0, 0});
+    world().Step(0.02f);
+    EXPECT_EQ(enters->n, 2);
+}
+
 TEST_F(PhysicsTest, TheEngineStepRunsAfterFixedUpdateAndBodiesKeepFrozenAxes) {
     std::vector<std::string> log;
     auto* zone = Box("zone", {0, 0, 0}, {1, 1, 1}, true);
