@@ -75,31 +75,39 @@ int GameRun::RunWindowed() {
     if (auto audio = pb::sdl::SdlAudio::Create()) engine_->SetAudio(std::move(audio));
     ApplySoundSettings();
     engine_->input().SetScreenSize({static_cast<float>(video->width()), static_cast<float>(video->height())});
-    engine_->SetRenderer([this, v = video.get()] { RenderWired(*this, *v); });
-    Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!engine_->quitRequested()) {
-        if (!video->PumpEvents(*engine_)) break;
+    // Every frame the engine runs is shown, whoever runs it (the loop below or a script): drawn,
+    // presented, kept to the target frame rate without spinning, and the window's events read
+    // for the next one. Closing the window ends the run like the game's own quit.
+    Uint64 shown = SDL_GetPerformanceCounter();
+    engine_->SetRenderer([this, v = video.get(), &shown, freq] {
+        RenderWired(*this, *v);
+        v->Present();
+        int target = engine_->time().targetFrameRate > 0 ? engine_->time().targetFrameRate : 60;
+        double wait = 1.0 / target - static_cast<double>(SDL_GetPerformanceCounter() - shown) / freq;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        shown = SDL_GetPerformanceCounter();
+        if (!v->PumpEvents(*engine_)) engine_->Quit();
+    });
+    int code = 0;
+    if (!video->PumpEvents(*engine_)) engine_->Quit();
+    // A script plays first, in the window; when it ends without quitting, the player goes on.
+    if (auto scripted = RunWiredScript(*this)) code = *scripted;
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (code == 0 && !engine_->quitRequested()) {
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / freq);
         last = now;
         engine_->Frame(dt);
-        video->Present();
-        // Keep to the target frame rate without spinning.
-        int target = engine_->time().targetFrameRate > 0 ? engine_->time().targetFrameRate : 60;
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-        double wait = 1.0 / target - spent;
-        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }
-    int code = 0;
     if (!opts_.screenshot.empty()) {
         std::string err;
         if (!video->SaveScreenshot(opts_.screenshot, err)) {
             fmt::print(stderr, "paintbot: screenshot failed: {}\n", err);
-            code = 1;
+            code = code ? code : 1;
         }
     }
-    if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = 1;
+    if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
     engine_->SetRenderer(nullptr);
     // The teardown runs while the audio device is still open.
     engine_->Shutdown();

@@ -236,29 +236,35 @@ bool WireGame(GameRun& run) {
     return true;
 }
 
+std::optional<int> RunWiredScript(GameRun& run) {
+    const auto& o = run.options();
+    if (o.scriptFile.empty()) return std::nullopt;
+    ScriptRunner runner;
+    bool loaded = false;
+    if (o.scriptFile == "-") {
+        std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        loaded = runner.Load(text);
+    } else {
+        loaded = runner.LoadFile(o.scriptFile);
+    }
+    if (!loaded) {
+        fmt::print(stderr, "paintbot: {}\n", runner.loadResult().Describe());
+        return 2;
+    }
+    ScriptResult r = runner.Run();
+    if (!r.ok) {
+        fmt::print(stderr, "paintbot: {}: {}\n", o.scriptFile, r.Describe());
+        return r.exitCode();
+    }
+    return 0;
+}
+
 int RunWiredHeadless(GameRun& run) {
     auto& e = run.engine();
     const auto& o = run.options();
-    if (!o.scriptFile.empty()) {
-        ScriptRunner runner;
-        bool loaded = false;
-        if (o.scriptFile == "-") {
-            std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-            loaded = runner.Load(text);
-        } else {
-            loaded = runner.LoadFile(o.scriptFile);
-        }
-        if (!loaded) {
-            fmt::print(stderr, "paintbot: {}\n", runner.loadResult().Describe());
-            return 2;
-        }
-        ScriptResult r = runner.Run();
-        if (!r.ok) {
-            fmt::print(stderr, "paintbot: {}: {}\n", o.scriptFile, r.Describe());
-            return r.exitCode();
-        }
-        if (o.frames > 0 && !e.quitRequested()) e.RunFrames(o.frames);
-        return 0;
+    if (auto code = RunWiredScript(run)) {
+        if (*code == 0 && o.frames > 0 && !e.quitRequested()) e.RunFrames(o.frames);
+        return *code;
     }
     int frames = o.frames;
     if (frames < 0) frames = 600;

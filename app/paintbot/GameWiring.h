@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class GameRun;
@@ -21,6 +22,9 @@ void WireDevice();
 void ApplySoundSettings();
 // Empties everything a run keeps process-wide (GameReset.cpp).
 void ResetProcessWorld();
+// The run's --script, when it has one, on the current engine: nothing without a script,
+// otherwise the exit code (0 when it ran to its end or its quit).
+std::optional<int> RunWiredScript(GameRun& run);
 // Headless frames (and the script, when there is one); returns the exit code.
 int RunWiredHeadless(GameRun& run);
 #ifdef PAINTBOT_HAVE_SDL

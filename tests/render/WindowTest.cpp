@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +148,30 @@ TEST(Window, TheProgramOpensItsWindowUnderXvfbAndSavesItsLastFrameOnClose) {
     std::ifstream log(dir.path() / "data" / "paintbot.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("video: window 405x720 (x11)"), std::string::npos) << text << r.output;
+}
+
+TEST(Window, AScriptPlaysInTheWindowAndEndsAtItsQuitOrItsFailingLine) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir dir;
+    auto run = [&](const std::string& name, const std::string& script) {
+        std::ofstream(dir.path() / (name + ".txt")) << script;
+        return Shell("xvfb-run -a env " + std::string(kChildEnv) + " timeout -s KILL 60 " + Quote(PAINTBOT_GAME_EXE) +
+                     " --data-dir " + Quote((dir.path() / name).string()) + " --script " +
+                     Quote((dir.path() / (name + ".txt")).string()) + " --dump-state " +
+                     Quote((dir.path() / (name + ".json")).string()));
+    };
+    // Level 1 is won by one swipe up; the dump at quit shows it, drawn frame by frame.
+    Ran won = run("won", "wait 2s\nswipe up\nwait 30\nquit\n");
+    ASSERT_EQ(won.code, 0) << won.output;
+    std::ifstream in(dir.path() / "won.json");
+    auto dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << won.output;
+    EXPECT_EQ(dump["level"]["file"], 1);
+    EXPECT_EQ(dump["level"]["remaining"], 0);
+    EXPECT_GE(dump["frames"].get<int>(), 150);
+    Ran bad = run("bad", "wait 5\ntap NoSuchPanel.button\nquit\n");
+    EXPECT_EQ(bad.code, 1) << bad.output;
+    EXPECT_NE(bad.output.find("line 2"), std::string::npos) << bad.output;
 }
 
 TEST(Window, WithoutADisplayTheProgramSuggestsHeadless) {
