@@ -1,5 +1,8 @@
 // Bubble red envelopes and the quick red envelope with its ice bag, in the whole game.
 #include "RewardFixture.h"
+#include "platform/UiRect.h"
+#include "platform/UiWidgets.h"
+#include "rewards/GamePanel.h"
 #include "rewards/IcePanel.h"
 #include "rewards/QPControl.h"
 #include "rewards/QiPao.h"
@@ -42,6 +45,34 @@ TEST_F(RewardRun, BubblesAppearEveryTwoSecondsAllButTheLastAndAWinHidesThem) {
     EXPECT_EQ(shown(), "0110");  // the last child never shows
     Seconds(2.0f);  // bubble 1 set off at 3 s: 8 s across
     EXPECT_NEAR(Bubble(1)->t->position().x, zxX, std::abs(zxX - ysX) * 0.02f + 1.f);
+}
+
+TEST_F(RewardRun, NoBubbleFliesOverAButtonOfTheGameScreen) {
+    Start();
+    P().isNewPeople = false;
+    AtLevel(2);
+    Seconds(1.05f);
+    // The area a bubble can cover: its box swept from "ys" to "zx" at every height between them.
+    auto box = [](const pb::GameObject* g) {
+        auto c = pb::RectOf(g)->GetWorldCorners();
+        return pb::Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    };
+    pb::Rect bubble = box(Bubble(0)->qiPaoBtn->gameObject());
+    pb::Vector3 a = pb::engine().Find("ys")->transform().position(), b = pb::engine().Find("zx")->transform().position();
+    pb::Rect sweep{std::min(a.x, b.x) - bubble.width / 2, std::min(a.y, b.y) - bubble.height / 2,
+                   std::abs(a.x - b.x) + bubble.width, std::abs(a.y - b.y) + bubble.height};
+    auto* game = Panel<GamePanel>();
+    ASSERT_TRUE(On(game));
+    int buttons = 0;
+    for (pb::Button* btn : game->gameObject()->GetComponentsInChildren<pb::Button>()) {
+        if (btn->transform().IsChildOf(&Bubbles())) continue;
+        pb::Rect r = box(btn->gameObject());
+        ++buttons;
+        bool apart = r.x >= sweep.x + sweep.width || sweep.x >= r.x + r.width || r.y >= sweep.y + sweep.height ||
+                     sweep.y >= r.y + r.height;
+        EXPECT_TRUE(apart) << btn->gameObject()->name;
+    }
+    EXPECT_GE(buttons, 8);
 }
 
 TEST_F(RewardRun, ABubbleIsTakenOnceAndItsDoublePaysOnlyTheNewlyDrawnPair) {
