@@ -159,6 +159,7 @@ void YaSuiPanel::DeclareFields(FieldBinder& b) {
     b.Bind("cashFill", cashFill);
     b.Bind("levelIndex", levelIndex);
     b.Bind("TestBtn", TestBtn);
+    b.BindMadeList("slotItems", slotItems);
 }
 
 void YaSuiPanel::Awake() {
@@ -195,14 +196,6 @@ void YaSuiPanel::Hide() {
     AdControl::Instance().ShowBanner();
 }
 
-std::vector<YaSuiItem*> YaSuiPanel::Items() const {
-    std::vector<YaSuiItem*> out;
-    if (!content) return out;
-    for (pb::Transform* ch : content->children())
-        if (auto* item = ch->gameObject()->GetComponent<YaSuiItem>()) out.push_back(item);
-    return out;
-}
-
 void YaSuiPanel::CloneItem() {
     const auto& dic = StaticData::Instance().pinMoneyKeyDic;
     pinMoneyKeys.clear();
@@ -214,6 +207,7 @@ void YaSuiPanel::CloneItem() {
         }
         pinMoneyKeys.push_back(it->second);
     }
+    slotItems.clear();
     for (int k = 0; k < kSlots; ++k) {
         pb::GameObject* go = pb::Resources::Instantiate(YaSuiItem::kTemplate, content);
         if (!go || !go->GetComponent<YaSuiItem>()) {
@@ -221,6 +215,7 @@ void YaSuiPanel::CloneItem() {
             break;
         }
         go->GetComponent<YaSuiItem>()->ysIndex = k + 1;
+        slotItems.push_back(go->GetComponent<YaSuiItem>());
         if (auto* rt = pb::RectOf(go)) rt->SetAnchoredPosition({10.f + 200.f * float(k % 3), -220.f * float(k / 3)});
     }
     RefeshItem();

@@ -90,8 +90,9 @@ public:
     void UpdateUI();
     void UpdateCashPart();
 
-    // The slot items, slot k at index k - 1.
-    std::vector<YaSuiItem*> Items() const;
+    // The slot items, slot k at index k - 1 (scripts reach them as "YaSuiPanel.slotItems[k-1]").
+    const std::vector<YaSuiItem*>& Items() const { return slotItems; }
+    std::vector<YaSuiItem*> slotItems;
 
 private:
     EventCallback onRefresh_;

@@ -331,10 +331,8 @@ protected:
             ++pocketVideos;
         }
         ASSERT_GE(slot1.fill, 100.f);
-        auto* panel = UIManager::Instance().GetBase<YaSuiPanel>();
-        ASSERT_FALSE(panel->Items().empty());
         const size_t payouts = Host().CallsOf("wxTixian").size();
-        ASSERT_EQ(Do(TouchScript(panel->Items()[0]->cashBtn)), "");
+        ASSERT_EQ(Do("tap YaSuiPanel.slotItems[0].cashBtn\n"), "");
         ASSERT_NO_FATAL_FAILURE(SettleWeChat());
         ASSERT_EQ(Host().CallsOf("wxTixian").size(), payouts + 1) << "the pocket money asked for no payout";
         ASSERT_EQ(Do("wait 2\n"), "");
