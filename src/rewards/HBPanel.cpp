@@ -1,7 +1,5 @@
 #include "rewards/HBPanel.h"
 
-#include <fmt/format.h>
-
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
@@ -12,7 +10,6 @@
 #include "platform/Log.h"
 #include "rewards/RewardCalls.h"
 #include "ui/UIManager.h"
-#include "util/NumberText.h"
 
 using namespace pb;
 
@@ -60,10 +57,8 @@ void HBPanel::DeclareFields(FieldBinder& b) {
 void HBPanel::MakeSequences() {
     if (sequencesMade_) return;
     sequencesMade_ = true;
-    mAmountSequence = engine().tweens().CreateSequence();
-    mAmountSequence.SetAutoKill(false).SetTarget(gameObject());
-    mBalanceSequence = engine().tweens().CreateSequence();
-    mBalanceSequence.SetAutoKill(false).SetTarget(gameObject());
+    mAmountSequence = rewards::KeptSequence(gameObject());
+    mBalanceSequence = rewards::KeptSequence(gameObject());
 }
 
 void HBPanel::Start() {
@@ -329,36 +324,9 @@ void HBPanel::OpenCashPanel() {
 
 void HBPanel::UpdateTwoPanel() {
     MakeSequences();
-    auto& p = Rec();
-    const auto& unlock = StaticData::Instance().unlockDic;
-    if (auto it = unlock.find(p.cashFillIndex); it != unlock.end()) {
-        if (fillType) fillType->text = numtext::Shortest(it->second.fillNum);
-    } else {
-        log::Error("table error: UnlockLevelConfig has no line {}", p.cashFillIndex);
-    }
-    if (fill) {
-        Image* img = fill;
-        Text* label = fillText;
-        engine()
-            .tweens()
-            .ToFill([img] { return img->fillAmount(); }, [img](float v) { img->SetFillAmount(v); }, p.hBFill * 0.01f, 0.5f)
-            .SetDelay(0.5f)
-            .SetTarget(fill->gameObject())
-            .OnUpdate([label] {
-                if (label) label->text = rewards::F2(GameData::Instance().PlayerInfo().hBFill) + "%";
-            });
-    }
-    auto count = [](Sequence& seq, float to, Text* out) {
-        auto v = std::make_shared<float>(0.f);
-        seq.Append(pb::engine().tweens().To([v] { return *v; },
-                                        [v, out](float x) {
-                                            *v = x;
-                                            if (out) out->text = rewards::F2(rewards::Round2(x));
-                                        },
-                                        to, 0.8f));
-    };
-    count(mAmountSequence, p.hB, allMoney);
-    count(mBalanceSequence, hb < 0 ? 0.f : hb, awardNum);
+    rewards::ShowFillProgress(fill, fillText, fillType);
+    rewards::AppendCount(mAmountSequence, Rec().hB, allMoney);
+    rewards::AppendCount(mBalanceSequence, hb < 0 ? 0.f : hb, awardNum);
 }
 
 void HBPanel::Show() { UIBase::Show(); }

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameData.h"
 #include "core/Singletons.h"
+#include "core/StaticData.h"
+#include "platform/Engine.h"
 #include "maze/BattelManger.h"
 #include "platform/Log.h"
 #include "ui/UIManager.h"
 #include "ui/UiSeams.h"
+#include "util/NumberText.h"
 
 namespace rewards {
 namespace {
@@ -36,6 +40,41 @@ std::string F2(float v) {
     if (!std::isfinite(v)) return "0.00";
     std::string s = fmt::format("{:.2f}", v);
     return s == "-0.00" ? "0.00" : s;
+}
+
+pb::Sequence KeptSequence(pb::GameObject* owner) {
+    pb::Sequence seq = pb::engine().tweens().CreateSequence();
+    seq.SetAutoKill(false).SetTarget(owner);
+    return seq;
+}
+
+void AppendCount(pb::Sequence& seq, float to, pb::Text* out, float factor) {
+    auto v = std::make_shared<float>(0.f);
+    seq.Append(pb::engine().tweens().To([v] { return *v; },
+                                        [v, out, factor](float x) {
+                                            *v = x;
+                                            if (out) out->text = F2(factor * Round2(x));
+                                        },
+                                        to, 0.8f));
+}
+
+void ShowFillProgress(pb::Image* fill, pb::Text* label, pb::Text* goal) {
+    const auto& p = GameData::Instance().PlayerInfo();
+    const auto& unlock = StaticData::Instance().unlockDic;
+    if (auto it = unlock.find(p.cashFillIndex); it != unlock.end()) {
+        if (goal) goal->text = numtext::Shortest(it->second.fillNum);
+    } else {
+        pb::log::Error("table error: UnlockLevelConfig has no line {}", p.cashFillIndex);
+    }
+    if (!fill) return;
+    pb::engine()
+        .tweens()
+        .ToFill([fill] { return fill->fillAmount(); }, [fill](float v) { fill->SetFillAmount(v); }, p.hBFill * 0.01f, 0.5f)
+        .SetDelay(0.5f)
+        .SetTarget(fill->gameObject())
+        .OnUpdate([label] {
+            if (label) label->text = F2(GameData::Instance().PlayerInfo().hBFill) + "%";
+        });
 }
 
 void ShowThroughManager(UIBase* panel) {

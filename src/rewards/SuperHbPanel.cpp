@@ -5,14 +5,12 @@
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/StaticData.h"
 #include "host/AdControl.h"
 #include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "rewards/RewardCalls.h"
 #include "ui/UIManager.h"
-#include "util/NumberText.h"
 
 using namespace pb;
 
@@ -51,10 +49,8 @@ void SuperHbPanel::DeclareFields(FieldBinder& b) {
 void SuperHbPanel::MakeSequences() {
     if (sequencesMade_) return;
     sequencesMade_ = true;
-    mAmountSequence = engine().tweens().CreateSequence();
-    mAmountSequence.SetAutoKill(false).SetTarget(gameObject());
-    mBalanceSequence = engine().tweens().CreateSequence();
-    mBalanceSequence.SetAutoKill(false).SetTarget(gameObject());
+    mAmountSequence = rewards::KeptSequence(gameObject());
+    mBalanceSequence = rewards::KeptSequence(gameObject());
 }
 
 void SuperHbPanel::Start() {
@@ -127,38 +123,12 @@ void SuperHbPanel::OpenTwoPanel() {
 
 void SuperHbPanel::UpdateTwoPanel() {
     MakeSequences();
-    auto& p = Rec();
     if (addMoney) addMoney->text = fmt::format("+{}元", rewards::F2(hb));
     if (addFill) addFill->text = fmt::format("+{}%", rewards::F2(hbFill));
-    const auto& unlock = StaticData::Instance().unlockDic;
-    if (auto it = unlock.find(p.cashFillIndex); it != unlock.end()) {
-        if (moneyType) moneyType->text = numtext::Shortest(it->second.fillNum);
-    } else {
-        log::Error("table error: UnlockLevelConfig has no line {}", p.cashFillIndex);
-    }
-    if (fill) {
-        Image* img = fill;
-        Text* label = moneyFill;
-        engine()
-            .tweens()
-            .ToFill([img] { return img->fillAmount(); }, [img](float v) { img->SetFillAmount(v); }, p.hBFill * 0.01f, 0.5f)
-            .SetDelay(0.5f)
-            .SetTarget(fill->gameObject())
-            .OnUpdate([label] {
-                if (label) label->text = rewards::F2(GameData::Instance().PlayerInfo().hBFill) + "%";
-            });
-    }
-    auto count = [](Sequence& seq, float to, Text* out, float factor) {
-        auto v = std::make_shared<float>(0.f);
-        seq.Append(pb::engine().tweens().To([v] { return *v; },
-                                        [v, out, factor](float x) {
-                                            *v = x;
-                                            if (out) out->text = rewards::F2(factor * rewards::Round2(x));
-                                        },
-                                        to, 0.8f));
-    };
-    count(mAmountSequence, p.hB, allMoney, 1.f);
-    count(mBalanceSequence, hb < 0 ? 0.f : hb, getMoney, 2.f);
+    rewards::ShowFillProgress(fill, moneyFill, moneyType);
+    // The amount won counts to twice the drawn amount: that is what was credited.
+    rewards::AppendCount(mAmountSequence, Rec().hB, allMoney);
+    rewards::AppendCount(mBalanceSequence, hb < 0 ? 0.f : hb, getMoney, 2.f);
 }
 
 void SuperHbPanel::LeaveLevel() {
