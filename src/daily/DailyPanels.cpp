@@ -28,17 +28,6 @@ constexpr PanelFile kPanels[] = {
     {"LottryPanel", "ui/LottryPanel.json"},
 };
 
-pb::Transform* RootFor(UIType t) {
-    auto& m = UIManager::Instance();
-    switch (t) {
-        case UIType::Normal: return m.normalRoot;
-        case UIType::Fixed: return m.fixedRoot;
-        case UIType::PopUp: return m.popupRoot;
-        case UIType::None: return m.root;
-    }
-    return m.root;
-}
-
 // A notice component from its template on a registered panel that has none yet. A panel that
 // lays out a slot of that name (`slot`) fills the slot itself.
 template <typename T>
@@ -99,7 +88,7 @@ DailyPanelsResult InstallDailyPanels() {
             continue;
         }
         // Laid out relative to its layer's root; shown only through the manager.
-        ui->transform().SetParent(RootFor(ui->type), false);
+        ui->transform().SetParent(UIManager::Instance().RootOf(ui->type), false);
         if (ui->transform().parent()) ui->transform().SetSiblingIndex(front++);
         if (auto* rt = pb::RectOf(&ui->transform())) rt->SetAnchoredPosition(rt->anchoredPosition());
         ui->gameObject()->SetActive(false);

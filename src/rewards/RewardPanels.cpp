@@ -36,17 +36,6 @@ void RegisterRewardComponents() {
 }
 
 namespace {
-Transform* RootFor(UIType t) {
-    auto& m = UIManager::Instance();
-    switch (t) {
-        case UIType::Normal: return m.normalRoot;
-        case UIType::Fixed: return m.fixedRoot;
-        case UIType::PopUp: return m.popupRoot;
-        case UIType::None: return m.root;
-    }
-    return m.root;
-}
-
 template <typename T>
 void BuildPanel(std::vector<std::string>& errors) {
     auto& m = UIManager::Instance();
@@ -63,7 +52,7 @@ void BuildPanel(std::vector<std::string>& errors) {
         engine().DestroyImmediate(r.root);
         return;
     }
-    if (Transform* parent = RootFor(ui->type)) {
+    if (Transform* parent = UIManager::Instance().RootOf(ui->type)) {
         ui->transform().SetParent(parent, false);
         if (auto* rt = RectOf(&ui->transform())) rt->SetAnchoredPosition(rt->anchoredPosition());
     }

@@ -59,14 +59,18 @@ void UIManager::Hide(UIBase* ui) {
     ui->gameObject()->SetActive(false);
 }
 
-void UIManager::Anchor(UIBase* ui) {
-    Transform* parent = root;
-    switch (ui->type) {
-        case UIType::Normal: parent = normalRoot; break;
-        case UIType::Fixed: parent = fixedRoot; break;
-        case UIType::PopUp: parent = popupRoot; break;
-        case UIType::None: parent = root; break;
+Transform* UIManager::RootOf(UIType type) const {
+    switch (type) {
+        case UIType::Normal: return normalRoot;
+        case UIType::Fixed: return fixedRoot;
+        case UIType::PopUp: return popupRoot;
+        case UIType::None: return root;
     }
+    return root;
+}
+
+void UIManager::Anchor(UIBase* ui) {
+    Transform* parent = RootOf(ui->type);
     Transform& t = ui->transform();
     auto* rt = RectOf(&t);
     Vector2 ap = rt ? rt->anchoredPosition() : Vector2{};

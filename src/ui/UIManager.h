@@ -53,6 +53,9 @@ public:
     void Destroy() { Destroy(KeyOf<T>()); }
     void Destroy(const std::string& key);
 
+    // The root panels of a type hang under.
+    pb::Transform* RootOf(UIType type) const;
+
     // Every button active under thisT gets a click listener playing the click sound.
     void ButtonAddSound(pb::Transform* thisT);
 
