@@ -39,7 +39,7 @@ const CountDown::RemainInfo& CountDown::RemainTime(CountDownType type, float ful
     // A negative count has no clock text of its own: show it as the elapsed overrun.
     mRemainInfo.RemainTime = mRemainInfo.RemainSecons >= 0
                                  ? TimeExtension::Second_TransFrom_Math(mRemainInfo.RemainSecons)
-                                 : "-" + TimeExtension::Second_TransFrom_Math(-mRemainInfo.RemainSecons);
+                                 : std::string("-").append(TimeExtension::Second_TransFrom_Math(-mRemainInfo.RemainSecons));
     mRemainInfo.RemainSlider = fullSlider != 0 ? static_cast<float>(mRemainInfo.RemainSecons) / fullSlider : 0.f;
     if (mRemainInfo.RemainSecons < 0) Stop(type);
     return mRemainInfo;

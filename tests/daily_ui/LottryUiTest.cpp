@@ -1,5 +1,7 @@
 #include "DailyUiFixture.h"
 
+#include <fmt/format.h>
+
 namespace {
 class LottryUi : public DailyUiTest {
 protected:
@@ -106,7 +108,7 @@ TEST_F(LottryUi, WheelSignInOverEightDaysGrantsTwentyOnTheSeventh) {
         EXPECT_EQ(Rec().phonePieces, total);
         auto* pop = Panel<PopPanel>();
         ASSERT_TRUE(Shown(pop));
-        EXPECT_EQ(pop->addPhoneNum->text, "X" + std::to_string(grants[day]));
+        EXPECT_EQ(pop->addPhoneNum->text, fmt::format("X{}", grants[day]));
         EXPECT_FALSE(Tap(p->closeBtn));  // the pop-up covers the wheel
         ClosePop();
         EXPECT_FALSE(p->signBtn->interactable);
