@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
+#include "ui/Automation.h"
 
 #ifdef PAINTBOT_HAVE_SDL
 #include <SDL.h>
@@ -58,6 +59,7 @@ bool GameRun::Start() {
 }
 
 int GameRun::RunHeadless() {
+    Automation().screenshot = [this](const std::string& path) { return RenderScreenshot(path); };
     int code = RunWiredHeadless(*this);
     if (!opts_.screenshot.empty() && !WriteScreenshot(opts_.screenshot)) code = code ? code : 1;
     if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
@@ -89,6 +91,12 @@ int GameRun::RunWindowed() {
         shown = SDL_GetPerformanceCounter();
         if (!v->PumpEvents(*engine_)) engine_->Quit();
     });
+    // A script's picture is of the frame as it stands, drawn again and read back before it is shown.
+    Automation().screenshot = [this, v = video.get()](const std::string& path) -> std::string {
+        RenderWired(*this, *v);
+        std::string err;
+        return v->SaveScreenshot(path, err) ? std::string() : err;
+    };
     int code = 0;
     if (!video->PumpEvents(*engine_)) engine_->Quit();
     // A script plays first, in the window; when it ends without quitting, the player goes on.
@@ -109,35 +117,33 @@ int GameRun::RunWindowed() {
     }
     if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
     engine_->SetRenderer(nullptr);
+    Automation().screenshot = [](const std::string&) -> std::string { return "the window is closed"; };
     // The teardown runs while the audio device is still open.
     engine_->Shutdown();
     return code;
 }
 
-bool GameRun::WriteScreenshot(const std::string& path) {
+std::string GameRun::RenderScreenshot(const std::string& path) {
     std::string error;
     auto video = pb::sdl::Video::Create(false, 720, 1280, "", error);
-    if (!video) {
-        fmt::print(stderr, "paintbot: cannot render: {}\n", error);
-        return false;
-    }
+    if (!video) return "cannot render: " + error;
     RenderWired(*this, *video);
-    if (!video->SaveScreenshot(path, error)) {
-        fmt::print(stderr, "paintbot: screenshot failed: {}\n", error);
-        return false;
-    }
-    return true;
+    if (!video->SaveScreenshot(path, error)) return "screenshot failed: " + error;
+    return {};
 }
 #else
 int GameRun::RunWindowed() {
     fmt::print(stderr, "paintbot: this build has no window front-end; use --headless\n");
     return 1;
 }
-bool GameRun::WriteScreenshot(const std::string&) {
-    fmt::print(stderr, "paintbot: this build cannot render screenshots\n");
-    return false;
-}
+std::string GameRun::RenderScreenshot(const std::string&) { return "this build cannot render screenshots"; }
 #endif
+
+bool GameRun::WriteScreenshot(const std::string& path) {
+    std::string error = RenderScreenshot(path);
+    if (!error.empty()) fmt::print(stderr, "paintbot: {}\n", error);
+    return error.empty();
+}
 
 nlohmann::json GameRun::DumpState() const {
     nlohmann::json j = DumpWiredState(*this);

@@ -18,8 +18,10 @@ public:
     int RunHeadless();
     // In a window until it is closed or the game quits; returns the exit code.
     int RunWindowed();
-    // Renders one frame offscreen and writes it as PNG.
+    // Renders one frame offscreen and writes it as PNG; false with the reason on stderr.
     bool WriteScreenshot(const std::string& path);
+    // The same, answering the reason (empty when written).
+    std::string RenderScreenshot(const std::string& path);
     // The snapshot of --dump-state.
     nlohmann::json DumpState() const;
     bool WriteDump(const std::string& target) const;

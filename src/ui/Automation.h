@@ -17,6 +17,8 @@ struct AutomationSeams {
     std::function<std::string(const std::string& object, const std::string& method, const std::string& text)> host;
     // Plays the current level's solution. Default: fails (no level).
     std::function<std::string()> solve;
+    // Writes what the screen shows now as a PNG file. Default: fails (nothing draws this run).
+    std::function<std::string(const std::string& path)> screenshot;
 
     // Parts of the state dump; null JSON or empty text where a subsystem is missing.
     std::function<nlohmann::json()> record;     // the player record as in the save file

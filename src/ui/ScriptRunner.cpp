@@ -52,6 +52,7 @@ AutomationSeams::AutomationSeams() {
     };
     host = [](const std::string&, const std::string&, const std::string&) -> std::string { return "no host transport in this run"; };
     solve = []() -> std::string { return "no level to solve in this run"; };
+    screenshot = [](const std::string&) -> std::string { return "nothing draws in this run"; };
     record = [] { return nlohmann::json(); };
     state = [] { return std::string(); };
     tip = [] { return std::string(); };
@@ -260,6 +261,10 @@ std::string ScriptRunner::Parse(const std::string& raw, int line, std::vector<Sc
         if (auto e = need(2, "dump FILE|-"); !e.empty()) return e;
         c.op = ScriptCommand::Op::Dump;
         c.arg = tok[1];
+    } else if (cmd == "screenshot") {
+        if (auto e = need(2, "screenshot FILE.png"); !e.empty()) return e;
+        c.op = ScriptCommand::Op::Screenshot;
+        c.arg = tok[1];
     } else if (cmd == "quit") {
         if (auto e = need(1, "quit"); !e.empty()) return e;
         c.op = ScriptCommand::Op::Quit;
@@ -372,6 +377,10 @@ std::string ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             std::string why;
             if (!StateDump::Write(c.arg, &why)) return "dump: " + why;
             return {};
+        }
+        case ScriptCommand::Op::Screenshot: {
+            std::string r = Automation().screenshot(c.arg);
+            return r.empty() ? r : "screenshot " + c.arg + ": " + r;
         }
         case ScriptCommand::Op::Quit:
             if (quit) *quit = true;

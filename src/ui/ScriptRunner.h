@@ -16,12 +16,12 @@
 #include "platform/Object.h"
 
 struct ScriptCommand {
-    enum class Op { Wait, WaitSeconds, Swipe, Tap, TouchDown, TouchMove, TouchUp, KeyBack, Host, Solve, Dump, Quit };
+    enum class Op { Wait, WaitSeconds, Swipe, Tap, TouchDown, TouchMove, TouchUp, KeyBack, Host, Solve, Dump, Screenshot, Quit };
     int line = 0;
     Op op = Op::Wait;
     int frames = 0;
     float seconds = 0, x = 0, y = 0;
-    std::string arg;          // swipe direction, tap path, dump target, host object
+    std::string arg;          // swipe direction, tap path, dump or picture target, host object
     std::string method, text; // host
 };
 

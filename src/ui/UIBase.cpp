@@ -13,7 +13,12 @@ const char* UITypeName(UIType t) {
     return "?";
 }
 
-void UIBase::Show() { gameObject()->SetActive(true); }
+void UIBase::Show() {
+    // A pop-up that opens is drawn over the ones already open (and takes the touches first);
+    // one shown again while open keeps its place.
+    if (type == UIType::PopUp && !gameObject()->activeSelf()) transform().SetAsLastSibling();
+    gameObject()->SetActive(true);
+}
 void UIBase::Hide() { UIManager::Instance().Hide(this); }
 
 std::string UIBase::ClassName() const { return DemangledName(typeid(*this)); }

@@ -86,3 +86,42 @@ TEST_F(GameRunTest, AScriptTapsAnItemOfAListThePanelMadeItself) {
     auto popups = run.DumpState()["popups"];
     EXPECT_NE(std::find(popups.begin(), popups.end(), "SignPanel"), popups.end()) << popups.dump();
 }
+
+// The newest pop-up is on top: the back key's exit panel over an open panel takes the tap.
+TEST_F(GameRunTest, ThePopUpOpenedLastIsOnTop) {
+    auto script = dir.path() / "back.txt";
+    std::ofstream(script) << "wait 110\nwait 4s\ntap GamePanel.newPeopleBtn\nwait 2\nkey back\nwait 2\n"
+                             "tap ExitPanel.closeBtn\nwait 2\n";
+    auto o = Headless(dir);
+    o.host = "script";
+    o.scriptFile = script.string();
+    o.frames = -1;
+    GameRun run(o);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.RunHeadless(), 0);
+    auto popups = run.DumpState()["popups"];
+    EXPECT_EQ(popups, nlohmann::json::array({"NewPeopleCashPanel"})) << popups.dump();
+}
+
+#ifdef PAINTBOT_HAVE_SDL
+// A script's picture of a headless run is the reference screen, drawn offscreen.
+TEST_F(GameRunTest, AScriptTakesAPictureOfAHeadlessRun) {
+    auto script = dir.path() / "shot.txt";
+    auto shot = dir.path() / "shot.png";
+    std::ofstream(script) << "wait 30\nscreenshot " << shot.string() << "\nscreenshot /nonexistent/dir/x.png\n";
+    auto o = Headless(dir);
+    o.scriptFile = script.string();
+    GameRun run(o);
+    ASSERT_TRUE(run.Start());
+    // The second picture cannot be written: its line fails the run.
+    EXPECT_EQ(run.RunHeadless(), 1);
+    std::ifstream png(shot, std::ios::binary);
+    unsigned char head[24] = {};
+    ASSERT_TRUE(png.read(reinterpret_cast<char*>(head), sizeof head));
+    auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    EXPECT_EQ(be32(16), 720);
+    EXPECT_EQ(be32(20), 1280);
+    EXPECT_TRUE(pb::log::Contains("script line 3: screenshot /nonexistent/dir/x.png", pb::log::Level::Error));
+}
+#endif

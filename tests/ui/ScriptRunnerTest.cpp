@@ -46,6 +46,7 @@ TEST(ScriptParseTest, GoodAndBadLines) {
         {"key home", 0, "key: 'home' is not back"},
         {"host obj", 0, "usage: host OBJECT METHOD [TEXT]"},
         {"dump", 0, "usage: dump FILE|-"},
+        {"screenshot", 0, "usage: screenshot FILE.png"},
         {"quit now", 0, "usage: quit"},
         {"jump", 0, "unknown command 'jump'"},
     };

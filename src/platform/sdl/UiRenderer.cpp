@@ -162,6 +162,17 @@ bool DrawCodeSprite(Video& v, std::string_view path, const PixRect& r, Color c) 
     } else if (Has(name, "now") || Has(name, "current")) {
         Disc(v, r, 0.9f, Tint(Color::Rgb255(246, 142, 40), c));
         Disc(v, r, 0.36f, Tint(Color::White(), c));
+    } else if (Has(full, "newpeople")) {
+        // The seven day buttons carry their "第N天" label: a tile in the day's state, a small
+        // check in the corner of a day already reached.
+        bool got = !Has(name, "noget");
+        v.FillRect(r.x, r.y, r.w, r.h, Tint(got ? Color::Rgb255(255, 210, 92) : Color::Rgb255(217, 212, 205), c));
+        if (got) {
+            float s = std::min(r.w, r.h) * 0.42f;
+            PixRect corner{r.x + r.w - s, r.y, s, s};
+            Disc(v, corner, 0.9f, Tint(Color::Rgb255(82, 186, 96), c));
+            Check(v, corner, Tint(Color::White(), c));
+        }
     } else if (Has(name, "noget")) {
         Disc(v, r, 0.9f, Tint(Color::Rgb255(190, 184, 176), c));
         Check(v, r, Tint(Color::Rgb255(240, 240, 240), c));
