@@ -71,35 +71,34 @@ TEST_F(GameRunTest, TheSoundSwitchesReachTheAudio) {
 
 #include "ui/UIManager.h"
 
-// Items a panel makes at run time are reached by script paths too.
-TEST_F(GameRunTest, AScriptTapsAnItemOfAListThePanelMadeItself) {
-    auto script = dir.path() / "tasks.txt";
-    std::ofstream(script) << "wait 110\nwait 4s\ntap GamePanel.dayTaskBtn\nwait 2\n"
-                             "tap DayTaskPanel.dayTaskItems[0].goBtn\nwait 2\n";
+namespace {
+// The pop-ups open after a headless run of the script (with the scripted host), which must succeed.
+nlohmann::json PopUpsAfter(const TempDir& dir, const std::string& text) {
+    auto script = dir.path() / "script.txt";
+    std::ofstream(script) << text;
     auto o = Headless(dir);
     o.host = "script";
     o.scriptFile = script.string();
     o.frames = -1;
     GameRun run(o);
-    ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.RunHeadless(), 0);
-    auto popups = run.DumpState()["popups"];
+    if (!run.Start()) return "no start";
+    if (int code = run.RunHeadless(); code != 0) return "exit code " + std::to_string(code);
+    return run.DumpState()["popups"];
+}
+}  // namespace
+
+// Items a panel makes at run time are reached by script paths too.
+TEST_F(GameRunTest, AScriptTapsAnItemOfAListThePanelMadeItself) {
+    auto popups = PopUpsAfter(dir, "wait 110\nwait 4s\ntap GamePanel.dayTaskBtn\nwait 2\n"
+                                   "tap DayTaskPanel.dayTaskItems[0].goBtn\nwait 2\n");
+    ASSERT_TRUE(popups.is_array()) << popups.dump();
     EXPECT_NE(std::find(popups.begin(), popups.end(), "SignPanel"), popups.end()) << popups.dump();
 }
 
 // The newest pop-up is on top: the back key's exit panel over an open panel takes the tap.
 TEST_F(GameRunTest, ThePopUpOpenedLastIsOnTop) {
-    auto script = dir.path() / "back.txt";
-    std::ofstream(script) << "wait 110\nwait 4s\ntap GamePanel.newPeopleBtn\nwait 2\nkey back\nwait 2\n"
-                             "tap ExitPanel.closeBtn\nwait 2\n";
-    auto o = Headless(dir);
-    o.host = "script";
-    o.scriptFile = script.string();
-    o.frames = -1;
-    GameRun run(o);
-    ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.RunHeadless(), 0);
-    auto popups = run.DumpState()["popups"];
+    auto popups = PopUpsAfter(dir, "wait 110\nwait 4s\ntap GamePanel.newPeopleBtn\nwait 2\nkey back\nwait 2\n"
+                                   "tap ExitPanel.closeBtn\nwait 2\n");
     EXPECT_EQ(popups, nlohmann::json::array({"NewPeopleCashPanel"})) << popups.dump();
 }
 
