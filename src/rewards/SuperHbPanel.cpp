@@ -126,8 +126,8 @@ void SuperHbPanel::UpdateTwoPanel() {
     if (addMoney) addMoney->text = fmt::format("+{}元", rewards::F2(hb));
     if (addFill) addFill->text = fmt::format("+{}%", rewards::F2(hbFill));
     rewards::ShowFillProgress(fill, moneyFill, moneyType);
-    // The amount won counts to twice the drawn amount: that is what was credited.
     rewards::AppendCount(mAmountSequence, Rec().hB, allMoney);
+    // The amount won counts to twice the drawn amount: that is what was credited.
     rewards::AppendCount(mBalanceSequence, hb < 0 ? 0.f : hb, getMoney, 2.f);
 }
 
