@@ -39,6 +39,27 @@ void Check(Video& v, const PixRect& r, Color c) {
                    {cx + s, cy - s * 0.6f}, {cx + s - t, cy - s * 0.6f - t}}, c);
 }
 
+// A filled rectangle with round corners of radius rad.
+void RoundRect(Video& v, float x, float y, float w, float h, float rad, Color c) {
+    rad = std::min(rad, std::min(w, h) / 2);
+    v.FillRect(x + rad, y, w - 2 * rad, h, c);
+    v.FillRect(x, y + rad, w, h - 2 * rad, c);
+    for (float cx : {x + rad, x + w - rad})
+        for (float cy : {y + rad, y + h - rad}) v.FillCircle(cx, cy, rad, c);
+}
+
+// A hand pointing up with its index finger, as the guides show where to touch.
+void Finger(Video& v, const PixRect& r, Color c) {
+    auto hand = [&](float g, Color col) {
+        float fw = r.w * 0.24f;
+        RoundRect(v, r.x + r.w * 0.36f - g, r.y + r.h * 0.04f - g, fw + 2 * g, r.h * 0.6f + 2 * g, fw / 2 + g, col);
+        RoundRect(v, r.x + r.w * 0.2f - g, r.y + r.h * 0.46f - g, r.w * 0.62f + 2 * g, r.h * 0.5f + 2 * g,
+                  r.w * 0.14f + g, col);
+    };
+    hand(std::max(1.f, r.w * 0.035f), Mul(c, 0.55f));
+    hand(0, c);
+}
+
 void Cross(Video& v, const PixRect& r, Color c) {
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h) * 0.3f, t = s * 0.22f;
     v.FillPolygon({{cx - s - t, cy - s + t}, {cx - s + t, cy - s - t}, {cx + s + t, cy + s - t}, {cx + s - t, cy + s + t}}, c);
@@ -162,6 +183,8 @@ bool DrawCodeSprite(Video& v, std::string_view path, const PixRect& r, Color c) 
     } else if (Has(name, "now") || Has(name, "current")) {
         Disc(v, r, 0.9f, Tint(Color::Rgb255(246, 142, 40), c));
         Disc(v, r, 0.36f, Tint(Color::White(), c));
+    } else if (Has(name, "finger")) {
+        Finger(v, r, Tint(Color::White(), c));
     } else if (Has(full, "newpeople")) {
         // The seven day buttons carry their "第N天" label: a tile in the day's state, a small
         // check in the corner of a day already reached.
