@@ -1,6 +1,10 @@
 // The room and the interface drawn offscreen, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "GameRender.h"
 #include "RenderFixture.h"
 #include "core/Singletons.h"
@@ -212,6 +216,38 @@ TEST_F(UiRender, HostOverlaysDrawAboveTheInterfaceAndTakeTheirPresses) {
     // With no overlay left, presses go to the game.
     EXPECT_FALSE(sdl::UiRenderer::PressOverlayAt(360, 900, 720, 1280));
     host::UnregisterReceiver(id);
+}
+
+// The feed advertisement the envelope and ice panels ask for without a place of their own
+// keeps below their boxes, so it covers none of their buttons.
+TEST(SimOverlayLayout, AFeedAdWithoutAPlaceStaysBelowThePanelsThatShowIt) {
+    struct Box {
+        const char* file;
+        const char* node;
+    };
+    SimHostOverlay ad;
+    ad.kind = SimHostOverlay::Kind::MessageAd;
+    auto layout = sdl::LayoutOverlay(ad, 720, 1280);
+    EXPECT_LE(layout.box.y + layout.box.h, 1280.f);
+    for (Box b : {Box{"HBPanel.json", "gethbPart"}, Box{"SuperHbPanel.json", "two"}, Box{"IcePanel.json", "window"}}) {
+        std::ifstream in(std::string(PAINTBOT_TEST_ASSETS) + "/ui/" + b.file);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << b.file;
+        std::function<const nlohmann::json*(const nlohmann::json&)> find = [&](const nlohmann::json& n) -> const nlohmann::json* {
+            if (n.value("name", "") == b.node) return &n;
+            if (n.contains("children"))
+                for (const auto& c : n["children"])
+                    if (auto* f = find(c)) return f;
+            return nullptr;
+        };
+        const nlohmann::json* n = find(j["root"]);
+        ASSERT_NE(n, nullptr) << b.file << " " << b.node;
+        const auto& r = (*n)["rect"];
+        ASSERT_EQ(r.value("anchor", ""), "center") << b.file;
+        float y = r.contains("pos") ? r["pos"][1].get<float>() : 0.f;
+        float bottom = 640.f - y + r["size"][1].get<float>() / 2;  // from the top, in canvas units
+        EXPECT_GE(layout.box.y, bottom) << b.file << " " << b.node;
+    }
 }
 
 TEST_F(UiRender, ToastsShowAndExpire) {

@@ -247,10 +247,12 @@ OverlayLayout LayoutOverlay(const SimHostOverlay& o, int w, int h) {
         case K::MessageAd: {
             // The game gives the place and size in the phone's pixels (720 wide).
             float k = fw / 720.f;
+            // Without a place of its own it keeps to the strip below the panels' boxes (they end
+            // 190 units above the bottom), so it never covers a panel's buttons.
             float bw = (o.width > 0 ? static_cast<float>(o.width) : 640.f) * k;
-            float bh = (o.height > 0 ? static_cast<float>(o.height) : 360.f) * k;
+            float bh = (o.height > 0 ? static_cast<float>(o.height) : 170.f) * k;
             float bx = o.x >= 0 ? static_cast<float>(o.x) * k : (fw - bw) / 2;
-            float by = o.y >= 0 ? static_cast<float>(o.y) * k : fh * 0.62f;
+            float by = o.y >= 0 ? static_cast<float>(o.y) * k : fh - bh - 10.f * k;
             L.box = {bx, by, bw, bh};
             break;
         }
