@@ -9,7 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-wqy-microhei fontconfig
   xvfb xauth python3 clang libclang-rt-14-dev
-  strace time wrk
+  strace time wrk xdotool
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -174,6 +174,39 @@ TEST(Window, AScriptPlaysInTheWindowAndEndsAtItsQuitOrItsFailingLine) {
     EXPECT_NE(bad.output.find("line 2"), std::string::npos) << bad.output;
 }
 
+// The program as a player has it: once the game screen is up (its console says so), a real pointer
+// drag through the X server (xdotool) swipes the robot up, which wins level 1; then the TERM
+// signal closes the window and the teardown writes the dump.
+TEST(Window, ARealMouseDragInTheProgramsWindowWinsTheFirstLevel) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (Shell("command -v xdotool").code != 0) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+    testing_support::TempDir dir;
+    auto at = [&](const char* name) { return Quote((dir.path() / name).string()); };
+    std::ofstream(dir.path() / "drive.sh")
+        << "env " << kChildEnv << " " << Quote(PAINTBOT_GAME_EXE) << " --data-dir " << at("data") << " --dump-state "
+        << at("dump.json") << " >" << at("game.out") << " 2>&1 &\n"
+        << "game=$!\n"
+        << "n=0; until grep -q '开始游戏' " << at("game.out") << " 2>/dev/null; do\n"
+        << "  n=$((n + 1)); [ $n -gt 300 ] && { echo 'the game screen never came up'; kill $game; exit 1; }; sleep 0.2\n"
+        << "done\n"
+        << "w=$(timeout 30 xdotool search --sync --classname paintbot | head -1)\n"
+        << "sleep 1\n"
+        << "xdotool mousemove --window \"$w\" 200 500 mousedown 1 sleep 0.1 mousemove --window \"$w\" 200 420 "
+           "sleep 0.1 mousemove --window \"$w\" 200 300 sleep 0.1 mouseup 1\n"
+        << "sleep 2\n"
+        << "kill -TERM $game\n"
+        << "wait $game\n";
+    Ran r = Shell("timeout -s KILL 120 xvfb-run -a -s '-screen 0 800x900x24' sh " + at("drive.sh"));
+    std::ifstream out(dir.path() / "game.out");
+    r.output += std::string((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::ifstream in(dir.path() / "dump.json");
+    auto dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << r.output;
+    EXPECT_EQ(dump["level"]["file"], 1);
+    EXPECT_EQ(dump["level"]["remaining"], 0) << r.output;
+}
+
 TEST(Window, WithoutADisplayTheProgramSuggestsHeadless) {
     testing_support::TempDir dir;
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(kChildEnv) +
