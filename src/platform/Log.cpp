@@ -4,6 +4,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace pb::log {
@@ -15,6 +16,7 @@ struct LogState {
     std::vector<Line> captured;
     int errors = 0;
     std::shared_ptr<spdlog::logger> logger;
+    std::chrono::steady_clock::time_point flushed{};
 };
 LogState& L() {
     static LogState* s = new LogState();
@@ -62,7 +64,15 @@ void Write(Level level, std::string_view text) {
     if (level == Level::Error) ++L().errors;
     if (L().captured.size() >= kCaptureMax) L().captured.erase(L().captured.begin(), L().captured.begin() + kCaptureMax / 2);
     L().captured.push_back({level, std::string(text)});
-    if (L().logger) L().logger->log(ToSpd(level), "{}", text);
+    if (!L().logger) return;
+    L().logger->log(ToSpd(level), "{}", text);
+    // Warnings and errors reach the file at once (flush_on); other lines at most a second late,
+    // so someone following the file sees the game as it runs and a killed process loses little.
+    auto now = std::chrono::steady_clock::now();
+    if (now - L().flushed >= std::chrono::seconds(1)) {
+        L().logger->flush();
+        L().flushed = now;
+    }
 }
 
 const std::vector<Line>& Captured() { return L().captured; }

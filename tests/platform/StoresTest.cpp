@@ -99,3 +99,12 @@ TEST_F(StoresTest, MissingResourcesAreLoggedAndEmpty) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->transform().parent(), &root->transform());
 }
+
+// Someone following the log file sees ordinary lines too, not only after a warning forces them out.
+TEST_F(StoresTest, TheLogFileGetsOrdinaryLinesWithoutWaitingForAWarning) {
+    auto file = dataDir() / "follow.log";
+    pb::log::Init(file.string(), false);
+    pb::log::Info("the first ordinary line");
+    EXPECT_NE(ReadRaw(file).find("the first ordinary line"), std::string::npos);
+    pb::log::Init({}, false);
+}
