@@ -17,19 +17,13 @@
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "support/GameFixture.h"
+#include "support/ScriptedHost.h"
 
 class HostTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        ResetGameSeams();
-        HostSeams::Reset();
-        pb::host::ResetForTests();
-        pb::fs::SetDurable(false);
-        script = std::make_shared<pb::ScriptHostTransport>();
-        pb::host::SetTransport(script);
-        AndroidHelper::Create();
-        WeChat_AndroidHelps::Create();
+        script = testing_support::StartScriptedHost();
         StaticData::Instance().SetDataFolder(dataDir());
         InstallHostBridge();
         StaticData::Instance().InitInfo();
@@ -38,10 +32,7 @@ protected:
     }
     void TearDown() override {
         GameFixture::TearDown();
-        pb::host::ResetForTests();
-        HostSeams::Reset();
-        ResetGameSeams();
-        pb::fs::SetDurable(true);
+        testing_support::StopScriptedHost();
     }
 
     // No host at all: the desktop development build.

@@ -33,6 +33,7 @@
 #include "platform/Paths.h"
 #include "platform/Stores.h"
 #include "support/GameFixture.h"
+#include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 #include "time/CountDown.h"
 #include "time/GameClock.h"
@@ -489,11 +490,7 @@ class CorruptHostAnswers : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        pb::fs::SetDurable(false);
-        script = std::make_shared<pb::ScriptHostTransport>();
-        pb::host::SetTransport(script);
-        AndroidHelper::Create();
-        WeChat_AndroidHelps::Create();
+        script = testing_support::StartScriptedHost();
         StaticData::Instance().SetDataFolder(dataDir());
         InstallHostBridge();
         StaticData::Instance().InitInfo();
@@ -503,9 +500,7 @@ protected:
     }
     void TearDown() override {
         GameFixture::TearDown();
-        pb::host::ResetForTests();
-        HostSeams::Reset();
-        pb::fs::SetDurable(true);
+        testing_support::StopScriptedHost();
     }
     std::shared_ptr<pb::ScriptHostTransport> script;
 };

@@ -21,6 +21,7 @@
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "support/GameFixture.h"
+#include "support/ScriptedHost.h"
 #include "ui/UIManager.h"
 #include "withdrawal/CashInfoPanel.h"
 #include "withdrawal/CashPanel.h"
@@ -33,14 +34,7 @@ class WithdrawalTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        ResetGameSeams();
-        HostSeams::Reset();
-        pb::host::ResetForTests();
-        pb::fs::SetDurable(false);
-        script = std::make_shared<pb::ScriptHostTransport>();
-        pb::host::SetTransport(script);
-        AndroidHelper::Create();
-        WeChat_AndroidHelps::Create();
+        script = testing_support::StartScriptedHost();
         auto& sd = StaticData::Instance();
         sd.SetDataFolder(dataDir());
         // The workbook is read once per test program; later tests reuse its indexes.
@@ -68,10 +62,7 @@ protected:
     }
     void TearDown() override {
         GameFixture::TearDown();
-        pb::host::ResetForTests();
-        HostSeams::Reset();
-        ResetGameSeams();
-        pb::fs::SetDurable(true);
+        testing_support::StopScriptedHost();
     }
 
     template <typename T>

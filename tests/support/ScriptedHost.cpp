@@ -1,0 +1,30 @@
+#include "support/ScriptedHost.h"
+
+#include "core/GameSeams.h"
+#include "host/AndroidHelper.h"
+#include "host/HostSeams.h"
+#include "host/WeChat_AndroidHelps.h"
+#include "platform/FileIO.h"
+
+namespace testing_support {
+
+std::shared_ptr<pb::ScriptHostTransport> StartScriptedHost() {
+    ResetGameSeams();
+    HostSeams::Reset();
+    pb::host::ResetForTests();
+    pb::fs::SetDurable(false);
+    auto script = std::make_shared<pb::ScriptHostTransport>();
+    pb::host::SetTransport(script);
+    AndroidHelper::Create();
+    WeChat_AndroidHelps::Create();
+    return script;
+}
+
+void StopScriptedHost() {
+    pb::host::ResetForTests();
+    HostSeams::Reset();
+    ResetGameSeams();
+    pb::fs::SetDurable(true);
+}
+
+}  // namespace testing_support
