@@ -410,42 +410,42 @@ SDL_FPoint Placed(float w, float h, float tw, float th, int hAlign, int vAlign) 
 }
 }  // namespace
 
+Video::PlacedPicture Video::PlaceText(const std::string& s, float w, float h, int px, Color c, int hAlign,
+                                     int vAlign) {
+    PlacedPicture p;
+    if (s.empty()) return p;
+    SDL_Color sc = ToSdl(c);
+    if (sc.a == 0) return p;
+    p.alpha = sc.a;
+    sc.a = 255;
+    p.text = TextPicture(s, w, h, px, sc, hAlign);
+    if (!p.text) return p;
+    p.src = {0, 0, p.text->w, p.text->shownH};
+    p.at = Placed(w, h, static_cast<float>(p.src.w), static_cast<float>(p.src.h), hAlign, vAlign);
+    return p;
+}
+
 void Video::DrawText(const std::string& s, float x, float y, float w, float h, int px, Color c, int hAlign,
                      int vAlign) {
-    if (s.empty()) return;
-    SDL_Color sc = ToSdl(c);
-    if (sc.a == 0) return;
-    Uint8 alpha = sc.a;
-    sc.a = 255;
-    const CachedText* t = TextPicture(s, w, h, px, sc, hAlign);
-    if (!t) return;
-    float tw = static_cast<float>(t->w), th = static_cast<float>(t->shownH);
-    SDL_FPoint at = Placed(w, h, tw, th, hAlign, vAlign);
-    SDL_Rect src{0, 0, t->w, t->shownH};
-    SDL_FRect dst{x + at.x, y + at.y, tw, th};
-    SDL_SetTextureAlphaMod(t->tex, alpha);
-    SDL_RenderCopyF(renderer_, t->tex, &src, &dst);
+    PlacedPicture p = PlaceText(s, w, h, px, c, hAlign, vAlign);
+    if (!p.text) return;
+    SDL_FRect dst{x + p.at.x, y + p.at.y, static_cast<float>(p.src.w), static_cast<float>(p.src.h)};
+    SDL_SetTextureAlphaMod(p.text->tex, p.alpha);
+    SDL_RenderCopyF(renderer_, p.text->tex, &p.src, &dst);
 }
 
 void Video::DrawTextRotated(const std::string& s, float cx, float cy, float w, float h, int px, Color c, int hAlign,
                             int vAlign, float degrees) {
-    if (s.empty()) return;
-    SDL_Color sc = ToSdl(c);
-    if (sc.a == 0) return;
-    Uint8 alpha = sc.a;
-    sc.a = 255;
-    const CachedText* t = TextPicture(s, w, h, px, sc, hAlign);
-    if (!t) return;
-    float tw = static_cast<float>(t->w), th = static_cast<float>(t->shownH);
-    SDL_FPoint at = Placed(w, h, tw, th, hAlign, vAlign);
+    PlacedPicture p = PlaceText(s, w, h, px, c, hAlign, vAlign);
+    if (!p.text) return;
+    float tw = static_cast<float>(p.src.w), th = static_cast<float>(p.src.h);
     // The picture's centre relative to the box's, turned with the box.
-    float ox = at.x + tw / 2 - w / 2, oy = at.y + th / 2 - h / 2;
+    float ox = p.at.x + tw / 2 - w / 2, oy = p.at.y + th / 2 - h / 2;
     float a = degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
     float px0 = cx + ox * cs - oy * sn, py0 = cy + ox * sn + oy * cs;
-    SDL_Rect src{0, 0, t->w, t->shownH};
     SDL_FRect dst{px0 - tw / 2, py0 - th / 2, tw, th};
-    SDL_SetTextureAlphaMod(t->tex, alpha);
-    SDL_RenderCopyExF(renderer_, t->tex, &src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureAlphaMod(p.text->tex, p.alpha);
+    SDL_RenderCopyExF(renderer_, p.text->tex, &p.src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
 }
 
 void Video::Present() {

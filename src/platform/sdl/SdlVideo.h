@@ -94,6 +94,15 @@ private:
     };
     // The picture of a text laid out in a box, from the cache or made; null when it cannot be.
     const CachedText* TextPicture(const std::string& utf8, float w, float h, int px, SDL_Color c, int hAlign);
+    // A text's picture placed in a box of w x h: the picture, its alpha, the part of it shown and
+    // where that part's top-left corner goes from the box's. No picture when nothing shows.
+    struct PlacedPicture {
+        const CachedText* text = nullptr;
+        Uint8 alpha = 255;
+        SDL_Rect src{};
+        SDL_FPoint at{};
+    };
+    PlacedPicture PlaceText(const std::string& utf8, float w, float h, int px, Color c, int hAlign, int vAlign);
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     SDL_Renderer* renderer_ = nullptr;
