@@ -234,6 +234,23 @@ bool Complete(const Problem& p, const uint64_t* done) {
     return true;
 }
 
+// Every state one swipe from `id`: fn(swipe, stop reached, its state, whether the state is new).
+// `next` is scratch space of p.words words.
+template <typename Fn>
+void ForEachSuccessor(const Problem& p, Arena& a, uint32_t id, Bits& next, Fn&& fn) {
+    int s = a.stop[id];
+    for (Swipe d : kAllSwipes) {
+        int e = p.out[static_cast<size_t>(s)][static_cast<size_t>(d)];
+        if (e < 0) continue;
+        const uint64_t* cur = a.Bits(id);
+        const Bits& add = p.edgeGoals[static_cast<size_t>(e)];
+        for (size_t w = 0; w < p.words; ++w) next[w] = cur[w] | add[w];
+        int to = p.edges[static_cast<size_t>(e)].to;
+        auto [nid, fresh] = a.Find(next.data(), to);
+        fn(d, to, nid, fresh);
+    }
+}
+
 bool AStar(const Problem& p, const SolveOptions& o, SolveResult& r) {
     Arena a(p.words);
     Bits start(p.words, 0);
@@ -258,26 +275,18 @@ bool AStar(const Problem& p, const SolveOptions& o, SolveResult& r) {
                 r.nodes = a.count;
                 return false;
             }
-            int s = a.stop[id];
-            for (Swipe d : kAllSwipes) {
-                int e = p.out[static_cast<size_t>(s)][static_cast<size_t>(d)];
-                if (e < 0) continue;
-                const uint64_t* cur = a.Bits(id);
-                const Bits& add = p.edgeGoals[static_cast<size_t>(e)];
-                for (size_t w = 0; w < p.words; ++w) next[w] = cur[w] | add[w];
-                int to = p.edges[static_cast<size_t>(e)].to;
-                uint16_t g = static_cast<uint16_t>(a.g[id] + 1);
-                auto [nid, fresh] = a.Find(next.data(), to);
-                if (!fresh && (a.expanded[nid] || a.g[nid] <= g)) continue;
+            const uint16_t g = static_cast<uint16_t>(a.g[id] + 1);
+            ForEachSuccessor(p, a, id, next, [&](Swipe d, int to, uint32_t nid, bool fresh) {
+                if (!fresh && (a.expanded[nid] || a.g[nid] <= g)) return;
                 if (fresh) a.h[nid] = static_cast<uint16_t>(Heuristic(p, next.data(), to));
-                if (a.h[nid] == kFar) continue;  // some goal can no longer be reached
+                if (a.h[nid] == kFar) return;  // some goal can no longer be reached
                 a.g[nid] = g;
                 a.parent[nid] = id;
                 a.swipe[nid] = static_cast<uint8_t>(d);
                 size_t nf = size_t{g} + a.h[nid];
                 if (nf >= buckets.size()) buckets.resize(nf + 1);
                 buckets[nf].push_back(nid);
-            }
+            });
         }
     }
     r.nodes = a.count;
@@ -307,22 +316,14 @@ bool Beam(const Problem& p, const SolveOptions& o, SolveResult& r) {
                 r.nodes += a.count;
                 return true;
             }
-            int s = a.stop[id];
-            for (Swipe d : kAllSwipes) {
-                int e = p.out[static_cast<size_t>(s)][static_cast<size_t>(d)];
-                if (e < 0) continue;
-                const uint64_t* cur = a.Bits(id);
-                const Bits& add = p.edgeGoals[static_cast<size_t>(e)];
-                for (size_t w = 0; w < p.words; ++w) next[w] = cur[w] | add[w];
-                int to = p.edges[static_cast<size_t>(e)].to;
-                auto [nid, fresh] = a.Find(next.data(), to);
-                if (!fresh) continue;
+            ForEachSuccessor(p, a, id, next, [&](Swipe d, int to, uint32_t nid, bool fresh) {
+                if (!fresh) return;
                 a.parent[nid] = id;
                 a.swipe[nid] = static_cast<uint8_t>(d);
                 int hh = Heuristic(p, next.data(), to);
-                if (hh == kFar) continue;
+                if (hh == kFar) return;
                 cand.push_back({{open(nid), hh}, nid});
-            }
+            });
         }
         size_t keep = std::min(cand.size(), o.beamWidth);
         std::partial_sort(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(keep), cand.end());
