@@ -117,13 +117,7 @@ public:
             out.push_back(v);
         }
         member = std::move(out);
-        FieldEntry e;
-        e.name = name;
-        e.kind = FieldEntry::Kind::List;
-        e.count = [&member] { return member.size(); };
-        e.element = [&member](size_t k) { return k < member.size() ? uilayout_detail::ObjectOf(member[k]) : nullptr; };
-        e.item = [&member](size_t k) { return k < member.size() ? uilayout_detail::BindableOf(member[k]) : nullptr; };
-        Add(std::move(e));
+        BindMadeList(name, member);
     }
 
     // A list the panel fills itself at run time (items made from a template), so scripts and the
