@@ -1,5 +1,6 @@
 #include "platform/DeviceClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -17,17 +18,14 @@ std::atomic<double> g_frameTime{0};
 double g_frameStart = 0;
 }  // namespace
 
-DateTime SystemNow() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+DateTime LocalFromUnix(std::time_t seconds, int milliseconds) {
     std::tm tm{};
-    localtime_r(&secs, &tm);
+    if (!localtime_r(&seconds, &tm)) return {};
     return DateTime::Make(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                          static_cast<int>(ms % 1000));
+                          std::clamp(milliseconds, 0, 999));
 }
 
-int UtcOffsetMinutes(DateTime local) {
+std::time_t UnixFromLocal(const DateTime& local) {
     std::tm tm{};
     tm.tm_year = local.Year() - 1900;
     tm.tm_mon = local.Month() - 1;
@@ -35,8 +33,18 @@ int UtcOffsetMinutes(DateTime local) {
     tm.tm_hour = local.Hour();
     tm.tm_min = local.Minute();
     tm.tm_sec = local.Second();
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
+    tm.tm_isdst = -1;  // let the zone rules decide
+    return std::mktime(&tm);
+}
+
+DateTime SystemNow() {
+    auto now = std::chrono::system_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    return LocalFromUnix(static_cast<std::time_t>(ms / 1000), static_cast<int>(ms % 1000));
+}
+
+int UtcOffsetMinutes(DateTime local) {
+    std::time_t t = UnixFromLocal(local);
     if (t == static_cast<std::time_t>(-1)) return 0;
     std::tm back{};
     localtime_r(&t, &back);

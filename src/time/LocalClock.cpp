@@ -1,10 +1,11 @@
 #include "time/LocalClock.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <mutex>
+
+#include "platform/DeviceClock.h"
 
 namespace pb::localclock {
 namespace {
@@ -29,24 +30,11 @@ double UtcNowMs() {
 DateTime LocalFromUnixMs(double ms) {
     if (!std::isfinite(ms)) return {};
     double secs = std::floor(ms / 1000.0);
-    int milli = static_cast<int>(ms - secs * 1000.0);
-    std::time_t t = static_cast<std::time_t>(secs);
-    std::tm tm{};
-    if (!localtime_r(&t, &tm)) return {};
-    return DateTime::Make(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                          std::clamp(milli, 0, 999));
+    return clock::LocalFromUnix(static_cast<std::time_t>(secs), static_cast<int>(ms - secs * 1000.0));
 }
 
 std::optional<double> UnixMsFromLocal(const DateTime& local) {
-    std::tm tm{};
-    tm.tm_year = local.Year() - 1900;
-    tm.tm_mon = local.Month() - 1;
-    tm.tm_mday = local.Day();
-    tm.tm_hour = local.Hour();
-    tm.tm_min = local.Minute();
-    tm.tm_sec = local.Second();
-    tm.tm_isdst = -1;  // let the zone rules decide
-    std::time_t t = std::mktime(&tm);
+    std::time_t t = clock::UnixFromLocal(local);
     if (t == static_cast<std::time_t>(-1) && !(local.Year() == 1969 || local.Year() == 1970)) return std::nullopt;
     return static_cast<double>(t) * 1000.0 + local.Millisecond();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The machine's time zone and a replaceable "now" for the time helpers. The device clock of the
-// platform layer will plug into SetUtcNowSource; until then the system clock is used.
+// The machine's time zone and a replaceable "now" for the time helpers. The game plugs the
+// device clock into SetUtcNowSource at start; without a source the system clock is used.
 #include <cstdint>
 #include <functional>
 #include <optional>
