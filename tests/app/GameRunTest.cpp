@@ -6,6 +6,7 @@
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "support/GameFixture.h"
+#include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 
 using testing_support::ResetGameWorld;
@@ -13,12 +14,8 @@ using testing_support::TempDir;
 
 namespace {
 GameOptions Headless(const TempDir& dir) {
-    GameOptions o;
-    o.headless = true;
-    o.dataDir = dir.path().string();
-    o.assetsDir = PAINTBOT_TEST_ASSETS;
+    GameOptions o = testing_support::HeadlessOptions(dir.path());
     o.frames = 10;
-    o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
     return o;
 }
 }  // namespace

@@ -20,6 +20,7 @@
 #include "rewards/RewardSeams.h"
 #include "rewards/WinPanel.h"
 #include "support/GameFixture.h"
+#include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
 #include "ui/UIManager.h"
@@ -40,12 +41,8 @@ protected:
 
     // Starts the game and runs until the loading panel has opened the game screen.
     void Start(const std::string& host = "script") {
-        GameOptions o;
-        o.headless = true;
-        o.dataDir = dir.path().string();
-        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        GameOptions o = testing_support::HeadlessOptions(dir.path());
         o.host = host;
-        o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
         // These tests are about the level flow: a won level moves on by itself, as it does
@@ -452,13 +449,9 @@ TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
                              "tap GamePanel.refrishBtn\n"
                              "swipe up\n"
                              "dump " + (dir.path() / "end.json").string() + "\n";
-    GameOptions o;
-    o.headless = true;
-    o.dataDir = dir.path().string();
-    o.assetsDir = PAINTBOT_TEST_ASSETS;
+    GameOptions o = testing_support::HeadlessOptions(dir.path());
     o.host = "none";
     o.scriptFile = script.string();
-    o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
     run = std::make_unique<GameRun>(o);
     ASSERT_TRUE(run->Start());
     EXPECT_EQ(run->RunHeadless(), 0);

@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "rewards/RewardSeams.h"
 #include "support/GameFixture.h"
+#include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
 #include "rewards/RewardSeams.h"
@@ -36,12 +37,8 @@ protected:
 
     // Starts the game; the script's first line waits for the game screen.
     void Start() {
-        GameOptions o;
-        o.headless = true;
-        o.dataDir = dir.path().string();
-        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        GameOptions o = testing_support::HeadlessOptions(dir.path());
         o.host = "script";
-        o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
         // These tests are about the level flow: a won level moves on by itself, as it does

@@ -23,6 +23,7 @@
 #include "platform/UiCanvas.h"
 #include "rewards/HBPanel.h"
 #include "support/GameFixture.h"
+#include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "time/TimeServices.h"
 #include "ui/PopPanel.h"
@@ -72,12 +73,8 @@ protected:
 
     // One start of the game on the data folder, up to its first frame.
     void Boot(pb::DateTime now) {
-        GameOptions o;
-        o.headless = true;
-        o.dataDir = dir.path().string();
-        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        GameOptions o = testing_support::HeadlessOptions(dir.path(), now);
         o.host = "script";
-        o.now = now;
         o.seed = 7;
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());

@@ -33,6 +33,7 @@
 #include "platform/Paths.h"
 #include "platform/Stores.h"
 #include "support/GameFixture.h"
+#include "support/GameOptionsFor.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 #include "time/CountDown.h"
@@ -175,12 +176,8 @@ TEST_F(CorruptSaveFile, EveryDamagedFormGivesAFreshRecordAndKeepsTheFileAside) {
         auto path = dir.path() / "persistentInfo.json";
         WriteForm(path, f, good);
         std::string damaged = f.hugeSize ? std::string() : ReadAll(path);
-        GameOptions o;
-        o.headless = true;
-        o.dataDir = dir.path().string();
-        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        GameOptions o = testing_support::HeadlessOptions(dir.path());
         o.frames = 5;
-        o.now = pb::DateTime::Make(2026, 3, 1, 9, 0, 0);
         GameRun run(o);
         pb::log::ClearCaptured();
         ASSERT_TRUE(run.Start());
@@ -392,10 +389,7 @@ TEST(CorruptWorkbook, TheGameRefusesToStartAndLeavesThePlayersFilesAlone) {
         WriteForm(book, f, good);
         std::string record = savefile::Write(PlayerInfo::NewRecord(pb::DateTime::Make(2026, 2, 1), 60.f)) + "\n";
         std::ofstream(dir.path() / "persistentInfo.json") << record;
-        GameOptions o;
-        o.headless = true;
-        o.dataDir = dir.path().string();
-        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        GameOptions o = testing_support::HeadlessOptions(dir.path(), std::nullopt);
         o.tablesFile = book.string();
         o.frames = 5;
         GameRun run(o);

@@ -17,6 +17,7 @@
 #include "rewards/HBPanel.h"
 #include "rewards/RewardPanels.h"
 #include "support/GameFixture.h"
+#include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/UIManager.h"
 #include "maze/FlowSeams.h"
@@ -38,12 +39,8 @@ protected:
             run.reset();
             testing_support::ResetGameWorld();
         }
-        GameOptions o;
-        o.headless = true;
-        o.dataDir = dir.path().string();
-        o.assetsDir = PAINTBOT_TEST_ASSETS;
+        GameOptions o = testing_support::HeadlessOptions(dir.path(), now);
         o.host = "script";
-        o.now = now;
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
         // The panels are tested on the grid model of the room: a solved level is won at once, so
