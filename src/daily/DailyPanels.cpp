@@ -111,6 +111,10 @@ DailyPanelsResult InstallDailyPanels() {
             if (type == DailySeams::PopAward::skipPaper) GameData::Instance().AddSkipPaper(n);
             else GameData::Instance().AddPhonePieceis(n);
         };
+        Daily().showGrantedPop = [](DailySeams::PopAward type, int32_t n) {
+            if (auto* pop = dynamic_cast<PopPanel*>(UIManager::Instance().Find("PopPanel")))
+                pop->ShowPop(static_cast<AwardType>(type), n, false);
+        };
     }
     return res;
 }

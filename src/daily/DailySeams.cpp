@@ -17,6 +17,12 @@ DailySeams MakeDefaults() {
     s.showTwoPanelHB = [](const std::string& kind, const std::string& source) {
         pb::log::Warn("no red-envelope panel yet; the {} red envelope is not shown", source);
     };
+    s.showPaidHB = [](const std::string&, const std::string& source, float hb, float) {
+        pb::log::Warn("no red-envelope panel yet; the {} red envelope of {:.2f} yuan is credited but not shown", source, hb);
+    };
+    s.showGrantedPop = [](DailySeams::PopAward type, int32_t n) {
+        pb::log::Info("no award pop-up yet; {} {} granted", n, type == DailySeams::PopAward::skipPaper ? "tickets" : "fragments");
+    };
     s.showPop = [](DailySeams::PopAward type, int32_t n) {
         if (type == DailySeams::PopAward::skipPaper)
             GameData::Instance().AddSkipPaper(n);

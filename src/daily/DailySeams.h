@@ -20,6 +20,11 @@ struct DailySeams {
     // HBPanel.ShowPanel(OpenHBPanelType.TwoPanel, kind, source). Default: logged; the amount
     // rules live with that panel, so nothing is granted without it.
     std::function<void(const std::string& kind, const std::string& source)> showTwoPanelHB;
+    // HBPanel.ShowPaid(kind, source, hb, hbFill): page two of an envelope already credited.
+    // Default: logged.
+    std::function<void(const std::string& kind, const std::string& source, float hb, float hbFill)> showPaidHB;
+    // The award pop-up for n tickets or fragments already granted. Default: logged.
+    std::function<void(PopAward type, int32_t n)> showGrantedPop;
     // PopPanel.ShowPop(type, n): grants n tickets or fragments and shows the gain.
     // Default: granted through the ledger, nothing shown; InstallDailyPanels points it at the
     // registered pop-up panel.

@@ -131,7 +131,11 @@ void LottryPanel::Begin() {
         gd.UseTurnNum();
         SetTakesTouches(false);
         int s = RandomNum();
-        StartTurn(s, [this, s] { TurnCallBack(s); });
+        // The spin is paid for: its prize goes to the record with it, and the wheel only shows
+        // it when it stops. A game that stops while the wheel turns keeps both.
+        Prize prize = DecidePrize(s);
+        GrantPrize(prize);
+        StartTurn(s, [this, prize] { Stopped(prize); });
         Daily().umStatistics(std::string(umeng::lottery_videou), "");
     });
 }
@@ -176,33 +180,70 @@ void LottryPanel::StartTurn(int rangeNum, std::function<void()> callback) {
                 .OnComplete(std::move(callback));
 }
 
-void LottryPanel::RedEnvelope(bool withEvent) {
-    Daily().showTwoPanelHB("", "转盘");
-    if (withEvent) Daily().umStatistics(std::string(umeng::zp_hb), "");
-}
-void LottryPanel::Tickets() { Daily().showPop(DailySeams::PopAward::skipPaper, 2); }
-void LottryPanel::Fragments() { Daily().showPop(DailySeams::PopAward::phonePieces, 3); }
-
-void LottryPanel::TurnCallBack(int i) {
-    switch (i) {
+LottryPanel::Prize LottryPanel::DecidePrize(int sector) {
+    Prize prize;
+    bool event = true;
+    if (sector == 4) {
+        // The mystery sector: one of the paying sectors again, fragments whatever the count.
+        static constexpr int kMystery[] = {0, 1, 3, 5, 7};
+        sector = kMystery[pb::random::Range(0, 5)];
+        event = false;  // its red envelopes send no event
+    }
+    switch (sector) {
         case 0:
-        case 1: RedEnvelope(true); break;
-        case 3: Tickets(); break;
-        case 4: {
-            // The mystery sector: one of the paying sectors again, fragments whatever the count.
-            static constexpr int kMystery[] = {0, 1, 3, 5, 7};
-            int k = kMystery[pb::random::Range(0, 5)];
-            if (k <= 1) RedEnvelope(false);
-            else if (k == 3) Tickets();
-            else Fragments();
+        case 1: {
+            auto& gd = GameData::Instance();
+            prize.kind = Prize::Kind::Envelope;
+            prize.event = event;
+            // The red-envelope panel's rule for the wheel: the gain first, then the small-balance amount.
+            prize.hbFill = gd.RandomHbFill();
+            prize.hb = gd.RandomSmallHB();
+            pb::log::Info("其他随机");
             break;
         }
+        case 3: prize.kind = Prize::Kind::Tickets, prize.n = 2; break;
         case 5:
-        case 7: Fragments(); break;
+        case 7: prize.kind = Prize::Kind::Fragments, prize.n = 3; break;
         default: break;  // 2 and 6 pay nothing (and are never drawn)
     }
+    return prize;
+}
+
+void LottryPanel::GrantPrize(const Prize& prize) {
+    auto& gd = GameData::Instance();
+    switch (prize.kind) {
+        case Prize::Kind::Envelope:
+            gd.AddHB(prize.hb);
+            gd.AddHBfill(prize.hbFill);
+            break;
+        case Prize::Kind::Tickets: gd.AddSkipPaper(prize.n); break;
+        case Prize::Kind::Fragments: gd.AddPhonePieceis(prize.n); break;
+        case Prize::Kind::None: break;
+    }
+}
+
+void LottryPanel::ShowPrize(const Prize& prize) {
+    switch (prize.kind) {
+        case Prize::Kind::Envelope:
+            Daily().showPaidHB("", "转盘", prize.hb, prize.hbFill);
+            if (prize.event) Daily().umStatistics(std::string(umeng::zp_hb), "");
+            break;
+        case Prize::Kind::Tickets: Daily().showGrantedPop(DailySeams::PopAward::skipPaper, prize.n); break;
+        case Prize::Kind::Fragments: Daily().showGrantedPop(DailySeams::PopAward::phonePieces, prize.n); break;
+        case Prize::Kind::None: break;
+    }
+}
+
+void LottryPanel::Stopped(const Prize& prize) {
+    ShowPrize(prize);
     SetTakesTouches(true);
     RefeshUI();
+}
+
+void LottryPanel::TurnCallBack(int i) {
+    Prize prize = DecidePrize(i);
+    GrantPrize(prize);
+    Stopped(prize);
 }
 
 void LottryPanel::Sign() {

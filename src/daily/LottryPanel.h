@@ -50,7 +50,23 @@ public:
     static int SectorFor(int a, int32_t phonePieces);
     // Turns the wheel to the sector over two seconds, then callback.
     void StartTurn(int rangeNum, std::function<void()> callback);
-    // The prize of sector i, then touches back on and a refresh.
+    // A spin's prize, decided whole: the mystery sector's pick and a red envelope's pair are
+    // drawn here.
+    struct Prize {
+        enum class Kind { None, Envelope, Tickets, Fragments } kind = Kind::None;
+        int32_t n = 0;            // tickets or fragments
+        float hb = 0, hbFill = 0;  // the envelope's pair
+        bool event = false;       // the envelope sends "zp_hb"
+    };
+    Prize DecidePrize(int sector);
+    // To the ledger, in the frame the spin is paid for, so the spin and its prize reach the
+    // record in the same write.
+    void GrantPrize(const Prize& prize);
+    // What the wheel shows when it stops: the envelope's second page or the award pop-up, for a
+    // prize already granted.
+    void ShowPrize(const Prize& prize);
+    // The prize of sector i (decided, granted and shown at once), then touches back on and a
+    // refresh.
     void TurnCallBack(int i);
     // The wheel sign-in button.
     void Sign();
@@ -66,9 +82,7 @@ public:
 
 private:
     void SetTakesTouches(bool on);
-    void RedEnvelope(bool withEvent);
-    void Tickets();
-    void Fragments();
+    void Stopped(const Prize& prize);
     pb::Tween turn_;
 };
 

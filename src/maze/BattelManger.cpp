@@ -12,6 +12,7 @@
 #include "maze/Guide.h"
 #include "platform/Log.h"
 #include "platform/UiRect.h"
+#include "rewards/LevelPaidMark.h"
 #include "rewards/RewardSeams.h"
 #include "time/TimerSystem.h"
 #include "ui/UIManager.h"
@@ -180,6 +181,8 @@ void BattelManger::TipBoxFaded() {
 // ---- start-up ----
 
 void BattelManger::InitValues() {
+    // A level paid before the game last stopped is not played again (see LevelPaidMark.h).
+    level_paid::ResumeAtStart();
     Flow().startServerClockAndRollOver();
 
     auto& wx = WeChatContral::Instance();

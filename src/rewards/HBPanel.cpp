@@ -8,6 +8,7 @@
 #include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "rewards/LevelPaidMark.h"
 #include "rewards/RewardCalls.h"
 #include "ui/UIManager.h"
 
@@ -145,6 +146,15 @@ void HBPanel::Randomhb() {
 }
 
 void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kindText, const std::string& sourceText) {
+    Open(type, kindText, sourceText, std::nullopt);
+}
+
+void HBPanel::ShowPaid(const std::string& kindText, const std::string& sourceText, float paidHb, float paidHbFill) {
+    Open(OpenHBPanelType::TwoPanel, kindText, sourceText, std::make_pair(paidHb, paidHbFill));
+}
+
+void HBPanel::Open(OpenHBPanelType type, const std::string& kindText, const std::string& sourceText,
+                   std::optional<std::pair<float, float>> paid) {
     // Copies first: the texts may be this panel's own fields, which Init clears.
     const std::string kind = kindText, source = sourceText;
     StartOnce();
@@ -155,8 +165,14 @@ void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kindText, const
     if (type == OpenHBPanelType::TwoPanel) {
         rewards::PlaySound("撒金币");
         SetShown(gethbPart, true);
-        RandomHBfill();
-        Randomhb();
+        const bool firstEnvelope = p.isNewPeople && openType == kCash;
+        if (paid) {
+            hb = paid->first;
+            hbFill = paid->second;
+        } else {
+            RandomHBfill();
+            Randomhb();
+        }
         if (closeType == kBubble || closeType == kTask) {
             SetShown(btns1, true);
             SetShown(getBtn, true);
@@ -175,8 +191,12 @@ void HBPanel::ShowPanel(OpenHBPanelType type, const std::string& kindText, const
                 SetShown(getBtn1, true);
                 SetShown(doubleBtn1, true);
             }
-            GD().AddHB(hb);
-            GD().AddHBfill(hbFill);
+            if (!paid) {
+                // The won level's mark goes to disk before the credit can.
+                if (closeType == kLevel) level_paid::Note(hb, hbFill, false, firstEnvelope);
+                GD().AddHB(hb);
+                GD().AddHBfill(hbFill);
+            }
         }
         UpdateTwoPanel();
         if (closeType == kLevel) GD().SaveMai(std::string(umeng::level_hb_get), Level());
@@ -288,6 +308,7 @@ void HBPanel::GetDoubleAward(int32_t row) {
 void HBPanel::ShowAd() {
     RandomHBfill();
     Randomhb();
+    if (closeType == kLevel) level_paid::Note(hb, hbFill, false, false);
     GD().AddHB(hb);
     GD().AddHBfill(hbFill);
     UpdateTwoPanel();

@@ -3,7 +3,9 @@
 // its open button; page two, the amount won, the balance and the withdrawal progress, with the
 // take, double, continue and withdrawal buttons.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
@@ -53,6 +55,9 @@ public:
     void Start() override;
 
     void ShowPanel(OpenHBPanelType type, const std::string& hbType, const std::string& closeType);
+    // Page two for a pair already credited elsewhere (the wheel credits its envelope when the
+    // spin is paid for): shown as ShowPanel shows it, with nothing drawn or credited here.
+    void ShowPaid(const std::string& hbType, const std::string& closeType, float hb, float hbFill);
     void Init();
     void UpdateOnePanel(const std::string& text);
     void UpdateTwoPanel();
@@ -76,6 +81,8 @@ public:
     bool onPageTwo() const;
 
 private:
+    void Open(OpenHBPanelType type, const std::string& kind, const std::string& source,
+              std::optional<std::pair<float, float>> paid);
     // Starts when the panel does; made here too so a panel driven before its first frame works.
     void MakeSequences();
     // The start work (sequences, button bindings), run once by whichever comes first: the

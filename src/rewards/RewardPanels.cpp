@@ -129,6 +129,9 @@ std::vector<std::string> InstallRewardPanels() {
     Daily().showTwoPanelHB = [](const std::string& kind, const std::string& source) {
         if (auto* p = Panel<HBPanel>()) p->ShowPanel(OpenHBPanelType::TwoPanel, kind, source);
     };
+    Daily().showPaidHB = [](const std::string& kind, const std::string& source, float hb, float hbFill) {
+        if (auto* p = Panel<HBPanel>()) p->ShowPaid(kind, source, hb, hbFill);
+    };
     for (auto& e : errors) log::Error("reward panels: {}", e);
     return errors;
 }

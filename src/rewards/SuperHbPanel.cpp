@@ -9,6 +9,7 @@
 #include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "rewards/LevelPaidMark.h"
 #include "rewards/RewardCalls.h"
 #include "ui/UIManager.h"
 
@@ -86,6 +87,8 @@ void SuperHbPanel::Randomhb() { hb = GD().RanomHB(); }
 void SuperHbPanel::AddMoney() {
     RandomHBfill();
     Randomhb();
+    // The won level's mark goes to disk before the credit can.
+    level_paid::Note(hb * 2, hbFill * 2, true, false);
     GD().AddHB(hb * 2);
     GD().AddHBfill(hbFill * 2);
 }

@@ -28,18 +28,18 @@ void PopPanel::InitPanel() {
     if (phonePieceTrans) phonePieceTrans->gameObject()->SetActive(false);
 }
 
-void PopPanel::ShowPop(AwardType type, int32_t num) {
+void PopPanel::ShowPop(AwardType type, int32_t num, bool grant) {
     InitPanel();
     awardNum = num;
     if (type == AwardType::phonePieces) {
         if (phonePieceTrans) phonePieceTrans->gameObject()->SetActive(true);
         if (addPhoneNum) addPhoneNum->text = fmt::format("X{}", num);
-        PanelSeams().addPhonePieceis(num);
+        if (grant) PanelSeams().addPhonePieceis(num);
     } else if (type == AwardType::skipPaper) {
         pb::log::Info("num{}", num);
         if (skipTrans) skipTrans->gameObject()->SetActive(true);
         if (addskipNum) addskipNum->text = fmt::format("X{}", num);
-        PanelSeams().addSkipPaper(num);
+        if (grant) PanelSeams().addSkipPaper(num);
         EventSystem::Broadcast(Const::UpdateGamePanelUI);
     }
     Show();

@@ -20,7 +20,8 @@ public:
     void DeclareFields(FieldBinder& b) override;
     void Start() override;
 
-    void ShowPop(AwardType type, int32_t num);
+    // Grants num tickets or fragments (unless `grant` is false: already granted) and shows them.
+    void ShowPop(AwardType type, int32_t num, bool grant = true);
     void InitPanel();
     void Show() override;
     void Hide() override;

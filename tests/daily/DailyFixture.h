@@ -29,6 +29,7 @@ protected:
         GameData::Instance().InitValues();
         Seams().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
         Daily().showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
+        Daily().showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
         Daily().showTip = [this](const std::string& t) { tips.push_back(t); };
         RandomAvatar::Cache().clear();
         pb::log::ClearCaptured();

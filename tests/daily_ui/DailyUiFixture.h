@@ -73,6 +73,7 @@ protected:
             pending = std::move(complete);  // one slot: a new request replaces the one waiting
         };
         d.showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
+        d.showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
         d.showTip = [this](const std::string& t) { tips.push_back(t); };
         pb::NewObject("OnLineCounter")->AddComponent<OnLineCounter>();
         Frames(2);
