@@ -111,8 +111,10 @@ TEST_F(LottryTest, PrizesBySector) {
         SCOPED_TRACE(c.sector);
         hb.clear(), events.clear();
         Rec().phonePieces = c.pieces, Rec().skipPaper = 0;
-                panel->TurnCallBack(c.sector);
+        const float balance = Rec().hB;
+        panel->TurnCallBack(c.sector);
         EXPECT_EQ(int(hb.size()), c.hbs);
+        EXPECT_EQ(Rec().hB > balance, c.hbs > 0);  // the wheel credits its envelope itself
         if (c.hbs) {
             EXPECT_EQ(hb[0], (std::pair<std::string, std::string>{"", "转盘"}));
         }
