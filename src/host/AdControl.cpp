@@ -19,6 +19,12 @@ void AdControl::ShowRwAd(const std::string& position, Callback complete, Callbac
         if (complete) complete();
         return;
     }
+    // A second tap while the host plays the first video would replace the completion it is to
+    // run and ask for a second video: it is ignored until the first one is answered.
+    if (AC().VideoPending()) {
+        pb::log::Info("rewarded video {} ignored: {} still waits for the host's answer", position, AC().pendingVideo());
+        return;
+    }
     AC().ShowRwAd(position, std::move(complete), std::move(close), std::move(fail));
     if (Hostless()) AC().OnAdCompleteCallbackAdd();  // as if watched through
 }

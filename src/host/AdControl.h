@@ -26,7 +26,9 @@ public:
     void RemoveEventListener() {}
     void Vibrate() {}
 
-    // complete pays the reward: it runs only when the video was watched through.
+    // complete pays the reward: it runs only when the video was watched through. One video is
+    // asked for at a time: while one waits for the host's answer, another request is ignored
+    // (logged), so a double tap sends one request (AndroidControl::VideoPending).
     void ShowRwAd(const std::string& position, Callback complete, Callback close = {}, Callback fail = {});
     void ShowIntAd(const std::string& position, Callback succ = {}, Callback fail = {});
     // The interstitial rule after a level; succ runs when no interstitial is due or once it is done.
