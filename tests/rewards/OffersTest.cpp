@@ -50,8 +50,8 @@ TEST_F(RewardRun, StarterBagsShowFromTheSecondShowingOfTheGameScreenFiveFreeThen
 
     // The sixth asks for a video and pays only after it, once.
     ASSERT_TRUE(bags->btns[5]->btn->Click());
-    ASSERT_TRUE(bags->btns[5]->btn->Click());
-    EXPECT_EQ(Videos(), (std::vector<std::string>{"fp_hb_video", "fp_hb_video"}));
+    ASSERT_TRUE(bags->btns[5]->btn->Click());  // the double tap asks for one video
+    EXPECT_EQ(Videos(), (std::vector<std::string>{"fp_hb_video"}));
     EXPECT_TRUE(Mai("fp_hb_free5"));  // the count before the video
     EXPECT_NEAR(P().hB, paid, 1e-4f);
     EXPECT_FALSE(P().isClickInit[5]);
