@@ -30,6 +30,11 @@ GameRun::~GameRun() {
 }
 
 bool GameRun::Start() {
+    // The program refuses these while reading its options; a run made in-process stops here.
+    if (std::string problem = AssetsFolderProblem(opts_); !problem.empty()) {
+        fmt::print(stderr, "{}\n", problem);
+        return false;
+    }
     pb::paths::SetDataDir(opts_.dataDir.empty() ? pb::paths::DefaultDataDir() : std::filesystem::path(opts_.dataDir));
     if (!opts_.assetsDir.empty()) pb::paths::SetAssetsDir(opts_.assetsDir);
     if (!pb::fs::EnsureDir(pb::paths::DataDir())) {

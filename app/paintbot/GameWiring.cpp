@@ -41,6 +41,7 @@
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
 #include "ui/UiSeams.h"
+#include "withdrawal/WithdrawalSeams.h"
 
 namespace {
 // The workbook: --tables, else the one under the assets (an installed game), else the build's.
@@ -143,10 +144,11 @@ bool WireTime(GameRun& run) {
 }
 
 // ---- the interface: panels from assets/ui, their seams into the ledger, ads and level flow ----
-void WireUi(GameRun&) {
+void WireUi(GameRun& run) {
     RegisterUiFramework();
     RegisterGameScreenComponents();
     WireWithdrawal();
+    WithdrawalSeams::Get().testControls = run.options().dev;
     auto& h = Boot::Hooks();
     h.sceneObjects.push_back({"UI", [](pb::GameObject* go) {
         go->hidden = true;

@@ -14,13 +14,20 @@ AndroidControl& AC() { return AndroidControl::Instance(); }
 bool Hostless() { return !pb::host::HasHost(); }
 }  // namespace
 
-void AdControl::ShowRwAd(const std::string& position, Callback complete, Callback close, Callback fail) {
+bool AdControl::ShowRwAd(const std::string& position, Callback complete, Callback close, Callback fail) {
     if (!isShowAd) {
         if (complete) complete();
-        return;
+        return true;
+    }
+    // A second tap while the host plays the first video would replace the completion it is to
+    // run and ask for a second video: it is ignored until the first one is answered.
+    if (AC().VideoPending()) {
+        pb::log::Info("rewarded video {} ignored: {} still waits for the host's answer", position, AC().pendingVideo());
+        return false;
     }
     AC().ShowRwAd(position, std::move(complete), std::move(close), std::move(fail));
     if (Hostless()) AC().OnAdCompleteCallbackAdd();  // as if watched through
+    return true;
 }
 
 void AdControl::ShowIntAd(const std::string& position, Callback succ, Callback /*fail*/) {

@@ -26,8 +26,13 @@ public:
     void RemoveEventListener() {}
     void Vibrate() {}
 
-    // complete pays the reward: it runs only when the video was watched through.
-    void ShowRwAd(const std::string& position, Callback complete, Callback close = {}, Callback fail = {});
+    // complete pays the reward: it runs only when the video was watched through. One video is
+    // asked for at a time: while one waits for the host's answer, another request is ignored
+    // (logged), so a double tap sends one request. Returns false for an ignored request, whose
+    // callbacks never run (a caller that numbers its requests takes the number back).
+    bool ShowRwAd(const std::string& position, Callback complete, Callback close = {}, Callback fail = {});
+    // A rewarded video waits for the host's answer: a new request now would be ignored.
+    bool RewardedVideoPending() const { return isShowAd && AndroidControl::Instance().VideoPending(); }
     void ShowIntAd(const std::string& position, Callback succ = {}, Callback fail = {});
     // The interstitial rule after a level; succ runs when no interstitial is due or once it is done.
     void Parameter(const std::string& position, Callback succ = {});

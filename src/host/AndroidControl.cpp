@@ -2,6 +2,7 @@
 
 #include "core/GameData.h"
 #include "host/HostSeams.h"
+#include "platform/Engine.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
 
@@ -9,7 +10,16 @@ namespace {
 void CallHost(const std::string& method, pb::HostArgs args = {}) {
     if (pb::host::HasHost()) pb::host::Call(method, args);
 }
+// Seconds the game has run, whatever its time scale; 0 before an engine exists.
+double RunSeconds() {
+    auto* e = pb::Engine::Current();
+    return e ? e->time().realtimeSinceStartup : 0;
+}
 }  // namespace
+
+bool AndroidControl::VideoPending() const {
+    return videoPending_ && RunSeconds() - videoAskedAt_ < kVideoAnswerTimeoutSeconds;
+}
 
 bool AndroidControl::RunAndEmpty(Slot& slot) {
     if (!slot) return false;
@@ -21,9 +31,13 @@ bool AndroidControl::RunAndEmpty(Slot& slot) {
 }
 
 void AndroidControl::ShowRwAd(const std::string& position, Callback complete, Callback close, Callback fail) {
+    if (videoPending_) pb::log::Warn("rewarded video {} asked for; {} got no answer in time", position, pendingVideo_);
     AdCompleteCallbackForAdd = std::move(complete);
     AdCloseCallback = std::move(close);
     AdErrorCallback = std::move(fail);
+    videoPending_ = true;
+    pendingVideo_ = position;
+    videoAskedAt_ = RunSeconds();
     CallHost("showRwAd", {position});
 }
 
@@ -104,6 +118,8 @@ void AndroidControl::CallAndroidUseToolsFunc(const std::string& name, const std:
 
 void AndroidControl::OnAdCompleteCallbackAdd() {
     pb::log::Info("AndroidControl call succ");
+    // Answered before the completion runs: a completion that asks for the next video may.
+    VideoAnswered();
     if (!AdCompleteCallbackForAdd) return;
     // Counted only here, when a pending video completes: a stray or repeated answer counts nothing.
     auto& gd = GameData::Instance();
@@ -126,15 +142,20 @@ void AndroidControl::OnAdCompleteGameAwake() {
 
 void AndroidControl::OnAdSkipCallback() {
     pb::log::Info("AndroidControl call Fail");
+    VideoAnswered();
     RunAndEmpty(AdSkipCallback);
 }
 
 void AndroidControl::OnAdErrorCallback() {
     pb::log::Info("AndroidControl call Fail");
+    VideoAnswered();
     RunAndEmpty(AdErrorCallback);
 }
 
-void AndroidControl::OnAdCloseCallback() { RunAndEmpty(AdCloseCallback); }
+void AndroidControl::OnAdCloseCallback() {
+    VideoAnswered();
+    RunAndEmpty(AdCloseCallback);
+}
 void AndroidControl::OnAdReadyCallback() { RunAndEmpty(AdReadyCallback); }
 void AndroidControl::OnAdNoAdCallback() { RunAndEmpty(AdNoAdCallback); }
 

@@ -103,7 +103,20 @@ public:
     // Identifiers longer than this are no identifier (the record keeps its old one).
     static constexpr size_t kMaxAndroidIdLength = 128;
 
+    // The rewarded video asked for and not yet answered. Its slot holds one completion, so one
+    // request is out at a time: it ends with the host's answer (watched, closed, failed or
+    // skipped), or, for a host that never answers, once the game has run this long without one.
+    static constexpr double kVideoAnswerTimeoutSeconds = 90;
+    bool VideoPending() const;
+    const std::string& pendingVideo() const { return pendingVideo_; }
+
 private:
+    void VideoAnswered() { videoPending_ = false; }
+
+    bool videoPending_ = false;
+    std::string pendingVideo_;
+    double videoAskedAt_ = 0;  // the engine's real time of the request
+
     // Runs a slot's callback and empties the slot, unless the callback itself put a new request
     // there (a reward flow asking again from its own completion keeps its request).
     // Returns whether a callback ran.

@@ -235,11 +235,12 @@ void HBPanel::OpenTwoPanel() {
     }
     int id = NewRequest();
     std::string kind = openType, source = closeType;
-    Ads().ShowRwAd(placement, [this, id, placement, kind, source] {
+    bool sent = Ads().ShowRwAd(placement, [this, id, placement, kind, source] {
         if (!TakeRequest(id)) return;
         if (placement == "level_up_hb_video") GD().AddDayTaskNum(DayTaskType::PassLevelHB);
         ShowPanel(OpenHBPanelType::TwoPanel, kind, source);
     });
+    if (!sent) DropRequest(id);  // a second tap while the first video plays: the first still opens
 }
 
 void HBPanel::GetAward() {
@@ -259,6 +260,11 @@ void HBPanel::GetAward() {
 
 void HBPanel::GetDoubleAward(int32_t row) {
     if (!gameObject()->activeSelf() || !onPageTwo()) return;
+    // The double's video could not be asked for now: its button stays for another try.
+    if (closeType != kLevel && Ads().RewardedVideoPending()) {
+        log::Info("HBPanel: double not asked for, another video waits for its answer");
+        return;
+    }
     if (row == 1) {
         SetShown(doubleBtn1, false);
         SetShown(goOnBtn1, true);
@@ -269,11 +275,12 @@ void HBPanel::GetDoubleAward(int32_t row) {
     }
     int id = NewRequest();
     auto video = [this, id](const std::string& placement, std::function<void()> after) {
-        Ads().ShowRwAd(placement, [this, id, after] {
+        bool sent = Ads().ShowRwAd(placement, [this, id, after] {
             if (!TakeRequest(id)) return;
             ShowAd();
             if (after) after();
         });
+        if (!sent) DropRequest(id);
     };
     if (closeType == kBubble) {
         video("pp_hb_video", [] { Ads().UMStatistics(umeng::pp_hb_video); });

@@ -92,6 +92,10 @@ private:
     // A reward answer is taken only for the latest request of this opening, and only once: a
     // late or repeated answer, or one that arrives after the panel closed, pays nothing.
     int NewRequest() { return ++request_; }
+    // A request the ad layer did not send: the one before it stays the latest.
+    void DropRequest(int id) {
+        if (request_ == id) --request_;
+    }
     bool TakeRequest(int id);
 
     float hbFill = -1;

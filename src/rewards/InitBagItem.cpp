@@ -75,7 +75,7 @@ void InitBagItem::GethbBag() {
     if (before >= kFreeBags) {
         int id = ++request_;
         float amount = cashmoneyNum;
-        AdControl::Instance().ShowRwAd("fp_hb_video", [this, id, amount, i] {
+        bool sent = AdControl::Instance().ShowRwAd("fp_hb_video", [this, id, amount, i] {
             auto& rec = Rec();
             // One payment per bag, for the latest request of it.
             if (id != request_ || rec.isClickInit[i]) {
@@ -91,6 +91,8 @@ void InitBagItem::GethbBag() {
             cashmoneyNum = amount;
             EventSystem::Broadcast(Const::UpdateInitBagItem);
         });
+        // Not sent (another video still plays): the earlier request stays the one that pays.
+        if (!sent && id == request_) --request_;
         gd.SaveMai(std::string(umeng::fp_hb_free), std::to_string(before));
     } else {
         gd.AddHB(cashmoneyNum);

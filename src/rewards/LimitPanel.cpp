@@ -75,7 +75,7 @@ void LimitPanel::LinquClick() {
     auto& p = Rec();
     if (!p.isYuyueXianshi || p.isGetXianshi || (Now() - p.yuYueTime).Days() <= 0) return;
     int id = ++request_;
-    AdControl::Instance().ShowRwAd("xshd_video", [this, id] {
+    bool sent = AdControl::Instance().ShowRwAd("xshd_video", [this, id] {
         auto& rec = Rec();
         if (id != request_ || rec.isGetXianshi) {
             log::Warn("LimitPanel: a video answer for an earlier request or a claimed reward; nothing paid");
@@ -90,6 +90,8 @@ void LimitPanel::LinquClick() {
         Hide();
         gd.SaveMai(std::string(umeng::xshd_get), "1元_" + std::to_string(rec.levelindex));
     });
+    // Not sent (a second tap while the first video plays): the first request still pays.
+    if (!sent && id == request_) --request_;
 }
 
 void LimitPanel::Hide() {

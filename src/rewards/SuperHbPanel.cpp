@@ -107,7 +107,7 @@ void SuperHbPanel::Show() {
 void SuperHbPanel::OpenTwoPanel() {
     if (!gameObject()->activeSelf() || !one || !one->activeSelf()) return;
     int id = ++request_;
-    Ads().ShowRwAd("level_up_hb_video", [this, id] {
+    bool sent = Ads().ShowRwAd("level_up_hb_video", [this, id] {
         if (id != request_ || !gameObject()->activeSelf()) {
             log::Warn("SuperHbPanel: a video answer for an earlier request or a closed panel; ignored");
             return;
@@ -122,6 +122,8 @@ void SuperHbPanel::OpenTwoPanel() {
         Ads().HideBanner();
         GD().SaveMai(std::string(umeng::level_hb_click), std::to_string(Rec().levelindex));
     });
+    // Not sent (a second tap while the first video plays): the first request still opens.
+    if (!sent && id == request_) --request_;
 }
 
 void SuperHbPanel::UpdateTwoPanel() {

@@ -101,7 +101,7 @@ void CashPanel::Awake() {
     for (auto [option, amount] : options)
         if (auto* go = wd::ChildAt(option, 2))
             if (auto* btn = go->GetComponent<pb::Button>()) btn->onClick.AddListener([this, a = amount] { NoButtonClicks(a); });
-    testBtn->onClick.AddListener([this] { TestClick(); });
+    wd::BindTestControl(testBtn, [this] { TestClick(); });
     ysxyBtn->onClick.AddListener([] { WithdrawalSeams::Get().showPrivacy(0); });
     yszcBtn->onClick.AddListener([] { WithdrawalSeams::Get().showPrivacy(1); });
     // Other players' withdrawal notices scroll in their slot.

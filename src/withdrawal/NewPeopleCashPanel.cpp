@@ -160,7 +160,7 @@ void NewPeopleCashPanel::Awake() {
         if (auto* label = btns[k]->gameObject()->GetComponentInChildren<pb::Text>(true)) label->text = fmt::format("第{}天", k + 1);
     }
     cashBtn->onClick.AddListener([this] { CashBtnClick(); });
-    TestBtn->onClick.AddListener([this] { TestClick(); });
+    wd::BindTestControl(TestBtn, [this] { TestClick(); });
     infoBtn->onClick.AddListener([this] { SetShown(rulePart, true); });
     ruleexitBtn->onClick.AddListener([this] { SetShown(rulePart, false); });
     okBtn->onClick.AddListener([this] { SetShown(rulePart, false); });

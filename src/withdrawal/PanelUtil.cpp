@@ -2,6 +2,7 @@
 
 #include "core/GameData.h"
 #include "platform/Log.h"
+#include "platform/UiWidgets.h"
 #include "ui/UIManager.h"
 #include "withdrawal/CashInfoPanel.h"
 #include "withdrawal/WithdrawalSeams.h"
@@ -17,6 +18,15 @@ pb::GameObject* ChildAt(pb::Transform* t, int i) {
         return nullptr;
     }
     return t->GetChild(i)->gameObject();
+}
+
+void BindTestControl(pb::Button* button, std::function<void()> action) {
+    if (!button) return;
+    if (!WithdrawalSeams::Get().testControls) {
+        button->gameObject()->SetActive(false);
+        return;
+    }
+    button->onClick.AddListener(std::move(action));
 }
 
 void Tip(const std::string& text) { WithdrawalSeams::Get().showTip(text); }

@@ -3,11 +3,16 @@
 // children by index, the tip and the amount texts.
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/PlayerInfo.h"
 #include "platform/Object.h"
+
+namespace pb {
+class Button;
+}
 
 namespace wd {
 
@@ -31,6 +36,10 @@ bool IsShown(T* w) {
 
 // Child i of t, or null (logged) when the layout has no such child.
 pb::GameObject* ChildAt(pb::Transform* t, int i);
+
+// A panel's test control: bound to action in a development run, otherwise hidden and bound to
+// nothing, so a tap on its place reaches whatever lies below.
+void BindTestControl(pb::Button* button, std::function<void()> action);
 
 // BattelManger.ShowTip.
 void Tip(const std::string& text);

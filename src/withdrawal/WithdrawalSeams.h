@@ -12,6 +12,9 @@ struct WithdrawalSeams {
     std::function<void(int type)> showPrivacy;
     // Opens the lottery panel (LottryPanel), the go button of a wheel task.
     std::function<void()> openLottery;
+    // The panels' test controls (progress with no play and no video) are shown and answer only
+    // in a development run (--dev); a player's game hides them. Read when a panel is created.
+    bool testControls = false;
 
     static WithdrawalSeams& Get();
     // Back to the logging defaults.

@@ -170,7 +170,7 @@ void YaSuiPanel::Awake() {
     guizeExitBtn->onClick.AddListener([this] { ClosePanel(); });
     noCashBtn->onClick.AddListener([] { wd::Tip("条件未满足，完成条件即可每天领取现金"); });
     cashBtn->onClick.AddListener([] { wd::Tip("数量不足，请明天再来领取现金奖励"); });
-    TestBtn->onClick.AddListener([this] { AddItemFill(); });
+    wd::BindTestControl(TestBtn, [this] { AddItemFill(); });
     onRefresh_ = MakeEventCallback([this](const std::any& a) { RefeshItem(a); });
     EventSystem::Register(Const::UpdatePinPanel, onRefresh_);
     CloneItem();

@@ -31,13 +31,44 @@ TEST_F(HostTest, RewardedVideoIsCountedAndPaysOnlyWhenAPendingCompletionRuns) {
     EXPECT_EQ(Record().newPeoplevedios, 1);
 }
 
-TEST_F(HostTest, SecondVideoRequestReplacesTheFirst) {
+// One video is out at a time: a second request, of the same button or another, is ignored until
+// the host answers the first; whichever answer ends it, the next request goes out.
+TEST_F(HostTest, ASecondVideoRequestWaitsUntilTheFirstIsAnswered) {
+    for (const char* answer : {"AdCompleteCallbackAdd", "AdCloseCallback", "AdErrorCallback", "AdSkipCallback"}) {
+        SCOPED_TRACE(answer);
+        script->ClearCalls();
+        std::vector<int> paid;
+        Ads().ShowRwAd("qd_video", [&] { paid.push_back(1); });
+        Ads().ShowRwAd("qd_video", [&] { paid.push_back(2); });  // the double tap
+        Ads().ShowRwAd("zxjl_video", [&] { paid.push_back(3); });
+        EXPECT_EQ(Methods(), std::vector<std::string>{"showRwAd"});
+        EXPECT_TRUE(pb::log::Contains("rewarded video zxjl_video ignored: qd_video still waits"));
+        Ad(answer);
+        Ad("AdCompleteCallbackAdd");  // a late or repeated answer: the first completion at most
+        Ads().ShowRwAd("zxjl_video", [&] { paid.push_back(4); });
+        EXPECT_EQ(Methods(), (std::vector<std::string>{"showRwAd", "showRwAd"}));
+        Ad("AdCompleteCallbackAdd");
+        EXPECT_EQ(paid, (std::vector<int>{1, 4}));
+        Record().vedioNum = 0;
+    }
+}
+
+// A host that never answers does not lock the video buttons: after the time-out the next request
+// goes out, and the old answer, should it still come, pays that one request once.
+TEST_F(HostTest, AVideoWithNoAnswerStopsBlockingAfterTheTimeOut) {
     std::vector<int> paid;
-    Ads().ShowRwAd("qd_video", [&] { paid.push_back(1); });
-    Ads().ShowRwAd("zxjl_video", [&] { paid.push_back(2); });
+    Ads().ShowRwAd("lhq_video", [&] { paid.push_back(1); });
+    Seconds(static_cast<float>(AndroidControl::kVideoAnswerTimeoutSeconds) - 1);
+    Ads().ShowRwAd("lhq_video", [&] { paid.push_back(2); });
+    EXPECT_EQ(script->CallsOf("showRwAd").size(), 1u);
+    Seconds(2);
+    EXPECT_FALSE(AC().VideoPending());
+    Ads().ShowRwAd("lhq_video", [&] { paid.push_back(3); });
+    EXPECT_EQ(script->CallsOf("showRwAd").size(), 2u);
+    EXPECT_TRUE(AC().VideoPending());
     Ad("AdCompleteCallbackAdd");
-    Ad("AdCompleteCallbackAdd");  // the host answering the first video late
-    EXPECT_EQ(paid, std::vector<int>{2});
+    Ad("AdCompleteCallbackAdd");
+    EXPECT_EQ(paid, std::vector<int>{3});
     EXPECT_EQ(Record().vedioNum, 1);
 }
 

@@ -59,8 +59,8 @@ TEST_F(RewardRun, ALaterEnvelopeOpensThroughItsVideoWithTakeAndADoubleGatedByThe
     HBPanel* hb = HB();
     ASSERT_TRUE(On(hb->exitBtn));
     ASSERT_TRUE(hb->openBtn->Click());
-    ASSERT_TRUE(hb->openBtn->Click());  // impatient: the video is asked for again, paid once
-    EXPECT_EQ(Videos(), (std::vector<std::string>{"level_up_hb_video", "level_up_hb_video"}));
+    ASSERT_TRUE(hb->openBtn->Click());  // impatient: one video is asked for, and it opens the envelope
+    EXPECT_EQ(Videos(), (std::vector<std::string>{"level_up_hb_video"}));
     EXPECT_TRUE(Mai("level_hb_click3"));
     EXPECT_TRUE(hb->onPageOne());
     EXPECT_FLOAT_EQ(P().hB, 0.f);

@@ -6,6 +6,7 @@
 
 #include "RewardFixture.h"
 #include "daily/DailySeams.h"
+#include "host/AdControl.h"
 #include "host/HostSeams.h"
 #include "rewards/GamePanel.h"
 #include "rewards/InitBagItem.h"
@@ -50,8 +51,8 @@ TEST_F(RewardRun, StarterBagsShowFromTheSecondShowingOfTheGameScreenFiveFreeThen
 
     // The sixth asks for a video and pays only after it, once.
     ASSERT_TRUE(bags->btns[5]->btn->Click());
-    ASSERT_TRUE(bags->btns[5]->btn->Click());
-    EXPECT_EQ(Videos(), (std::vector<std::string>{"fp_hb_video", "fp_hb_video"}));
+    ASSERT_TRUE(bags->btns[5]->btn->Click());  // the double tap asks for one video
+    EXPECT_EQ(Videos(), (std::vector<std::string>{"fp_hb_video"}));
     EXPECT_TRUE(Mai("fp_hb_free5"));  // the count before the video
     EXPECT_NEAR(P().hB, paid, 1e-4f);
     EXPECT_FALSE(P().isClickInit[5]);
@@ -180,6 +181,30 @@ TEST_F(RewardRun, OtherSourcesPayBySmallBalanceRuleAndDoubleThroughTheirOwnVideo
     EXPECT_TRUE(Mai(fmt::format("zx_double{}", ol.at(1).duration / 60)));
     EXPECT_EQ(Events("zp_hb_double"), 1);
     EXPECT_EQ(rewards::NextLevelCount(), 0);
+}
+
+// The double cannot ask for its video while another video waits for the host: its button stays,
+// and once that video is answered the double asks and pays.
+TEST_F(RewardRun, ADoubleWaitsWhileAnotherVideoIsStillPlaying) {
+    Start();
+    P().isNewPeople = false;
+    HBPanel* hb = HB();
+    int signIns = 0;
+    AdControl::Instance().ShowRwAd("qd_video", [&] { ++signIns; });
+    Daily().showTwoPanelHB("", "转盘");
+    ASSERT_TRUE(hb->onPageTwo());
+    const size_t asked = Videos().size();
+    ASSERT_TRUE(hb->doubleBtn1->Click());
+    EXPECT_EQ(Videos().size(), asked);
+    EXPECT_TRUE(On(hb->doubleBtn1));
+    VideoWatched();
+    EXPECT_EQ(signIns, 1);
+    const float before = P().hB;
+    ASSERT_TRUE(hb->doubleBtn1->Click());
+    EXPECT_EQ(Videos().back(), "zp_double_video");
+    EXPECT_FALSE(On(hb->doubleBtn1));
+    VideoWatched();
+    EXPECT_NEAR(P().hB, before + hb->hb, 1e-4f);
 }
 
 TEST_F(RewardRun, TheWakeUpEnvelopeOpensThroughItsOwnVideoAndALevelEnvelopePaysFromTheBandTable) {

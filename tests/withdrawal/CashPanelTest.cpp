@@ -1,6 +1,7 @@
 // The withdrawal panel end to end: taps on its buttons, the scripted host's answers, the calls
 // that went out and the record afterwards.
 #include "WithdrawalFixture.h"
+#include "core/SaveFile.h"
 #include "daily/RollInfo.h"
 #include "platform/HostSim.h"
 
@@ -280,7 +281,13 @@ TEST_F(CashPanelTest, WithTheSimulatedHostAPayoutShowsItsDialogAndTheRecordPanel
     EXPECT_EQ(Record().cashFillIndex, 2);
 }
 
-TEST_F(CashPanelTest, TestControlAddsProgressAndLevels) {
+// A development run (--dev): the panel's test control is shown and answers.
+class CashPanelDevTest : public CashPanelTest {
+protected:
+    CashPanelDevTest() { testControls = true; }
+};
+
+TEST_F(CashPanelDevTest, TestControlAddsProgressAndLevels) {
     Open();
     float before = Record().hBFill;
     int level = Record().levelindex;
@@ -288,6 +295,24 @@ TEST_F(CashPanelTest, TestControlAddsProgressAndLevels) {
     EXPECT_GT(Record().hBFill, before);
     EXPECT_EQ(Record().levelindex, level + 200);
     EXPECT_EQ(P().fillText->text, wd::F2(Record().hBFill) + "%");
+}
+
+// A player's game: the three panels' test controls are hidden, and even a click that reached
+// one would change nothing.
+TEST_F(CashPanelTest, APlayersGameHasNoTestControls) {
+    UIManager::Instance().Show<CashPanel>();
+    UIManager::Instance().Show<NewPeopleCashPanel>();
+    UIManager::Instance().Show<YaSuiPanel>();
+    const std::string before = savefile::Write(Record());
+    for (pb::Button* b : {Panel<CashPanel>().testBtn, Panel<NewPeopleCashPanel>().TestBtn, Panel<YaSuiPanel>().TestBtn}) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(Shown(b)) << b->gameObject()->name;
+        EXPECT_FALSE(Tap(b));
+        b->onClick.Invoke();
+    }
+    Frames(2);
+    EXPECT_EQ(savefile::Write(Record()), before);
+    EXPECT_EQ(CallCount("hbCoin"), 0u) << "no progress pushed for the pocket-money bars";
 }
 
 TEST_F(CashPanelTest, LinksAndExit) {

@@ -184,7 +184,13 @@ TEST_F(NewPeopleCashTest, StageButtonsShowFinishedStagesOnly) {
     EXPECT_EQ(P().btns[3]->gameObject()->GetComponent<pb::Image>()->color, P().noGet->color);
 }
 
-TEST_F(NewPeopleCashTest, BalanceTextRoundsWhileTheBarShowsTheAmount) {
+// A development run (--dev): the panel's test control is shown and answers.
+class NewPeopleCashDevTest : public NewPeopleCashTest {
+protected:
+    NewPeopleCashDevTest() { testControls = true; }
+};
+
+TEST_F(NewPeopleCashDevTest, BalanceTextRoundsWhileTheBarShowsTheAmount) {
     Record().cashMoney = 6.6f;
     Open();
     EXPECT_EQ(P().moneyText->text, "7元/7元");

@@ -53,6 +53,7 @@ protected:
         if (!tables) tables = static_cast<const ConfigTables&>(sd);
         ASSERT_FALSE(sd.unlockDic.empty());
         WithdrawalSeams::Get().showTip = [this](const std::string& t) { tips.push_back(t); };
+        WithdrawalSeams::Get().testControls = testControls;
         canvas = engine().CreateObject("Canvas");
         auto panels = withdrawal::BuildPanels(&canvas->transform());
         ASSERT_EQ(panels.size(), 5u) << "every layout builds";
@@ -118,6 +119,8 @@ protected:
 
     PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
 
+    // The panels' test controls, as a --dev run has them; set by a fixture's constructor.
+    bool testControls = false;
     std::shared_ptr<pb::ScriptHostTransport> script;
     pb::GameObject* canvas = nullptr;
     std::vector<std::string> tips;

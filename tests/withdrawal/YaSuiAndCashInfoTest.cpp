@@ -132,7 +132,13 @@ TEST_F(YaSuiTest, GainRanges) {
     EXPECT_FLOAT_EQ(YaSuiItem::MGetSchdule(row, 50), 5);
 }
 
-TEST_F(YaSuiTest, ABarAtExactlyOneHundredTakesOneMoreGainThenStops) {
+// A development run (--dev): the panel's test control is shown and answers.
+class YaSuiDevTest : public YaSuiTest {
+protected:
+    YaSuiDevTest() { testControls = true; }
+};
+
+TEST_F(YaSuiDevTest, ABarAtExactlyOneHundredTakesOneMoreGainThenStops) {
     Record().pinMoneyItems[0].fill = 100;
     Record().pinMoneyItems[1].fill = 100.5f;
     Open();
