@@ -218,16 +218,17 @@ void WeChatContral::IsLogin() {
 
 void WeChatContral::PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, BoolCallback callback) {
     if (!AdControl::Instance().isShowAd) return;
-    WX().PushCoins(
-        gateLevel, hongbaoKey, progress,
-        [callback](const std::string& text) {
-            pb::log::Info("微信_提交兑换币回调:{}", pb::host::Shorten(text));
-            Instance().User_ConverCoin.SetValue(TryParseExtension::TryParseInt(text));
-            if (callback) callback(true);
-        },
-        [callback](const std::string&) {
-            if (callback) callback(false);
-        });
+    auto complete = [callback](const std::string& text) {
+        pb::log::Info("微信_提交兑换币回调:{}", pb::host::Shorten(text));
+        Instance().User_ConverCoin.SetValue(TryParseExtension::TryParseInt(text));
+        if (callback) callback(true);
+    };
+    auto fail = [callback](const std::string&) {
+        if (callback) callback(false);
+    };
+    // Nobody waits for this answer: a newer progress for the key replaces one still waiting.
+    if (!callback) WX().PushLatestCoins(gateLevel, hongbaoKey, progress, std::move(complete), std::move(fail));
+    else WX().PushCoins(gateLevel, hongbaoKey, progress, std::move(complete), std::move(fail));
 }
 
 void WeChatContral::Withdraw(const std::string& key, BoolCallback callback, std::function<void()> onNoAnswer) {

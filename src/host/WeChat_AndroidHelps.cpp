@@ -132,6 +132,15 @@ void WeChat_AndroidHelps::OnFaildCallback(const std::string& text) {
 
 void WeChat_AndroidHelps::Expect(Request request) {
     Line& l = L();
+    if (request.latestOnly) {
+        for (auto it = l.list.begin() + (l.sent ? 1 : 0); it != l.list.end(); ++it) {
+            if (it->latestOnly && it->method == request.method && it->key == request.key) {
+                pb::log::Info("WeChat: {} {} still waiting; the newer one takes its place", request.method, request.key);
+                *it = std::move(request);
+                return;
+            }
+        }
+    }
     if (l.list.size() >= kMaxPending) {
         // The oldest call still waiting to go out; the one out keeps its turn.
         auto oldest = l.list.begin() + (l.sent ? 1 : 0);

@@ -35,6 +35,9 @@ public:
         std::function<void()> noAnswer;
         // Makes the host call when the call's turn comes (without a host: answers it at once).
         std::function<void()> send;
+        // A newer call of the same method and key takes this one's place while it still waits
+        // to go out (a progress report only the latest of which matters).
+        bool latestOnly = false;
     };
 
     static constexpr const char* kObjectName = "WeChat_AndroidHelps";

@@ -18,7 +18,7 @@ std::string SampleProfile() {
 }  // namespace
 
 void Wechat::Send(const std::string& method, const pb::HostArgs& args, Callback complete, Callback fail,
-                  const std::string& hostless, std::string key, std::function<void()> noAnswer) {
+                  const std::string& hostless, std::string key, std::function<void()> noAnswer, bool latestOnly) {
     pb::log::Warn("提交申请");
     // Sent when its turn in the line comes; without a host it is answered right then.
     auto send = [method, args, hostless] {
@@ -26,7 +26,7 @@ void Wechat::Send(const std::string& method, const pb::HostArgs& args, Callback 
         else WeChat_AndroidHelps::Answer(true, hostless);
     };
     WeChat_AndroidHelps::Expect(
-        {method, std::move(key), std::move(complete), std::move(fail), std::move(noAnswer), std::move(send)});
+        {method, std::move(key), std::move(complete), std::move(fail), std::move(noAnswer), std::move(send), latestOnly});
 }
 
 void Wechat::Login(Callback complete, Callback fail) {
@@ -43,6 +43,11 @@ void Wechat::GetUserData(Callback complete, Callback fail) {
 void Wechat::PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
                        Callback fail) {
     Send("hbCoin", {gateLevel, hongbaoKey, progress}, std::move(complete), std::move(fail), {});
+}
+
+void Wechat::PushLatestCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
+                             Callback fail) {
+    Send("hbCoin", {gateLevel, hongbaoKey, progress}, std::move(complete), std::move(fail), {}, hongbaoKey, nullptr, true);
 }
 
 void Wechat::Withdraw(const std::string& key, Callback complete, Callback fail, std::function<void()> noAnswer) {

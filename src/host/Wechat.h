@@ -56,6 +56,10 @@ public:
     void GetUserData(Callback complete, Callback fail) override;
     void CleanServerCoinData(Callback complete, Callback fail) override;
     void Share(Callback complete, Callback fail) override;
+    // A push whose waiting predecessor for the same key may be replaced by it (no caller waits
+    // for the answer of either).
+    void PushLatestCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
+                         Callback fail);
     void GetMessAge(Callback complete, Callback fail);
     void ToNiMingInfo(Callback complete);
     void CountLogic();
@@ -66,5 +70,6 @@ private:
     // Puts the request in the line; when its turn comes it calls the host, or answers it at once
     // with hostless when there is none.
     void Send(const std::string& method, const pb::HostArgs& args, Callback complete, Callback fail,
-              const std::string& hostless, std::string key = {}, std::function<void()> noAnswer = {});
+              const std::string& hostless, std::string key = {}, std::function<void()> noAnswer = {},
+              bool latestOnly = false);
 };

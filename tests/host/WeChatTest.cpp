@@ -264,6 +264,25 @@ TEST_F(HostTest, WithdrawalRequestsAndTheirAnswers) {
     EXPECT_TRUE(WeChat_AndroidHelps::Pending().empty());
 }
 
+TEST_F(HostTest, APushStillWaitingIsReplacedByTheNewerOneForItsKey) {
+    WC().Share(nullptr, nullptr);  // out, unanswered for now
+    WC().PushCoins(3, "k1", 10.f);
+    WC().PushCoins(3, "k2", 20.f);
+    WC().PushCoins(4, "k1", 30.f);  // takes the place of the first
+    bool heard = false;
+    WC().PushCoins(4, "k2", 40.f, [&](bool) { heard = true; });  // a caller waits: kept apart
+    WeChatOk("分享成功");
+    WeChatOk("1");
+    WeChatOk("2");
+    WeChatOk("3");
+    auto pushes = script->CallsOf("hbCoin");
+    ASSERT_EQ(pushes.size(), 3u);
+    EXPECT_EQ(pushes[0], (pb::HostCall{"hbCoin", {4, std::string("k1"), 30.f}}));
+    EXPECT_EQ(pushes[1], (pb::HostCall{"hbCoin", {3, std::string("k2"), 20.f}}));
+    EXPECT_EQ(pushes[2], (pb::HostCall{"hbCoin", {4, std::string("k2"), 40.f}}));
+    EXPECT_TRUE(heard);
+}
+
 TEST_F(HostTest, PushWithTheAdSwitchOffSendsNothing) {
     AdControl::Instance().isShowAd = false;
     bool called = false;
