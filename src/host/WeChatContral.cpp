@@ -132,7 +132,11 @@ void WeChatContral::LoadAvatar(const std::string& url) {
     });
 }
 
-void WeChatContral::ApplyProfile(const std::string& text) {
+bool WeChatContral::ApplyProfile(const std::string& text) {
+    if (text.find('#') == std::string::npos) {
+        pb::log::Warn("WeChat profile \"{}\" has no '#'; not taken as a nickname", pb::host::Shorten(text));
+        return false;
+    }
     auto parts = Split(text, '#');
     if (parts.size() < 3) {
         pb::log::Warn("WeChat profile \"{}\" has {} of its 3 fields; the missing ones read as empty",
@@ -143,6 +147,7 @@ void WeChatContral::ApplyProfile(const std::string& text) {
     UserUrl.SetValue(parts[1]);
     if (!parts[2].empty()) User_ConverCoin.SetValue(TryParseExtension::TryParseInt(parts[2]));
     mWexinIsLogin.SetValue(true);
+    return true;
 }
 
 std::vector<WeChatContral::HistoryEntry> WeChatContral::ParseHistory(const std::string& text) {
@@ -170,9 +175,16 @@ std::vector<WeChatContral::HistoryEntry> WeChatContral::ParseHistory(const std::
 }
 
 void WeChatContral::Login(BoolCallback callback) {
+    auto failed = [callback] {
+        pb::log::Info("登陆失败...");
+        if (callback) callback(false);
+    };
     WX().Login(
-        [callback](const std::string& text) {
-            Instance().ApplyProfile(text);
+        [callback, failed](const std::string& text) {
+            if (!Instance().ApplyProfile(text)) {
+                failed();
+                return;
+            }
             WX().WithdrawHistory(
                 [callback](const std::string& history) {
                     auto entries = ParseHistory(history);
@@ -183,12 +195,13 @@ void WeChatContral::Login(BoolCallback callback) {
                         callback(true);
                     }
                 },
-                [](const std::string&) {});
+                // The sign-in itself went through; the history is not kept, so the caller goes on.
+                [callback](const std::string&) {
+                    pb::log::Warn("withdrawal history failed; the sign-in stands");
+                    if (callback) callback(true);
+                });
         },
-        [callback](const std::string&) {
-            pb::log::Info("登陆失败...");
-            if (callback) callback(false);
-        });
+        [failed](const std::string&) { failed(); });
 }
 
 void WeChatContral::IsLogin() {
@@ -205,19 +218,20 @@ void WeChatContral::IsLogin() {
 
 void WeChatContral::PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, BoolCallback callback) {
     if (!AdControl::Instance().isShowAd) return;
-    WX().PushCoins(
-        gateLevel, hongbaoKey, progress,
-        [callback](const std::string& text) {
-            pb::log::Info("微信_提交兑换币回调:{}", pb::host::Shorten(text));
-            Instance().User_ConverCoin.SetValue(TryParseExtension::TryParseInt(text));
-            if (callback) callback(true);
-        },
-        [callback](const std::string&) {
-            if (callback) callback(false);
-        });
+    auto complete = [callback](const std::string& text) {
+        pb::log::Info("微信_提交兑换币回调:{}", pb::host::Shorten(text));
+        Instance().User_ConverCoin.SetValue(TryParseExtension::TryParseInt(text));
+        if (callback) callback(true);
+    };
+    auto fail = [callback](const std::string&) {
+        if (callback) callback(false);
+    };
+    // Nobody waits for this answer: a newer progress for the key replaces one still waiting.
+    if (!callback) WX().PushLatestCoins(gateLevel, hongbaoKey, progress, std::move(complete), std::move(fail));
+    else WX().PushCoins(gateLevel, hongbaoKey, progress, std::move(complete), std::move(fail));
 }
 
-void WeChatContral::Withdraw(const std::string& key, BoolCallback callback) {
+void WeChatContral::Withdraw(const std::string& key, BoolCallback callback, std::function<void()> onNoAnswer) {
     if (key.empty()) {
         pb::log::Error("withdrawal without a payout key; not sent");
         if (callback) callback(false);
@@ -235,6 +249,10 @@ void WeChatContral::Withdraw(const std::string& key, BoolCallback callback) {
         [callback](const std::string& text) {
             if (callback) callback(false);
             if (text.find("401") != std::string::npos) pb::log::Info("提现回调:出现提示");
+        },
+        [callback, onNoAnswer] {
+            if (onNoAnswer) onNoAnswer();
+            else if (callback) callback(false);
         });
 }
 

@@ -57,8 +57,9 @@ public:
     // Only while the ad switch is on.
     void PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, BoolCallback callback = {});
     // The payout of one tier. A second request for a key whose first is still unanswered is not
-    // sent (logged; its callback never runs), so one tier is never asked for twice at once.
-    void Withdraw(const std::string& key, BoolCallback callback = {});
+    // sent (logged; its callback never runs), so one tier is never asked for twice at once. When
+    // the host never answers, onNoAnswer runs if given, else the callback with false.
+    void Withdraw(const std::string& key, BoolCallback callback = {}, std::function<void()> onNoAnswer = {});
     void NiMing(Callback onComplete = {});
     void WithdrawHistory(Callback complete, Callback fail);
     void GetUserData(Callback complete, Callback fail);
@@ -67,8 +68,9 @@ public:
     void LoadLocalUserData();
     void SaveLocalUserData();
 
-    // The profile text "nickname#avatar address#coins". Missing fields read as empty (logged).
-    void ApplyProfile(const std::string& text);
+    // The profile text "nickname#avatar address#coins". Missing fields read as empty (logged); a
+    // text without any '#' is no profile: logged, nothing changes, false.
+    bool ApplyProfile(const std::string& text);
     // The history text: braces around comma-separated "amount":count entries. Bad entries are
     // skipped and logged.
     static std::vector<HistoryEntry> ParseHistory(const std::string& text);

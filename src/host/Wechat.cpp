@@ -18,11 +18,15 @@ std::string SampleProfile() {
 }  // namespace
 
 void Wechat::Send(const std::string& method, const pb::HostArgs& args, Callback complete, Callback fail,
-                  const std::string& hostless, std::string key) {
+                  const std::string& hostless, std::string key, std::function<void()> noAnswer, bool latestOnly) {
     pb::log::Warn("提交申请");
-    WeChat_AndroidHelps::Expect({method, std::move(key), std::move(complete), std::move(fail)});
-    if (pb::host::HasHost()) pb::host::Call(method, args);
-    else WeChat_AndroidHelps::Answer(true, hostless);
+    // Sent when its turn in the line comes; without a host it is answered right then.
+    auto send = [method, args, hostless] {
+        if (pb::host::HasHost()) pb::host::Call(method, args);
+        else WeChat_AndroidHelps::Answer(true, hostless);
+    };
+    WeChat_AndroidHelps::Expect(
+        {method, std::move(key), std::move(complete), std::move(fail), std::move(noAnswer), std::move(send), latestOnly});
 }
 
 void Wechat::Login(Callback complete, Callback fail) {
@@ -41,9 +45,14 @@ void Wechat::PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float p
     Send("hbCoin", {gateLevel, hongbaoKey, progress}, std::move(complete), std::move(fail), {});
 }
 
-void Wechat::Withdraw(const std::string& key, Callback complete, Callback fail) {
+void Wechat::PushLatestCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
+                             Callback fail) {
+    Send("hbCoin", {gateLevel, hongbaoKey, progress}, std::move(complete), std::move(fail), {}, hongbaoKey, nullptr, true);
+}
+
+void Wechat::Withdraw(const std::string& key, Callback complete, Callback fail, std::function<void()> noAnswer) {
     pb::log::Info("key:{}", key);
-    Send("wxTixian", {key}, std::move(complete), std::move(fail), "1", key);
+    Send("wxTixian", {key}, std::move(complete), std::move(fail), "1", key, std::move(noAnswer));
 }
 
 void Wechat::WithdrawHistory(Callback complete, Callback fail) {

@@ -2,6 +2,7 @@
 // The WeChat call layer: names the host methods and, without a host, answers each call at once
 // with a simulated text.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Singletons.h"
@@ -46,11 +47,19 @@ public:
     void IsLogin(Callback complete, Callback fail) override;
     void PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
                    Callback fail) override;
-    void Withdraw(const std::string& key, Callback complete, Callback fail) override;
+    void Withdraw(const std::string& key, Callback complete, Callback fail) override {
+        Withdraw(key, std::move(complete), std::move(fail), nullptr);
+    }
+    // noAnswer runs instead of fail when the host never answers.
+    void Withdraw(const std::string& key, Callback complete, Callback fail, std::function<void()> noAnswer);
     void WithdrawHistory(Callback complete, Callback fail) override;
     void GetUserData(Callback complete, Callback fail) override;
     void CleanServerCoinData(Callback complete, Callback fail) override;
     void Share(Callback complete, Callback fail) override;
+    // A push whose waiting predecessor for the same key may be replaced by it (no caller waits
+    // for the answer of either).
+    void PushLatestCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
+                         Callback fail);
     void GetMessAge(Callback complete, Callback fail);
     void ToNiMingInfo(Callback complete);
     void CountLogic();
@@ -58,7 +67,9 @@ public:
     void CountLevel(const std::string& levelID, int32_t type, int32_t completeTime);
 
 private:
-    // Keeps the request, then calls the host, or answers it at once with hostless when there is none.
+    // Puts the request in the line; when its turn comes it calls the host, or answers it at once
+    // with hostless when there is none.
     void Send(const std::string& method, const pb::HostArgs& args, Callback complete, Callback fail,
-              const std::string& hostless, std::string key = {});
+              const std::string& hostless, std::string key = {}, std::function<void()> noAnswer = {},
+              bool latestOnly = false);
 };

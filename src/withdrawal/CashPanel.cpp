@@ -94,6 +94,7 @@ void CashPanel::DeclareFields(FieldBinder& b) {
 void CashPanel::Awake() {
     exitBtn->onClick.AddListener([this] { Hide(); });
     weiChatBtn->onClick.AddListener([this] { WeiChatCash(); });
+    gate_.ShowOn(weiChatBtn);
     NoclickBtn100->onClick.AddListener([this] { NoclickBtn(100); });
     NoclickBtn150->onClick.AddListener([this] { NoclickBtn(150); });
     NoclickBtn200->onClick.AddListener([this] { NoclickBtn(200); });
@@ -110,8 +111,6 @@ void CashPanel::Awake() {
 }
 
 void CashPanel::Show() {
-    // An answer that never came must not lock the button for the rest of the run.
-    gate_.Release();
     UpdateUI();
     UIBase::Show();
     AdControl::Instance().UMStatistics("withdraw_showu");
@@ -251,8 +250,7 @@ void CashPanel::WeiChatCash() {
                                       if (!RecordPaid(row)) return;
                                       if (alive.lock()) UpdateUI();
                                       EventSystem::Broadcast(Const::UpdateGamePanelUI);
-                                  },
-                                  [] { wd::Tip("提现失败"); });
+                                  });
         return;
     }
     if (p.hBFill < 100) wd::Tip("进度不足，无法提现");

@@ -160,6 +160,7 @@ void NewPeopleCashPanel::Awake() {
         if (auto* label = btns[k]->gameObject()->GetComponentInChildren<pb::Text>(true)) label->text = fmt::format("第{}天", k + 1);
     }
     cashBtn->onClick.AddListener([this] { CashBtnClick(); });
+    gate_.ShowOn(cashBtn);
     wd::BindTestControl(TestBtn, [this] { TestClick(); });
     infoBtn->onClick.AddListener([this] { SetShown(rulePart, true); });
     ruleexitBtn->onClick.AddListener([this] { SetShown(rulePart, false); });
@@ -174,7 +175,6 @@ void NewPeopleCashPanel::OnDestroy() {
 }
 
 void NewPeopleCashPanel::Show() {
-    gate_.Release();
     SetShown(rulePart, false);
     UpdateUi(wd::Record().days);
     UIBase::Show();
@@ -264,7 +264,7 @@ void NewPeopleCashPanel::CashBtnClick() {
             auto press = gate_.Begin();
             if (!press) return;
             WeChatContral::Instance().Login([press](bool ok) {
-                press->settled = true;
+                press->Settle();
                 if (ok) GameData::Instance().SetWeiXingLogin();
             });
             return;
@@ -300,8 +300,7 @@ void NewPeopleCashPanel::RequestTier(size_t k) {
             GameData::Instance().SetCashSuc(static_cast<int32_t>(k));
             wd::ShowRecord(tier.amount);
             GameData::Instance().SaveMai("new_tx", tier.text);
-        },
-        [] { wd::Tip("提现失败"); });
+        });
 }
 
 void NewPeopleCashPanel::TestClick() {

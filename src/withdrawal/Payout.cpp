@@ -4,6 +4,28 @@
 #include "host/WeChatContral.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "platform/Log.h"
+#include "withdrawal/PanelUtil.h"
+
+void PayoutPress::Settle() {
+    if (settled) return;
+    settled = true;
+    if (auto fn = std::move(onSettled_)) fn();
+}
+
+void PayoutGate::ShowOn(pb::Button* button) {
+    button_ = button;
+    if (auto* label = button ? button->gameObject()->GetComponentInChildren<pb::Text>(true) : nullptr)
+        readyLabel_ = label->text;
+    Refresh();
+}
+
+void PayoutGate::Refresh() {
+    if (!button_) return;
+    const bool busy = waiting();
+    button_->interactable = !busy;
+    if (auto* label = button_->gameObject()->GetComponentInChildren<pb::Text>(true))
+        label->text = busy ? kWaitingLabel : readyLabel_;
+}
 
 std::shared_ptr<PayoutPress> PayoutGate::Begin() {
     if (waiting()) {
@@ -11,54 +33,64 @@ std::shared_ptr<PayoutPress> PayoutGate::Begin() {
         return nullptr;
     }
     current_ = std::make_shared<PayoutPress>();
+    current_->onSettled_ = [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) Refresh();
+    };
+    Refresh();
     return current_;
 }
 
 namespace payout {
 
-void Withdraw(const std::shared_ptr<PayoutPress>& press, const std::string& key, Done onSuccess, Done onFailure) {
+void Withdraw(const std::shared_ptr<PayoutPress>& press, const std::string& key, Done onSuccess) {
     // An earlier request for this key still waits: its answer goes to its own press, and this
     // one asks for nothing.
     if (WeChat_AndroidHelps::IsPending("wxTixian", key)) {
         pb::log::Warn("withdrawal {}: an earlier request still waits for its answer; not asked again", key);
-        press->settled = true;
+        press->Settle();
         return;
     }
-    // The press lives in the callback; the gate only watches it.
-    WeChatContral::Instance().Withdraw(key, [press, key, onSuccess, onFailure](bool ok) {
-        if (!ok) {
-            press->settled = true;
-            if (onFailure) onFailure();
-            return;
-        }
-        if (press->isSuc) {
-            pb::log::Warn("withdrawal {}: a second success answer for one press; counted once", key);
-            return;
-        }
-        press->isSuc = true;
-        press->settled = true;
-        if (onSuccess) onSuccess();
-    });
+    // The press lives in the callbacks; the gate only watches it.
+    WeChatContral::Instance().Withdraw(
+        key,
+        [press, key, onSuccess](bool ok) {
+            if (!ok) {
+                press->Settle();
+                wd::Tip(kFailedTip);
+                return;
+            }
+            if (press->isSuc) {
+                pb::log::Warn("withdrawal {}: a second success answer for one press; counted once", key);
+                return;
+            }
+            press->isSuc = true;
+            press->Settle();
+            if (onSuccess) onSuccess();
+        },
+        [press] {
+            press->Settle();
+            wd::Tip(kNoAnswerTip);
+        });
 }
 
 void LoginThenWithdraw(const std::shared_ptr<PayoutPress>& press, const std::string& key,
-                       std::function<bool()> stillDue, Done onSuccess, Done onFailure) {
+                       std::function<bool()> stillDue, Done onSuccess) {
     if (GameData::Instance().PlayerInfo().weXingLogin) {
-        Withdraw(press, key, std::move(onSuccess), std::move(onFailure));
+        Withdraw(press, key, std::move(onSuccess));
         return;
     }
-    WeChatContral::Instance().Login([press, key, stillDue, onSuccess, onFailure](bool ok) {
+    WeChatContral::Instance().Login([press, key, stillDue, onSuccess](bool ok) {
         if (!ok) {
-            press->settled = true;  // silent: the button can be pressed again
+            press->Settle();  // silent: the button can be pressed again
             return;
         }
         GameData::Instance().SetWeiXingLogin();
         if (stillDue && !stillDue()) {
             pb::log::Warn("withdrawal {}: no longer due after the login; not requested", key);
-            press->settled = true;
+            press->Settle();
             return;
         }
-        Withdraw(press, key, onSuccess, onFailure);
+        Withdraw(press, key, onSuccess);
     });
 }
 

@@ -47,7 +47,10 @@ void YaSuiItem::DeclareFields(FieldBinder& b) {
     b.Bind("mask", mask);
 }
 
-void YaSuiItem::Awake() { cashBtn->onClick.AddListener([this] { CashMoney(); }); }
+void YaSuiItem::Awake() {
+    cashBtn->onClick.AddListener([this] { CashMoney(); });
+    gate_.ShowOn(cashBtn);
+}
 
 PinMoneyItem* YaSuiItem::pinMoneyItem() const { return hasRow_ ? ProgressOf(pinMoneyKey.ID) : nullptr; }
 
@@ -138,8 +141,7 @@ void YaSuiItem::CashMoney() {
             it->fill = 0;
             GameData::Instance().Save();
             EventSystem::Broadcast(Const::UpdatePinPanel);
-        },
-        [] { wd::Tip("提现失败"); });
+        });
 }
 
 // ---- YaSuiPanel ----
@@ -182,7 +184,6 @@ void YaSuiPanel::OnDestroy() {
 }
 
 void YaSuiPanel::Show() {
-    for (YaSuiItem* item : Items()) item->gate_.Release();
     SetShown(guizePart, false);
     UpdateUI();
     UpdateCashPart();

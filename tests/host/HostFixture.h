@@ -44,8 +44,14 @@ protected:
         Frames(1);
     }
     void Ad(const std::string& method, const std::string& text = {}) { Answer(pb::host::kAdReceiver, method, text); }
-    void WeChatOk(const std::string& text) { Answer(pb::host::kWeChatReceiver, "OnCompleteCallback", text); }
-    void WeChatFail(const std::string& text) { Answer(pb::host::kWeChatReceiver, "OnFaildCallback", text); }
+    // A WeChat answer; then the line's quiet time passes, so the next call has gone out.
+    void WeChatOk(const std::string& text) { WeChatAnswer(true, text); }
+    void WeChatFail(const std::string& text) { WeChatAnswer(false, text); }
+    void WeChatAnswer(bool complete, const std::string& text) {
+        Answer(pb::host::kWeChatReceiver, complete ? "OnCompleteCallback" : "OnFaildCallback", text);
+        Seconds(WeChat_AndroidHelps::kQuietSeconds);
+        Frames(2);
+    }
 
     PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
     std::vector<std::string> Methods() const {

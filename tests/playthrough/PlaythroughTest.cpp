@@ -177,11 +177,15 @@ protected:
         return url.substr(0, path) + "/avatar.png";
     }
 
-    // The host answers every WeChat call waiting, oldest first, as a host that says yes would:
-    // progress pushes, the login (profile, then the withdrawal history) and payouts.
+    // The host answers every WeChat call waiting, one at a time as each goes out, as a host that
+    // says yes would: progress pushes, the login (profile, then the withdrawal history) and payouts.
     void SettleWeChat() {
         for (int guard = 0; guard < 64 && !WeChat_AndroidHelps::Pending().empty(); ++guard) {
-            const std::string method = WeChat_AndroidHelps::Pending().front().method;
+            if (!WeChat_AndroidHelps::InFlight()) {
+                ASSERT_EQ(Do("wait 0.6s\n"), "");  // the line's quiet time after the last answer
+                continue;
+            }
+            const std::string method = WeChat_AndroidHelps::InFlight()->method;
             std::string text = "0";
             if (method == "wxLogin")
                 text = "玩家#" + AvatarUrl() + "#";

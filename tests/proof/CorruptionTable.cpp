@@ -524,7 +524,7 @@ TEST_F(CorruptHostAnswers, DamagedAnswersAreLoggedAndChangeNothingTheyShouldNot)
         {"interstitial levels: text", [] { AdControl::Instance().Parameter("level_again", [] {}); }, "AndroidHelper",
          "CallBackAdMessage", "a#b", "胜利插屏异常", [] { return true; }},
         {"profile: no fields", [] { WeChatContral::Instance().Login([](bool) {}); }, "WeChat_AndroidHelps",
-         "OnCompleteCallback", "justaname", "of its 3 fields", [] { return true; }},
+         "OnCompleteCallback", "justaname", "not taken as a nickname", [] { return true; }},
         {"message: unknown method", {}, "AndroidHelper", "NoSuchCallback", "x", "no message", [] { return true; }},
         {"message: unknown receiver", {}, "Nobody", "AdCompleteCallbackAdd", "", "no object of that name", [] { return true; }},
         {"message: huge", {}, "WeChat_AndroidHelps", "OnCompleteCallback", huge, "more than any answer can be",

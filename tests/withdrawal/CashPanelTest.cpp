@@ -4,6 +4,7 @@
 #include "core/SaveFile.h"
 #include "daily/RollInfo.h"
 #include "platform/HostSim.h"
+#include "ui/StateDump.h"
 
 namespace {
 
@@ -109,11 +110,15 @@ TEST_F(CashPanelTest, AFailureAnswerLeavesTheLineForAnotherTry) {
 
 TEST_F(CashPanelTest, OnePressCountsOnceWhateverArrives) {
     ReadyFirstLine(true);
+    EXPECT_EQ(Label(P().weiChatBtn), "立即提现");
     ASSERT_TRUE(Tap(P().weiChatBtn));
-    // More taps while the answer is outstanding ask for nothing more.
-    ASSERT_TRUE(Tap(P().weiChatBtn));
-    ASSERT_TRUE(Tap(P().weiChatBtn));
+    // While the answer is outstanding the button waits, and the state dump shows it.
+    EXPECT_FALSE(Tap(P().weiChatBtn));
+    EXPECT_FALSE(Tap(P().weiChatBtn));
     EXPECT_EQ(CallCount("wxTixian"), 1u);
+    auto button = StateDump::Snapshot()["panels"]["CashPanel"]["weiChatBtn"];
+    EXPECT_EQ(button["interactable"], false);
+    EXPECT_EQ(button["text"], PayoutGate::kWaitingLabel);
 
     int recordShows = 0;
     Panel<CashRecordPanel>().gameObject()->SetActive(false);
@@ -126,6 +131,31 @@ TEST_F(CashPanelTest, OnePressCountsOnceWhateverArrives) {
     EXPECT_EQ(recordShows, 1);
     ExpectFirstLinePaidOnce();
     EXPECT_EQ(CallCount("wxTixian"), 1u);
+    EXPECT_TRUE(P().weiChatBtn->IsInteractable());
+    EXPECT_EQ(Label(P().weiChatBtn), "立即提现");
+}
+
+TEST_F(CashPanelTest, AnUnansweredPayoutTimesOutWithATipAndCanBeRetried) {
+    ReadyFirstLine(true);
+    ASSERT_TRUE(Tap(P().weiChatBtn));
+    Seconds(WeChat_AndroidHelps::kAnswerTimeoutSeconds - 1);
+    EXPECT_FALSE(P().weiChatBtn->IsInteractable()) << "still waiting a second before the time-out";
+    EXPECT_TRUE(tips.empty());
+    Seconds(1.5f);
+    EXPECT_EQ(LastTip(), "提现超时，请稍后再试");
+    EXPECT_TRUE(P().weiChatBtn->IsInteractable());
+    ExpectFirstLineUnpaid();
+
+    // The retry waits its turn behind the late answer the host may still send...
+    ASSERT_TRUE(Tap(P().weiChatBtn));
+    EXPECT_EQ(CallCount("wxTixian"), 1u);
+    EXPECT_FALSE(P().weiChatBtn->IsInteractable());
+    WeChatOk();  // ...which comes, is dropped, and lets the retry go
+    ExpectFirstLineUnpaid();
+    ASSERT_EQ(CallCount("wxTixian"), 2u);
+    WeChatOk();
+    ExpectFirstLinePaidOnce();
+    EXPECT_TRUE(P().weiChatBtn->IsInteractable());
 }
 
 TEST_F(CashPanelTest, ALateAnswerForAFailedPressDoesNotPayTwice) {
@@ -141,7 +171,7 @@ TEST_F(CashPanelTest, ALateAnswerForAFailedPressDoesNotPayTwice) {
 TEST_F(CashPanelTest, TapsWhileTheLoginIsOutstandingAskForOneLoginAndOnePayout) {
     ReadyFirstLine(false);
     ASSERT_TRUE(Tap(P().weiChatBtn));
-    ASSERT_TRUE(Tap(P().weiChatBtn));
+    EXPECT_FALSE(Tap(P().weiChatBtn)) << "the button waits through the login too";
     EXPECT_EQ(CallCount("wxLogin"), 1u);
     LoginAnswered();
     WeChatOk();

@@ -86,12 +86,12 @@ TEST_F(NewPeopleCashTest, TheFirstWithdrawalNeedsMoreThanPointThree) {
     Record().cashMoney = 0.31f;
     ASSERT_TRUE(Tap(P().cashBtn));
     ASSERT_EQ(CallCount("hbCoin"), 1u);
-    ASSERT_EQ(CallCount("wxTixian"), 1u);
-    EXPECT_EQ(LastArg("wxTixian"), "Task_1");
-    ASSERT_TRUE(Tap(P().cashBtn)) << "a tap while the answers are outstanding";
-    EXPECT_EQ(CallCount("wxTixian"), 1u);
+    EXPECT_EQ(CallCount("wxTixian"), 0u) << "the withdrawal waits for the push's answer";
+    EXPECT_FALSE(Tap(P().cashBtn)) << "the button waits while the answers are outstanding";
     WeChatOk("100");  // the push
     EXPECT_FALSE(Record().isCashSuc[0]);
+    ASSERT_EQ(CallCount("wxTixian"), 1u);
+    EXPECT_EQ(LastArg("wxTixian"), "Task_1");
     WeChatOk();  // the withdrawal
     WeChatOk();  // said twice
     EXPECT_TRUE(Record().isCashSuc[0]);
@@ -111,6 +111,7 @@ TEST_F(NewPeopleCashTest, WithoutALoginTheButtonOnlyLogsIn) {
     EXPECT_TRUE(Record().weXingLogin);
     EXPECT_EQ(CallCount("wxTixian"), 0u);
     ASSERT_TRUE(Tap(P().cashBtn));
+    AnswerPushes();
     EXPECT_EQ(CallCount("wxTixian"), 1u);
 }
 
@@ -139,14 +140,15 @@ TEST_F(NewPeopleCashTest, TiersGoInOrderAndFailuresCanBeRetried) {
         tips.clear();
         script->ClearCalls();
         ASSERT_TRUE(Tap(P().cashBtn));
+        AnswerPushes();
         EXPECT_EQ(LastArg("wxTixian"), c.key ? c.key : "");
         EXPECT_EQ(LastTip(), c.tip ? c.tip : "");
         if (!c.key) continue;
-        WeChatOk();  // the push
         WeChatFail();
         EXPECT_EQ(LastTip(), "提现失败");
         EXPECT_EQ(Record().isCashSuc, c.paid);
         ASSERT_TRUE(Tap(P().cashBtn));
+        AnswerPushes();
         WeChatOk();
         WeChatOk();
         EXPECT_EQ(CallCount("wxTixian"), 2u);

@@ -74,6 +74,11 @@ protected:
     }
     // A tap: false when the button is hidden or not interactable.
     static bool Tap(pb::Button* b) { return b && b->Click(); }
+    // A button's label.
+    static std::string Label(const pb::Button* b) {
+        const auto* t = b ? b->gameObject()->GetComponentInChildren<pb::Text>(true) : nullptr;
+        return t ? t->text : std::string();
+    }
     static bool Shown(const pb::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Shown(const pb::GameObject* g) { return g && g->activeInHierarchy(); }
 
@@ -82,22 +87,26 @@ protected:
         Frames(1);
     }
     void VideoWatched() { Answer(pb::host::kAdReceiver, "AdCompleteCallbackAdd"); }
-    void WeChatOk(const std::string& text = "1") { Answer(pb::host::kWeChatReceiver, "OnCompleteCallback", text); }
-    void WeChatFail(const std::string& text = "0") { Answer(pb::host::kWeChatReceiver, "OnFaildCallback", text); }
+    // A WeChat answer; then the line's quiet time passes, so the next call has gone out.
+    void WeChatOk(const std::string& text = "1") { WeChatAnswer(true, text); }
+    void WeChatFail(const std::string& text = "0") { WeChatAnswer(false, text); }
+    void WeChatAnswer(bool complete, const std::string& text) {
+        Answer(pb::host::kWeChatReceiver, complete ? "OnCompleteCallback" : "OnFaildCallback", text);
+        Seconds(WeChat_AndroidHelps::kQuietSeconds);
+        Frames(2);
+    }
     // The login's two answers: the profile, then the withdrawal history.
     void LoginAnswered() {
         WeChatOk("玩家#http://127.0.0.1/a.png#");
         WeChatOk("{}");
     }
-    // The host answers the progress pushes still waiting (each waits for its own answer).
+    // The host answers the progress pushes at the head of the line, one at a time.
     void AnswerPushes() {
-        size_t n = 0;
-        for (const auto& r : WeChat_AndroidHelps::Pending()) {
-            if (r.method != "hbCoin") break;
-            ++n;
+        for (int guard = 0; guard < 64; ++guard) {
+            const auto* out = WeChat_AndroidHelps::InFlight();
+            if (!out || out->method != "hbCoin") break;
+            WeChatOk("0");
         }
-        for (size_t i = 0; i < n; ++i) script->PostAnswer(pb::host::kWeChatReceiver, "OnCompleteCallback", "0");
-        Frames(1);
     }
     size_t CallCount(const std::string& method) const { return script->CallsOf(method).size(); }
     std::string LastArg(const std::string& method) const {

@@ -42,13 +42,15 @@ TEST_F(YaSuiTest, VideosFillEveryBarUntilASlotPaysAndMovesToItsNextRow) {
     EXPECT_TRUE(EventSent("lhq_video_click", "200"));
 
     ASSERT_TRUE(Tap(Slot(1).cashBtn));
-    ASSERT_TRUE(Tap(Slot(1).cashBtn));
+    EXPECT_FALSE(Tap(Slot(1).cashBtn)) << "the slot's button waits for the answer";
+    EXPECT_EQ(Label(Slot(1).cashBtn), PayoutGate::kWaitingLabel);
     ASSERT_EQ(CallCount("wxTixian"), 1u);
     EXPECT_EQ(LastArg("wxTixian"), "lhq_1_0.3");
     WeChatOk();
     WeChatOk();
     EXPECT_TRUE(Record().pinMoneyItems[0].isGet);
     EXPECT_TRUE(WeChat_AndroidHelps::Pending().empty());
+    EXPECT_EQ(Label(Slot(1).cashBtn), "提现");
     EXPECT_FLOAT_EQ(Record().pinMoneyItems[0].fill, 0);
     EXPECT_EQ(Panel<CashRecordPanel>().moneyNum->text, "0.3元");
     // Slot 1 now stands for row 10 (0.5 yuan), from the start.
@@ -142,9 +144,14 @@ TEST_F(YaSuiDevTest, ABarAtExactlyOneHundredTakesOneMoreGainThenStops) {
     Record().pinMoneyItems[0].fill = 100;
     Record().pinMoneyItems[1].fill = 100.5f;
     Open();
-    size_t pushes = CallCount("hbCoin");
+    auto pushes = [] {
+        size_t n = 0;
+        for (const auto& r : WeChat_AndroidHelps::Pending()) n += r.method == "hbCoin";
+        return n;
+    };
+    size_t before = pushes();
     ASSERT_TRUE(Tap(P().TestBtn));
-    EXPECT_EQ(CallCount("hbCoin"), pushes + 8) << "only the bar above 100 is skipped";
+    EXPECT_EQ(pushes(), before + 8) << "only the bar above 100 is skipped";
     EXPECT_FLOAT_EQ(Record().pinMoneyItems[1].fill, 100.5f);
 }
 
