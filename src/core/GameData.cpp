@@ -45,7 +45,7 @@ std::optional<pb::DateTime> GameData::DayOfKey(const std::string& key) {
     int y = 0, m = 0, d = 0;
     char tail = 0;
     if (key.size() > 16 || std::sscanf(key.c_str(), "%d_%d_%d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
-    if (key != fmt::format("{}_{}_{}", y, m, d) || !pb::DateTime::Valid(y, m, d)) return std::nullopt;
+    if (!pb::DateTime::Valid(y, m, d)) return std::nullopt;
     return pb::DateTime::Make(y, m, d);
 }
 
