@@ -1,6 +1,7 @@
 #include "core/GameData.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fmt/format.h>
 
 #include "core/Const.h"
@@ -39,6 +40,14 @@ pb::DateTime GameData::ServerNow() {
 }
 
 std::string GameData::DayKey(pb::DateTime t) { return fmt::format("{}_{}_{}", t.Year(), t.Month(), t.Day()); }
+
+std::optional<pb::DateTime> GameData::DayOfKey(const std::string& key) {
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (key.size() > 16 || std::sscanf(key.c_str(), "%d_%d_%d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    if (!pb::DateTime::Valid(y, m, d)) return std::nullopt;
+    return pb::DateTime::Make(y, m, d);
+}
 
 // ---- level, settings and identity ----
 
@@ -329,37 +338,66 @@ void GameData::UsePinVedio() { PlayerInfo().pinVedioNum -= 1; Save(); }
 // ---- day roll-over and once-only analytics ----
 
 void GameData::InitValues() {
-    auto& p = PlayerInfo();
-    std::string key = DayKey(ServerNow());
-    if (key != p.ResurgenceTime) {
-        p.ResurgenceTime = key;
-        p.turnNum = 10;
-        p.canSign = true;
-        p.isDaySign = true;
-        p.onLineTime = 0;
-        p.getOL = 0;
-        // Up to 6 carries over: a missed day does not restart a seven-day cycle.
-        if (p.SignDay > 6) p.SignDay = 0;
-        if (p.indexSign > 6) p.indexSign = 0;
-        p.vedioNum = 0;
-        p.signNum = 0;
-        p.turnTableNum = 0;
-        p.passLevelNum = 0;
-        p.onLineNum = 0;
-        p.QuickHBNum = 0;
-        p.PassLevelHB = 0;
-        p.LevelHb = 0;
-        p.challengeNum = 0;
-        p.goodChallengeNum = 0;
-        p.UseDayTaskNums = 0;
-        p.isComplete.fill(false);
-        IsAddDayTaskIndex();
-        p.dayVedio = 0;
-        p.cashDayVedio = 0;
-        p.pinVedioNum = 20;
-        p.dayRandomMoney = static_cast<float>(pb::random::Range(50, 150));
-    }
+    RollOverToLaterDay();
     Save();
+}
+
+bool GameData::RollOverToLaterDay() {
+    auto& p = PlayerInfo();
+    const pb::DateTime now = ServerNow();
+    const std::string key = DayKey(now);
+    if (key == p.ResurgenceTime) return false;
+    const auto seen = DayOfKey(p.ResurgenceTime);
+    if (!seen && !p.ResurgenceTime.empty())
+        pb::log::Warn("the day of the last roll-over \"{}\" is no day; rolling over to {}", p.ResurgenceTime.substr(0, 40), key);
+    if (seen && now.Date() < *seen) {
+        if (earlierDayLogged_ != key) {
+            earlierDayLogged_ = key;
+            pb::log::Warn("the clock's day {} is earlier than the day of the last roll-over {}; days move forward only, "
+                          "so the day's rewards stay as they are",
+                          key, p.ResurgenceTime);
+        }
+        return false;
+    }
+    p.ResurgenceTime = key;
+    p.turnNum = 10;
+    p.canSign = true;
+    p.isDaySign = true;
+    p.onLineTime = 0;
+    p.getOL = 0;
+    // Up to 6 carries over: a missed day does not restart a seven-day cycle.
+    if (p.SignDay > 6) p.SignDay = 0;
+    if (p.indexSign > 6) p.indexSign = 0;
+    p.vedioNum = 0;
+    p.signNum = 0;
+    p.turnTableNum = 0;
+    p.passLevelNum = 0;
+    p.onLineNum = 0;
+    p.QuickHBNum = 0;
+    p.PassLevelHB = 0;
+    p.LevelHb = 0;
+    p.challengeNum = 0;
+    p.goodChallengeNum = 0;
+    p.UseDayTaskNums = 0;
+    p.isComplete.fill(false);
+    IsAddDayTaskIndex();
+    p.dayVedio = 0;
+    p.cashDayVedio = 0;
+    p.pinVedioNum = 20;
+    p.dayRandomMoney = static_cast<float>(pb::random::Range(50, 150));
+    earlierDayLogged_.clear();
+    Save();
+    return true;
+}
+
+bool GameData::CheckDayChange() {
+    if (!RollOverToLaterDay()) return false;
+    pb::log::Info("a new day {} began while the game runs; the day's rewards are renewed", PlayerInfo().ResurgenceTime);
+    EventSystem::Broadcast(Const::UpdateGamePanelUI);
+    EventSystem::Broadcast(Const::UpdateDayTaskPanel);
+    EventSystem::Broadcast(Const::UpdateDayCash);
+    EventSystem::Broadcast(Const::UpdatePinPanel);
+    return true;
 }
 
 void GameData::SaveMai(const std::string& name, const std::string& parameter) {

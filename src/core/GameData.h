@@ -4,6 +4,7 @@
 // Flush). Also the day roll-over, the long cash-task chains, the once-only analytics list and
 // the red-envelope amount rules.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/PlayerInfo.h"
@@ -131,14 +132,25 @@ public:
     void HbLevelFill(float v);
     void InitPassLevelHB();
 
-    // The day roll-over, once per start.
+    // The day roll-over at start: RollOverToLaterDay, then a save whatever it found.
     void InitValues();
+    // Days move forward only. When the day of the server clock (the device's while the server's
+    // time is not known) is later than the day of the last roll-over (ResurgenceTime), renews the
+    // day's counters and gives true. The same day, or an earlier one (a clock set back, or a
+    // server day behind a day the record has already seen), changes nothing: the record's day
+    // never moves backwards. An empty or unreadable ResurgenceTime counts as no day seen.
+    bool RollOverToLaterDay();
+    // Once a second while the game runs: the roll-over when the day has moved on since the last
+    // one, then the refresh of the panels that show the day's state. True when it rolled over.
+    bool CheckDayChange();
     // Sends an analytics event the first time name followed by parameter is seen.
     void SaveMai(const std::string& name, const std::string& parameter);
     static bool IsContinuouDay(pb::DateTime last, pb::DateTime now);
 
     // "year_month_day" without leading zeros.
     static std::string DayKey(pb::DateTime t);
+    // The day (at 00:00) a day key names; nothing when the text is not a key of a real date.
+    static std::optional<pb::DateTime> DayOfKey(const std::string& key);
     static constexpr double kSmallBalanceLimit = 76.66;
 
 private:
@@ -146,4 +158,7 @@ private:
     static pb::DateTime ServerNow();
     template <size_t N>
     bool InRange(int32_t i, const char* field);
+    // The earlier day last reported by RollOverToLaterDay, so that a clock left behind is logged
+    // once and not every second.
+    std::string earlierDayLogged_;
 };

@@ -15,6 +15,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Stores.h"
 
 namespace {
 constexpr const char* kCheckData = "CheckData";
@@ -58,6 +59,14 @@ void LottryPanel::Awake() {
     on(signBtn, [this] { Sign(); });
     on(addressBtn, [] { Daily().showTip(kExchangeTip); });
     on(exchangeBtn, [] { Daily().showTip(kExchangeTip); });
+    onRefresh_ = MakeEventCallback([this](const std::any&) {
+        if (shown()) RefeshUI();
+    });
+    EventSystem::Register(Const::UpdateGamePanelUI, onRefresh_);
+}
+
+void LottryPanel::OnDestroy() {
+    if (onRefresh_) EventSystem::Cancel(Const::UpdateGamePanelUI, onRefresh_);
 }
 
 bool LottryPanel::blocksRaycasts() const {
@@ -83,7 +92,8 @@ void LottryPanel::Hide() {
 }
 
 void LottryPanel::CheckData() {
-    const int h = ServerTime().Hour();
+    const pb::DateTime now = ServerTime();
+    const int h = now.Hour();
     // Flags of GameData::SetBool: 1 the 0:00 window, 2 the 12:00 one, 3 the 16:00 one.
     int window, next;
     if (h < 12) window = 1, next = 2;
@@ -92,10 +102,25 @@ void LottryPanel::CheckData() {
     auto& p = Record();
     const bool flag = window == 1 ? p.isZeroRest : window == 2 ? p.isTwelveRest : p.isEighteenRest;
     if (flag) return;
+    // Days move forward only: a window refills only when it lies after the last window that
+    // refilled, on a day not before the day of the last roll-over. A clock set back (evening to
+    // morning, or to an earlier day) finds the window's flag cleared by the chain, but no refill.
+    const int ordinal = RefillWindow(now, window);
+    const auto rolled = GameData::DayOfKey(p.ResurgenceTime);
+    if (ordinal <= pb::Settings::GetInt(kRefillKey, -1) || (rolled && now.Date() < *rolled)) {
+        pb::log::Info("spin refill of window {} on {} skipped: the clock is behind the last refill or the day",
+                      window, GameData::DayKey(now));
+        return;
+    }
     auto& gd = GameData::Instance();
     gd.InitTurnNums();
     gd.SetBool(window, true);
     gd.SetBool(next, false);
+    pb::Settings::SetInt(kRefillKey, ordinal);
+}
+
+int LottryPanel::RefillWindow(const pb::DateTime& t, int window) {
+    return static_cast<int>(t.Date().Ticks() / pb::TimeSpan::kTicksPerDay) * 3 + (window - 1);
 }
 
 void LottryPanel::RefeshUI() {

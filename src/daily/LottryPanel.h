@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/EventSystem.h"
+#include "platform/DateTime.h"
 #include "platform/Tween.h"
 #include "ui/UIBase.h"
 
@@ -35,6 +37,7 @@ public:
 
     void DeclareFields(FieldBinder& b) override;
     void Awake() override;
+    void OnDestroy() override;
 
     void Show() override;
     void Hide() override;
@@ -74,6 +77,10 @@ public:
     void RefeshUI();
     // Refills the spins once per window of the day.
     void CheckData();
+    // Settings key of the last window that refilled the spins, as RefillWindow numbers it.
+    static constexpr const char* kRefillKey = "LOTTERY_REFILL_WINDOW";
+    // Refill windows counted from 0001-01-01 on, three a day (window 1 to 3).
+    static int RefillWindow(const pb::DateTime& t, int window);
 
     // The wheel's stop angle for a sector: five full turns and 45 degrees per sector.
     static int StopAngle(int sector) { return 1800 + sector * 360 / kSectors; }
@@ -84,6 +91,8 @@ private:
     void SetTakesTouches(bool on);
     void Stopped(const Prize& prize);
     pb::Tween turn_;
+    // The game screen's refresh (a new day among others) redraws the panel while it is shown.
+    EventCallback onRefresh_;
 };
 
 // One day of the wheel sign-in.

@@ -44,7 +44,15 @@ void SignPanel::Awake() {
     for (pb::Button* b : btnsSign) b->onClick.AddListener([this] { Sign(); });
     if (btnSign) btnSign->onClick.AddListener([this] { Sign(); });
     if (zaiBt) zaiBt->onClick.AddListener([this] { GetOnlineBag(); });
+    onRefresh_ = MakeEventCallback([this](const std::any&) {
+        if (gameObject()->activeInHierarchy()) UpdateUI();
+    });
+    EventSystem::Register(Const::UpdateGamePanelUI, onRefresh_);
     EventSystem::Broadcast(Const::AddButtonMusic, std::any(&transform()));
+}
+
+void SignPanel::OnDestroy() {
+    if (onRefresh_) EventSystem::Cancel(Const::UpdateGamePanelUI, onRefresh_);
 }
 
 // However the panel goes away, the once-a-second refresh goes with it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/ConfigRows.h"
+#include "core/EventSystem.h"
 #include "platform/Tween.h"
 #include "ui/UIBase.h"
 
@@ -31,6 +32,7 @@ public:
     void DeclareFields(FieldBinder& b) override;
     void Awake() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     void Show() override;
     void Hide() override;
@@ -52,6 +54,8 @@ private:
     static const OnlineConfig* Row(int key);
     void Bar(size_t i, int from, int to);
     pb::Tween zaiPulse_;
+    // The game screen's refresh (a new day among others) redraws the panel while it is shown.
+    EventCallback onRefresh_;
 };
 
 // One day slot of the sign-in, on its button.

@@ -45,9 +45,15 @@ void Publish() {
     s.minute.SetValue(secs / 60);
 }
 
+// Days move forward only: the count starts again when the run clock shows a later day than the
+// record's, never on an earlier one (a device clock set back keeps counting on the later day).
+bool StartsLaterDay(const RunTimeAttribute& r, const pb::DateTime& now) { return now.Date() > r.NowTime.Date(); }
+
 void CountOneSecond() {
     auto& s = St();
     if (!s.record || !ListenGameRunState::GameStatue_RunForward().Value()) return;
+    // A game left running across midnight counts the new day from 0.
+    if (pb::DateTime now = GameClock::GetGameTime(); StartsLaterDay(*s.record, now)) *s.record = RunTimeAttribute{now, 0};
     if (s.record->Seconds < INT32_MAX) s.record->Seconds += 1;
     Publish();
     ReckonTime::SaveData();
@@ -88,10 +94,13 @@ void ReckonTime::LoadData() {
         SaveData();
     } else {
         s.record = rec;
-        if (!TimeExtension::IsSameDay(s.record->NowTime, now)) {
+        if (StartsLaterDay(*s.record, now)) {
             s.record->Seconds = 0;
             s.record->NowTime = now;
             SaveData();
+        } else if (now.Date() < s.record->NowTime.Date()) {
+            pb::log::Warn("the run clock's day {} is before the run-time record's day {}; counting on that day",
+                          now.ToIsoString().substr(0, 10), s.record->NowTime.ToIsoString().substr(0, 10));
         }
     }
     Publish();

@@ -1,7 +1,8 @@
 #pragma once
 // Foreground seconds of the current day, kept in the save store under "Utils_ReckonTime": counted
 // once a second while the app is in the foreground, saved with every counted second and at
-// teardown. The count restarts when the record is loaded on another day than its own.
+// teardown. The count restarts when the run clock reaches a later day than the record's, at load
+// or while the game runs; a clock set back to an earlier day keeps counting on the record's day.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>

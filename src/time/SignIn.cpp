@@ -1,5 +1,7 @@
 #include "time/SignIn.h"
 
+#include <algorithm>
+
 #include "core/Singletons.h"
 #include "platform/Log.h"
 #include "platform/Stores.h"
@@ -11,6 +13,7 @@ struct SignState {
     SignInfo info;
     SignInfoData data;
     bool loaded = false;
+    bool behindLogged = false;
 };
 SignState& St() { return LazyInstance<SignState>::Instance(); }
 
@@ -29,7 +32,8 @@ nlohmann::json SignInfoData::ToJson() const {
     for (const auto& [d, v] : mDic_Signin_state) days[d.ToIsoString()] = v;
     return {{"IsSetedStartTime", IsSetedStartTime},
             {"StartTime", StartTime.ToIsoString()},
-            {"mDic_Signin_state", std::move(days)}};
+            {"mDic_Signin_state", std::move(days)},
+            {"LastSeenDay", LastSeenDay.ToIsoString()}};
 }
 
 SignInfoData SignInfoData::FromJson(const nlohmann::json& j) {
@@ -53,13 +57,33 @@ SignInfoData SignInfoData::FromJson(const nlohmann::json& j) {
             d.mDic_Signin_state[TimeExtension::GetTimeSpan_day(*t)] = v.get<bool>();
         }
     }
+    if (auto it = j.find("LastSeenDay"); it != j.end() && it->is_string()) {
+        if (auto t = pb::DateTime::Parse(it->get<std::string>())) d.LastSeenDay = TimeExtension::GetTimeSpan_day(*t);
+        else pb::log::Warn("sign-in record {}: LastSeenDay is no date", StoreId());
+    }
+    // A record from before the day was kept has seen at least its start and its signed days.
+    if (d.IsSetedStartTime) d.LastSeenDay = std::max(d.LastSeenDay, d.StartTime);
+    if (!d.mDic_Signin_state.empty()) d.LastSeenDay = std::max(d.LastSeenDay, d.mDic_Signin_state.rbegin()->first);
     return d;
 }
 
 SignInfo& SignIn::mSigninfo() { return St().info; }
 SignInfoData& SignIn::mSignInfoData() { return St().data; }
 
-pb::DateTime SignIn::Today() { return TimeExtension::GetTimeSpan_day(GameClock::GetGameTime()); }
+pb::DateTime SignIn::Today() {
+    LoadData();
+    auto& d = St().data;
+    const pb::DateTime day = TimeExtension::GetTimeSpan_day(GameClock::GetGameTime());
+    if (day > d.LastSeenDay) {
+        d.LastSeenDay = day;
+        SaveData();
+    } else if (day < d.LastSeenDay && !St().behindLogged) {
+        St().behindLogged = true;
+        pb::log::Warn("the run clock's day {} is before the sign-in calendar's latest day {}; today stays that day",
+                      day.ToIsoString().substr(0, 10), d.LastSeenDay.ToIsoString().substr(0, 10));
+    }
+    return d.LastSeenDay;
+}
 
 SignIn::SignIn(bool isLoop, int orderDistance) {
     LoadData();

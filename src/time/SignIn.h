@@ -2,7 +2,8 @@
 // A reusable sign-in calendar over a cycle of days: which day of the cycle today is, whether it
 // is signed, whether a cycle is complete, which days of the cycle are unsigned, and late sign-in
 // for a past day. One record for the whole process, kept in the save store under
-// "DGZ_IIRJAHG_POWG_SigninInfo". Every date is taken from the run clock and reduced to its day.
+// "DGZ_IIRJAHG_POWG_SigninInfo". Every date is taken from the run clock and reduced to its day;
+// days move forward only (see Today).
 // SignInItemMgr and SignIn_Item run it for a row of day buttons.
 #include <cstdint>
 #include <map>
@@ -25,6 +26,9 @@ struct SignInfoData {
     bool IsSetedStartTime = false;
     pb::DateTime StartTime;  // the earliest date until set
     std::map<pb::DateTime, bool> mDic_Signin_state;
+    // The latest day the calendar has seen: today never goes back before it, so a clock set back
+    // cannot open a day that has passed. The earliest date until a day is seen.
+    pb::DateTime LastSeenDay;
 
     nlohmann::json ToJson() const;
     // Reads what it can; entries that are no dates are dropped with a warning.
@@ -79,7 +83,8 @@ public:
     static std::string GetLocakKey(const std::string& key) { return LocalKeyBase + key; }
     static SignInfo& mSigninfo();
     static SignInfoData& mSignInfoData();
-    // Today of the run clock, reduced to its day.
+    // Today of the run clock, reduced to its day, and never before the latest day seen (which it
+    // raises, and saves, when the clock has moved on).
     static pb::DateTime Today();
 
 private:

@@ -208,8 +208,10 @@ void TimeExtension::DelateTimeKey(std::string_view name) { pb::Settings::DeleteK
 
 bool TimeExtension::IsToday(std::string_view name, bool isSet) {
     auto mark = ReadMark(TimeKey(name));
-    // Only the day of the month is compared.
-    bool today = mark && mark->Day() == GameClock::GetGameTime().Day();
+    const DateTime now = GameClock::GetGameTime();
+    // Only the day of the month is compared. Days move forward only: a mark on a later day than
+    // the clock's (a clock set back) still counts as today and is not moved back.
+    bool today = mark && (mark->Day() == now.Day() || mark->Date() > now.Date());
     if (!today && isSet) SetTime(name);
     return today;
 }

@@ -58,6 +58,7 @@ struct TimeExtension {
     // As GetTime, but 1 when there was no mark.
     static int32_t GetTime1(std::string_view name, int32_t countSeconds);
     static void DelateTimeKey(std::string_view name);
-    // A mark exists and its day of the month is today's; when not and isSet, marks now.
+    // A mark exists and its day of the month is today's, or it lies on a later day than today
+    // (the clock was set back); when not and isSet, marks now.
     static bool IsToday(std::string_view name, bool isSet);
 };

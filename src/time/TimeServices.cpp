@@ -110,7 +110,14 @@ bool InstallTimeServices(const TimeServicesOptions& options) {
 }
 
 void RunDayRollOverAfterServerVerdict() {
-    GameClock::AfterServerVerdict([] { GameData::Instance().InitValues(); });
+    GameClock::AfterServerVerdict([] {
+        GameData::Instance().InitValues();
+        // From then on the day follows the clock while the game runs: a midnight crossing (or a
+        // device clock moved on while the server is unreachable) rolls the day over within a
+        // second. Real time, so that the watch also runs while game time stands still.
+        if (auto* e = pb::Engine::Current())
+            e->AddTimer(1.f, 1.f, [] { GameData::Instance().CheckDayChange(); }, true, nullptr, "DayWatch");
+    });
 }
 
 void StartServerClockAndDayRollOver() {

@@ -29,9 +29,10 @@ inline bool InstallTimeServices(const std::string& timeServerUrlOrEmpty) {
 
 // The level flow's start: makes the server clock and asks for the time (GameClock::Init), then,
 // after 0.1 s, runs the day roll-over of the player record once the server clock's verdict is in
-// (an answer, a failure, or 3 s without either).
+// (an answer, a failure, or 3 s without either), and watches for the next day from then on.
 void StartServerClockAndDayRollOver();
-// Only the second half: the roll-over, once the verdict is in.
+// Only the second half: the roll-over, once the verdict is in; then, once a second, the roll-over
+// again whenever the day has moved on (GameData::CheckDayChange).
 void RunDayRollOverAfterServerVerdict();
 
 // The address the server clock asks; empty before InstallTimeServices.

@@ -173,7 +173,10 @@ void YaSuiPanel::Awake() {
     noCashBtn->onClick.AddListener([] { wd::Tip("条件未满足，完成条件即可每天领取现金"); });
     cashBtn->onClick.AddListener([] { wd::Tip("数量不足，请明天再来领取现金奖励"); });
     wd::BindTestControl(TestBtn, [this] { AddItemFill(); });
-    onRefresh_ = MakeEventCallback([this](const std::any& a) { RefeshItem(a); });
+    onRefresh_ = MakeEventCallback([this](const std::any& a) {
+        RefeshItem(a);
+        UpdateUI();  // the day's videos left, renewed by a new day
+    });
     EventSystem::Register(Const::UpdatePinPanel, onRefresh_);
     CloneItem();
     EventSystem::Broadcast(Const::AddButtonMusic, &transform());
@@ -278,7 +281,9 @@ void YaSuiPanel::OpenRulePanel() {
 
 void YaSuiPanel::ClosePanel() { SetShown(guizePart, false); }
 
-void YaSuiPanel::UpdateUI() { lastTimes->text = VideosLeftText(); }
+void YaSuiPanel::UpdateUI() {
+    if (lastTimes) lastTimes->text = VideosLeftText();
+}
 
 void YaSuiPanel::UpdateCashPart() {
     const auto& p = wd::Record();

@@ -185,6 +185,24 @@ TEST_F(CoreTest, DayKeysAndTheServerClockFallback) {
     GameData::Instance().InitValues();
     EXPECT_EQ(p.ResurgenceTime, "2022_1_2");
     EXPECT_TRUE(pb::log::Contains("server time not known yet"));
+
+    // The day of the last roll-over is read back from its key; what is no day is no day seen.
+    EXPECT_EQ(GameData::DayOfKey("2021_3_7"), pb::DateTime::Make(2021, 3, 7));
+    EXPECT_EQ(GameData::DayOfKey("2021_03_07"), pb::DateTime::Make(2021, 3, 7));
+    for (const char* bad : {"", "2021_2_30", "2021_3", "2021_3_7x", "today"}) EXPECT_FALSE(GameData::DayOfKey(bad)) << bad;
+    p.ResurgenceTime = "2022_1_3";  // a later day than the clock's: no roll-over, once logged
+    p.turnNum = 4;
+    EXPECT_FALSE(GameData::Instance().RollOverToLaterDay());
+    EXPECT_FALSE(GameData::Instance().RollOverToLaterDay());
+    EXPECT_EQ(p.turnNum, 4);
+    int logged = 0;
+    for (const auto& l : pb::log::Captured())
+        logged += l.text.find("earlier than the day of the last roll-over") != std::string::npos;
+    EXPECT_EQ(logged, 1);
+    p.ResurgenceTime = "soon";
+    EXPECT_TRUE(GameData::Instance().RollOverToLaterDay());
+    EXPECT_EQ(p.ResurgenceTime, "2022_1_2");
+    EXPECT_EQ(p.turnNum, 10);
 }
 
 TEST_F(CoreTest, SaveMaiSendsEachJoinedTextOnce) {

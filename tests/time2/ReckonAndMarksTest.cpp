@@ -111,3 +111,52 @@ TEST_F(Time2Test, IsTodayComparesTheDayOfTheMonthOnly) {
     EXPECT_FALSE(TimeExtension::IsToday("d", true));
     EXPECT_EQ(pb::Settings::GetString("EXTENSION_TIME_d"), "01/05/2026 10:00:00");
 }
+
+#include "time/SignIn.h"
+
+// The run clock's day keys when the device is set back: the run-time count, the sign-in
+// calendar and a day mark stay on the latest day they have seen; a later day renews them, at a
+// start or while the game runs.
+TEST_F(Time2Test, RunClockDayKeysDoNotMoveBackWithTheClock) {
+    auto startAt = [](const DateTime& t) {
+        RestartDeviceClock(t);
+        singletons::ResetAll();
+        GameClock2::UsePace({});
+        InstallGameClocks();
+        ReckonTime::LoadData();
+    };
+    // The 7th: 300 s counted, today signed, the day marked.
+    startAt(DateTime::Make(2026, 1, 7, 9, 0, 0));
+    ReckonTime::RunTime()->Seconds = 300;
+    ReckonTime::SaveData();
+    SignIn(true, 7).AddSignIn(GameClock::GetGameTime());
+    EXPECT_FALSE(TimeExtension::IsToday("d", true));
+
+    // Back to the 5th and the 6th: nothing renews, nothing moves back.
+    for (int day : {5, 6}) {
+        SCOPED_TRACE(day);
+        startAt(DateTime::Make(2026, 1, day, 9, 0, 0));
+        EXPECT_EQ(ReckonTime::GetRunTime_Second(), 300);
+        EXPECT_EQ(ReckonTime::RunTime()->NowTime.Date(), DateTime::Make(2026, 1, 7));
+        SignIn s(true, 7);
+        EXPECT_TRUE(s.GetSignInfo_order().IsHadSingin);
+        EXPECT_EQ(s.GetSignInfo_order().SigninIndex, 1);
+        EXPECT_TRUE(TimeExtension::IsToday("d", true));
+        EXPECT_EQ(pb::Settings::GetString("EXTENSION_TIME_d"), "01/07/2026 09:00:00");
+    }
+
+    // The 8th, two seconds before midnight: a new day for all three; the count follows midnight.
+    startAt(DateTime::Make(2026, 1, 8, 23, 59, 58));
+    EXPECT_EQ(ReckonTime::GetRunTime_Second(), 0);
+    SignIn s(true, 7);
+    EXPECT_FALSE(s.GetSignInfo_order().IsHadSingin);
+    EXPECT_EQ(s.GetSignInfo_order().SigninIndex, 2);
+    EXPECT_FALSE(TimeExtension::IsToday("d", true));
+    ReckonTime::CheckGameRunForward();
+    Seconds(1.5f);
+    EXPECT_EQ(ReckonTime::GetRunTime_Second(), 1);
+    TickSeconds(2);
+    Seconds(1.f);
+    EXPECT_EQ(ReckonTime::RunTime()->NowTime.Date(), DateTime::Make(2026, 1, 9));
+    EXPECT_EQ(ReckonTime::GetRunTime_Second(), 1);
+}
