@@ -22,6 +22,7 @@
 }
 
 void GameData::Save() { StaticData::Instance().MarkDirty(); }
+void GameData::SaveCounters() { StaticData::Instance().MarkCountersDirty(); }
 bool GameData::Flush() { return StaticData::Instance().Flush(); }
 bool GameData::SaveNow() { return StaticData::Instance().SaveNow(); }
 
@@ -112,7 +113,7 @@ void GameData::StartLogTime() {
     PlayerInfo().onLineTime += 1;
     AddDayTaskNum(DayTaskType::onLineNum);
     AddNewPeopleNum(NewPeoTask::Online);
-    Save();
+    SaveCounters();
 }
 
 // ---- daily tasks ----
@@ -132,7 +133,11 @@ void GameData::AddDayTaskNum(DayTaskType t) {
         case DayTaskType::goodChallengeNum: p.goodChallengeNum += 1; break;
         case DayTaskType::UseDayTask: p.UseDayTaskNums += 1; break;
     }
-    Save();
+    // The on-line second ticks all the time; it is saved in batches, every other count at once.
+    if (t == DayTaskType::onLineNum)
+        SaveCounters();
+    else
+        Save();
     if (t == DayTaskType::Sign || t == DayTaskType::Turn) EventSystem::Broadcast(Const::UpdateDayTaskPanel);
 }
 
@@ -179,7 +184,10 @@ void GameData::AddNewPeopleNum(NewPeoTask t) {
         case NewPeoTask::PassLevel: p.newpassLevelNums += 1; break;
         case NewPeoTask::Online: p.newPeopleOnline += 1; break;
     }
-    Save();
+    if (t == NewPeoTask::Online)
+        SaveCounters();
+    else
+        Save();
 }
 
 void GameData::SetCashSuc(int32_t i) {

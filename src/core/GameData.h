@@ -38,8 +38,10 @@ public:
     // The shared record (made at once, with an error line, if something reads it before start-up).
     ::PlayerInfo& PlayerInfo();
 
-    // Marks the record changed; the frame loop's Flush writes it.
+    // Marks the record changed; the frame loop's flush writes it at the end of this frame.
     void Save();
+    // Marks a ticking counter changed (seconds on line); written within StaticData::kCounterSeconds.
+    void SaveCounters();
     // Writes the record if anything changed since the last write. Once per frame and at quit.
     bool Flush();
     // Writes the record at once.

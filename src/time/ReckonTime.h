@@ -1,7 +1,7 @@
 #pragma once
 // Foreground seconds of the current day, kept in the save store under "Utils_ReckonTime": counted
-// once a second while the app is in the foreground, saved with every counted second and at
-// teardown. The count restarts when the record is loaded on another day than its own.
+// once a second while the app is in the foreground, saved every kSaveEverySeconds counted, when
+// the app leaves the foreground and at teardown. The count restarts when the record is loaded on another day than its own.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,6 +21,7 @@ struct RunTimeAttribute {
 class ReckonTime {
 public:
     static constexpr const char* DataKey = "Utils_ReckonTime";
+    static constexpr int kSaveEverySeconds = 10;
 
     static pb::ReactiveProperty<int32_t>& RunTime_Minute();
     static pb::ReactiveProperty<int32_t>& RunTime_Second();
