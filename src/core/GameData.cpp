@@ -22,7 +22,7 @@
 }
 
 void GameData::Save() { StaticData::Instance().MarkDirty(); }
-void GameData::SaveCounters() { StaticData::Instance().MarkCountersDirty(); }
+void GameData::SaveBatched() { StaticData::Instance().MarkBatched(); }
 bool GameData::Flush() { return StaticData::Instance().Flush(); }
 bool GameData::SaveNow() { return StaticData::Instance().SaveNow(); }
 
@@ -63,7 +63,7 @@ void GameData::SetFirstPlayerGame() {
     auto& p = PlayerInfo();
     if (!p.isFirstGame) return;
     p.isFirstGame = false;
-    Save();
+    SaveBatched();  // a display flag: lost to a kill, the first-game screen shows once more
 }
 
 void GameData::ResumeGame(bool value) { PlayerInfo().isResumeGame = value; Save(); }
@@ -113,7 +113,7 @@ void GameData::StartLogTime() {
     PlayerInfo().onLineTime += 1;
     AddDayTaskNum(DayTaskType::onLineNum);
     AddNewPeopleNum(NewPeoTask::Online);
-    SaveCounters();
+    SaveBatched();
 }
 
 // ---- daily tasks ----
@@ -135,7 +135,7 @@ void GameData::AddDayTaskNum(DayTaskType t) {
     }
     // The on-line second ticks all the time; it is saved in batches, every other count at once.
     if (t == DayTaskType::onLineNum)
-        SaveCounters();
+        SaveBatched();
     else
         Save();
     if (t == DayTaskType::Sign || t == DayTaskType::Turn) EventSystem::Broadcast(Const::UpdateDayTaskPanel);
@@ -185,7 +185,7 @@ void GameData::AddNewPeopleNum(NewPeoTask t) {
         case NewPeoTask::Online: p.newPeopleOnline += 1; break;
     }
     if (t == NewPeoTask::Online)
-        SaveCounters();
+        SaveBatched();
     else
         Save();
 }
@@ -376,7 +376,9 @@ void GameData::SaveMai(const std::string& name, const std::string& parameter) {
     if (std::find(p.maiDian.begin(), p.maiDian.end(), key) != p.maiDian.end()) return;
     Seams().umStatistics(name, parameter);
     p.maiDian.push_back(std::move(key));
-    Save();
+    // Bookkeeping of analytics, not of money: written with the next ledger change or batch. A
+    // kill in between may send the event once more after the restart, never pay anything twice.
+    SaveBatched();
 }
 
 bool GameData::IsContinuouDay(pb::DateTime last, pb::DateTime now) {

@@ -40,8 +40,9 @@ public:
 
     // Marks the record changed; the frame loop's flush writes it at the end of this frame.
     void Save();
-    // Marks a ticking counter changed (seconds on line); written within StaticData::kCounterSeconds.
-    void SaveCounters();
+    // Marks a change that pays nothing (the on-line seconds, the once-only analytics list, the
+    // first-game flag): written with the next ledger change, or within StaticData::kBatchSeconds.
+    void SaveBatched();
     // Writes the record if anything changed since the last write. Once per frame and at quit.
     bool Flush();
     // Writes the record at once.

@@ -125,7 +125,7 @@ void StaticData::OnInitData() {
     }
     float money = static_cast<float>(pb::random::Range(50, 150));
     playerInfo = std::make_shared<PlayerInfo>(PlayerInfo::NewRecord(Seams().localClock(), money));
-    dirty_ = countersDirty_ = false;
+    dirty_ = batched_ = false;
     if (!SavePlayerInfo(ArchiveFilePath, *playerInfo)) dirty_ = true;
 }
 
@@ -186,17 +186,17 @@ bool StaticData::SavePlayerInfo() {
         return false;
     }
     bool ok = SavePlayerInfo(ArchiveFilePath, *playerInfo);
-    if (ok) dirty_ = countersDirty_ = false;
+    if (ok) dirty_ = batched_ = false;
     return ok;
 }
 
 bool StaticData::Flush() {
-    if (!dirty_ && !countersDirty_) return true;
+    if (!dirty_ && !batched_) return true;
     return SavePlayerInfo();
 }
 
 bool StaticData::FlushDue(double now) {
-    bool due = dirty_ || (countersDirty_ && now - lastWriteAt_ >= kCounterSeconds);
+    bool due = dirty_ || (batched_ && now - lastWriteAt_ >= kBatchSeconds);
     if (!due) return true;
     // After a failed write (a full disk), try again once a second, not every frame.
     if (lastSaveFailed_ && now - lastFailAt_ < kRetrySeconds) return false;

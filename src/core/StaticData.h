@@ -42,19 +42,19 @@ public:
     std::shared_ptr<PlayerInfo> LoadPlayerInfo(const std::string& filePath);
 
     // Coalesced saving. A ledger change (money, progress, flags) marks the record dirty and is
-    // written at the end of its frame; a counter that only ticks (seconds on line) marks it
-    // counters-dirty and is written with the next ledger change, or kCounterSeconds after the
-    // last write, or at quit and pause.
-    static constexpr double kCounterSeconds = 10;
+    // written at the end of its frame; a change that pays nothing (seconds on line, the
+    // once-only analytics list) is batched: written with the next ledger change, or
+    // kBatchSeconds after the last write, or at quit and pause.
+    static constexpr double kBatchSeconds = 10;
     static constexpr double kRetrySeconds = 1;
     void MarkDirty() { dirty_ = true; }
-    void MarkCountersDirty() { countersDirty_ = true; }
+    void MarkBatched() { batched_ = true; }
     bool Dirty() const { return dirty_; }
-    bool CountersDirty() const { return countersDirty_; }
+    bool BatchedDirty() const { return batched_; }
     // Writes whatever is unsaved (quit, pause, tests).
     bool Flush();
     // The frame's flush at time `now` (seconds, the frame clock): writes a ledger change at once,
-    // counters when they are due; after a failed write it waits kRetrySeconds before trying again.
+    // a batch when it is due; after a failed write it waits kRetrySeconds before trying again.
     bool FlushDue(double now);
     // Writes at once, changed or not.
     bool SaveNow();
@@ -77,7 +77,7 @@ private:
     std::shared_ptr<PlayerInfo> LoadArchive();
 
     bool dirty_ = false;
-    bool countersDirty_ = false;
+    bool batched_ = false;
     bool lastSaveFailed_ = false;
     double lastWriteAt_ = 0;
     double lastFailAt_ = -1e9;
