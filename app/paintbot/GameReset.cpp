@@ -10,6 +10,7 @@
 #include "platform/Host.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
+#include "platform/Stores.h"
 #include "time/GameClock.h"
 
 void ResetProcessWorld() {
@@ -23,4 +24,5 @@ void ResetProcessWorld() {
     EventSystem::ResetForTests();
     pb::mainthread::Clear();
     pb::Resources::ResetForTests();
+    pb::SaveStore::ResetPending();
 }

@@ -86,6 +86,17 @@ bool WireCore(GameRun& run) {
         pb::log::Error("configuration workbook {} refused", workbook.string());
         return false;
     }
+    // A save file that is there but cannot be read (permissions, a folder in its place) is not
+    // damage: starting would put a new player's record over it, so the game does not start.
+    auto save = pb::paths::DataDir() / StaticData::kArchiveFileName;
+    if (auto why = StaticData::CannotRead(save.string()); !why.empty()) {
+        fmt::print(stderr,
+                   "paintbot: the save file {} cannot be read: {}\n"
+                   "Nothing was changed. Make it readable (or move it away to start a new player) and start again.\n",
+                   save.string(), why);
+        pb::log::Error("save file {} cannot be read ({}); not starting", save.string(), why);
+        return false;
+    }
     h.sceneObjects.push_back({"TimerSystem", [](pb::GameObject* go) { go->AddComponent<TimerSystem>(); }});
     h.music = [] { pb::Engine::Get().audio().Play("背景音乐"); };
     Seams().localClock = [] { return pb::clock::Now(); };
@@ -94,9 +105,14 @@ bool WireCore(GameRun& run) {
         sd.SetDataFolder(pb::paths::DataDir());
         sd.InitInfo();
     };
-    // The player record is written at most once per frame, and at quit.
-    e.AddFlushHook([] {
-        if (StaticData::Instance().Dirty()) StaticData::Instance().Flush();
+    // The player record is written at most once per frame: a ledger change at the end of its
+    // frame, the ticking counters every ten seconds at most, everything at quit and pause.
+    e.AddFlushHook([&e] {
+        auto& sd = StaticData::Instance();
+        if (e.FlushingAll())
+            sd.Flush();
+        else
+            sd.FlushDue(e.time().unscaledTime);
     });
     // Settings are written once per frame at most, whatever changed them.
     e.AddFlushHook([] { pb::Settings::Save(); });
@@ -180,10 +196,28 @@ void WireUi(GameRun& run) {
 }
 
 // ---- the level flow: its start-up work and the analytics event of the loading ----
+// A record that had to be replaced or repaired at start is told to the player once, as a tip
+// when the game screen is up (the log has the details).
+void ShowLoadNotice() {
+    if (StaticData::Instance().loadNotice.empty()) return;
+    static uint64_t timer = 0;
+    timer = pb::engine().AddTimer(2.f, 0.5f, [] {
+        auto& notice = StaticData::Instance().loadNotice;
+        auto& bm = BattelManger::Instance();
+        if (!notice.empty() && bm.isShow) return;  // another tip is up: the next try
+        if (!notice.empty()) bm.ShowTip(notice);
+        notice.clear();
+        pb::engine().CancelTimer(timer);
+    });
+}
+
 void WireLevelFlow(GameRun& run) {
     auto& h = Boot::Hooks();
     h.firstEnterEvent = [] { GameData::Instance().SaveMai("FirstEnterGameLoading", ""); };
-    h.initValues = [] { BattelManger::Instance().InitValues(); };
+    h.initValues = [] {
+        BattelManger::Instance().InitValues();
+        ShowLoadNotice();
+    };
     // The physics room: its world, templates, LevelsManager in the scene, and the seams of the
     // level flow and the maze. The grid room stays the default for the tools.
     flowphysics::Install(run.engine());

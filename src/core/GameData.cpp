@@ -23,6 +23,7 @@
 }
 
 void GameData::Save() { StaticData::Instance().MarkDirty(); }
+void GameData::SaveBatched() { StaticData::Instance().MarkBatched(); }
 bool GameData::Flush() { return StaticData::Instance().Flush(); }
 bool GameData::SaveNow() { return StaticData::Instance().SaveNow(); }
 
@@ -71,7 +72,7 @@ void GameData::SetFirstPlayerGame() {
     auto& p = PlayerInfo();
     if (!p.isFirstGame) return;
     p.isFirstGame = false;
-    Save();
+    SaveBatched();  // a display flag: lost to a kill, the first-game screen shows once more
 }
 
 void GameData::ResumeGame(bool value) { PlayerInfo().isResumeGame = value; Save(); }
@@ -121,7 +122,7 @@ void GameData::StartLogTime() {
     PlayerInfo().onLineTime += 1;
     AddDayTaskNum(DayTaskType::onLineNum);
     AddNewPeopleNum(NewPeoTask::Online);
-    Save();
+    SaveBatched();
 }
 
 // ---- daily tasks ----
@@ -141,7 +142,11 @@ void GameData::AddDayTaskNum(DayTaskType t) {
         case DayTaskType::goodChallengeNum: p.goodChallengeNum += 1; break;
         case DayTaskType::UseDayTask: p.UseDayTaskNums += 1; break;
     }
-    Save();
+    // The on-line second ticks all the time; it is saved in batches, every other count at once.
+    if (t == DayTaskType::onLineNum)
+        SaveBatched();
+    else
+        Save();
     if (t == DayTaskType::Sign || t == DayTaskType::Turn) EventSystem::Broadcast(Const::UpdateDayTaskPanel);
 }
 
@@ -188,7 +193,10 @@ void GameData::AddNewPeopleNum(NewPeoTask t) {
         case NewPeoTask::PassLevel: p.newpassLevelNums += 1; break;
         case NewPeoTask::Online: p.newPeopleOnline += 1; break;
     }
-    Save();
+    if (t == NewPeoTask::Online)
+        SaveBatched();
+    else
+        Save();
 }
 
 void GameData::SetCashSuc(int32_t i) {
@@ -406,7 +414,9 @@ void GameData::SaveMai(const std::string& name, const std::string& parameter) {
     if (std::find(p.maiDian.begin(), p.maiDian.end(), key) != p.maiDian.end()) return;
     Seams().umStatistics(name, parameter);
     p.maiDian.push_back(std::move(key));
-    Save();
+    // Bookkeeping of analytics, not of money: written with the next ledger change or batch. A
+    // kill in between may send the event once more after the restart, never pay anything twice.
+    SaveBatched();
 }
 
 bool GameData::IsContinuouDay(pb::DateTime last, pb::DateTime now) {

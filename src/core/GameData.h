@@ -39,8 +39,11 @@ public:
     // The shared record (made at once, with an error line, if something reads it before start-up).
     ::PlayerInfo& PlayerInfo();
 
-    // Marks the record changed; the frame loop's Flush writes it.
+    // Marks the record changed; the frame loop's flush writes it at the end of this frame.
     void Save();
+    // Marks a change that pays nothing (the on-line seconds, the once-only analytics list, the
+    // first-game flag): written with the next ledger change, or within StaticData::kBatchSeconds.
+    void SaveBatched();
     // Writes the record if anything changed since the last write. Once per frame and at quit.
     bool Flush();
     // Writes the record at once.

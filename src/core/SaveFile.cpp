@@ -1,5 +1,6 @@
 #include "core/SaveFile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <fmt/format.h>
@@ -234,6 +235,11 @@ bool Read(const json& j, PinMoneyItem& out, std::string& why) {
     one("isGet", out.isGet);
     one("fill", out.fill);
     one("level", out.level);
+    for (const auto& item : j.items()) {
+        if (item.key() == "isGet" || item.key() == "fill" || item.key() == "level") continue;
+        why += (why.empty() ? "" : "; ") + fmt::format("unknown key \"{}\"", item.key());
+        ok = false;
+    }
     return ok;
 }
 
@@ -403,8 +409,52 @@ ParseResult Parse(std::string_view text) {
     const auto& names = FieldNames();
     for (const auto& item : j.items())
         if (!names.count(item.key())) r.unknownKeys.push_back(item.key());
+    for (const auto& key : r.unknownKeys) {
+        // The fields the file lacks whose names are one flipped bit away from this key.
+        const char* match = nullptr;
+        int matches = 0;
+        for (const auto& name : names) {
+            if (name.size() != key.size() || j.contains(name)) continue;
+            int bits = 0;
+            for (size_t i = 0; i < key.size() && bits < 2; ++i)
+                bits += std::popcount(static_cast<unsigned char>(key[i] ^ name[i]));
+            if (bits == 1) {
+                match = name.c_str();
+                ++matches;
+            }
+        }
+        if (matches != 1) continue;
+        const json& value = j[key];
+        PlayerInfo::ForEachField(r.record, [&](const char* name, auto& field) {
+            if (std::string_view(name) != match || value.is_null()) return;
+            std::string why;
+            if (Read(value, field, why))
+                r.recovered.push_back(fmt::format("\"{}\" read as {}", key, name));
+            else
+                r.fieldErrors.push_back(fmt::format("{} (as \"{}\"): {}", name, key, why));
+        });
+    }
     r.status = ParseStatus::Ok;
     return r;
+}
+
+std::vector<std::string> Repair(PlayerInfo& p) {
+    std::vector<std::string> out;
+    if (p.hB < 0) {
+        out.push_back(fmt::format("hB: {} is below 0; set to 0", FloatText(p.hB)));
+        p.hB = 0;
+    }
+    if (p.hBFill < 0 || p.hBFill > 100) {
+        float to = p.hBFill < 0 ? 0.f : 100.f;
+        out.push_back(fmt::format("hBFill: {} is outside 0 to 100; set to {}", FloatText(p.hBFill), FloatText(to)));
+        p.hBFill = to;
+    }
+    for (auto [name, value] : {std::pair<const char*, int32_t*>{"Level", &p.Level}, {"levelindex", &p.levelindex}}) {
+        if (*value >= 1) continue;
+        out.push_back(fmt::format("{}: {} is below 1; set to 1", name, *value));
+        *value = 1;
+    }
+    return out;
 }
 
 }  // namespace savefile

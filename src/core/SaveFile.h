@@ -36,11 +36,25 @@ struct ParseResult {
     ParseStatus status = ParseStatus::Empty;
     PlayerInfo record;                      // valid when status is Ok
     std::vector<std::string> fieldErrors;   // "key: why", one per value that could not be used
-    std::vector<std::string> unknownKeys;   // keys that are no field of the record (skipped)
+    std::vector<std::string> unknownKeys;   // keys that are no field of the record
+    std::vector<std::string> recovered;     // "key read as field": a key one bit off a missing field
+    std::vector<std::string> repairs;       // "field: why" from Repair, when the loader ran it
     std::string error;                      // why the text is Malformed
 };
 
+// A record's keys are all its own: an unknown key is damage (a flipped bit turns "hB" into "hC").
+// Such a key whose name is one bit away from exactly one field that the file lacks is read as
+// that field. Values are taken as they are; the loader of the game's own record runs Repair.
 ParseResult Parse(std::string_view text);
+
+// Sets right the values a record can never hold: negative hB becomes 0, hBFill is held to 0..100,
+// Level and levelindex below 1 become 1. Returns one "field: why" per value changed.
+std::vector<std::string> Repair(PlayerInfo& info);
+
+// True when the file needs rewriting from what was read (the original is worth keeping aside).
+inline bool Damaged(const ParseResult& r) {
+    return !r.fieldErrors.empty() || !r.unknownKeys.empty() || !r.repairs.empty();
+}
 
 }  // namespace savefile
 

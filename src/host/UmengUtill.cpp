@@ -95,4 +95,6 @@ void UmengUtill::ForChu() {
     umengSave() = std::move(s);
 }
 
-void UmengUtill::SaveUmengLocalData() { pb::SaveStore::Save(kStoreId, umengSave().ToJson()); }
+// Several events often come in one frame (a won level sends two or three): the tally is written
+// once, by the frame's flush.
+void UmengUtill::SaveUmengLocalData() { pb::SaveStore::SaveLater(kStoreId, umengSave().ToJson()); }

@@ -6,6 +6,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/Stores.h"
 #include "platform/Tween.h"
 
 namespace pb {
@@ -397,6 +398,12 @@ void Engine::SetApplicationPaused(bool paused) {
         Component* c = components_[i];
         if (c && c->isActiveAndEnabled()) CallSafe(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
+    // A paused app may be killed without another frame: nothing waits for a batch then.
+    if (paused) {
+        flushingAll_ = true;
+        FlushNow();
+        flushingAll_ = false;
+    }
 }
 
 int Engine::AddFlushHook(std::function<void()> fn) {
@@ -415,6 +422,8 @@ void Engine::FlushNow() {
             log::Error("saving failed: {}", e.what());
         }
     }
+    // The save store's records that waited for the end of the frame: one write each.
+    SaveStore::FlushPending(time_.unscaledTime, flushingAll_);
 }
 int Engine::AddPauseListener(std::function<void(bool)> fn) {
     pauseListeners_.emplace_back(nextHookId_, std::move(fn));
@@ -436,7 +445,9 @@ void Engine::Shutdown() {
         if (o) DestroyNow(o.get());
     CollectGarbage();
     components_.clear();
+    flushingAll_ = true;
     FlushNow();
+    flushingAll_ = false;
     flushHooks_.clear();
     tweens_->KillAll();
     timers_.clear();

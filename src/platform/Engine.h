@@ -109,6 +109,9 @@ public:
     int AddFlushHook(std::function<void()> fn);
     void RemoveFlushHook(int id);
     void FlushNow();
+    // True while the flush hooks run for quit or pause: everything unsaved must be written
+    // then, batched counters included.
+    bool FlushingAll() const { return flushingAll_; }
     // Listeners of pause/resume outside components (run-state flags).
     int AddPauseListener(std::function<void(bool)> fn);
     // Called just before an object's components are destroyed (tween links, physics).
@@ -173,6 +176,7 @@ private:
     bool paused_ = false;
     bool quitRequested_ = false;
     bool shutDown_ = false;
+    bool flushingAll_ = false;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "platform/Log.h"
 
@@ -17,10 +19,80 @@ std::atomic<bool> g_durable{true};
 std::atomic<uint64_t> g_writes{0};
 std::atomic<uint64_t> g_tmpSeq{0};
 
+struct WriteFailures {
+    std::mutex mu;
+    int faultErr = 0;
+    int faultTimes = 0;
+    std::function<void(const stdfs::path&)> observer;
+    // Per path: failed tries since the last success, and how many of them were logged.
+    struct Run {
+        uint64_t failed = 0;
+        uint64_t nextLogAt = 1;
+    };
+    std::map<std::string, Run> runs;
+};
+WriteFailures& F() {
+    static WriteFailures f;
+    return f;
+}
+
+// A write past RLIMIT_FSIZE raises SIGXFSZ, whose default ends the process; ignored, write()
+// returns EFBIG instead and the failure is handled like a full disk.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::signal(SIGXFSZ, SIG_IGN); });
+}
+
+int TakeInjectedFault() {
+    std::lock_guard lk(F().mu);
+    if (F().faultTimes <= 0) return 0;
+    --F().faultTimes;
+    return F().faultErr;
+}
+
+// Logs the first failure of a path, then the 10th, 100th, 1000th... so a write retried every
+// frame or second against a full disk leaves a handful of lines, not one per try.
+void Failed(const stdfs::path& path, const std::string& what) {
+    uint64_t n;
+    bool log;
+    {
+        std::lock_guard lk(F().mu);
+        auto& r = F().runs[path.string()];
+        n = ++r.failed;
+        log = n >= r.nextLogAt;
+        if (log) r.nextLogAt = n * 10;
+    }
+    if (!log) return;
+    if (n == 1)
+        log::Error("{}; the file as it was stays, the write is tried again later", what);
+    else
+        log::Error("{} ({} tries have failed so far)", what, n);
+}
+
+void Succeeded(const stdfs::path& path) {
+    uint64_t failed = 0;
+    std::function<void(const stdfs::path&)> observer;
+    {
+        std::lock_guard lk(F().mu);
+        auto it = F().runs.find(path.string());
+        if (it != F().runs.end()) {
+            failed = it->second.failed;
+            F().runs.erase(it);
+        }
+        observer = F().observer;
+    }
+    if (failed) log::Info("{} written again after {} failed tries", path.string(), failed);
+    if (observer) observer(path);
+}
+
 bool WriteAll(int fd, std::string_view data) {
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
+        if (int err = TakeInjectedFault()) {
+            errno = err;
+            return false;
+        }
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -37,11 +109,29 @@ void SetDurable(bool on) { g_durable = on; }
 bool Durable() { return g_durable; }
 uint64_t WriteCount() { return g_writes; }
 
+void FailWritesForTests(int err, int times) {
+    std::lock_guard lk(F().mu);
+    F().faultErr = err;
+    F().faultTimes = times;
+}
+
+void SetWriteObserver(std::function<void(const stdfs::path&)> fn) {
+    std::lock_guard lk(F().mu);
+    F().observer = std::move(fn);
+}
+
 ReadResult ReadFile(const stdfs::path& path, uint64_t maxBytes) {
     ReadResult r;
     std::error_code ec;
-    if (!stdfs::exists(path, ec)) {
+    auto st = stdfs::status(path, ec);
+    if (st.type() == stdfs::file_type::not_found) {
         r.status = ReadStatus::Missing;
+        return r;
+    }
+    // A folder that cannot be searched is not a missing file.
+    if (ec) {
+        r.status = ReadStatus::Error;
+        r.error = ec.message();
         return r;
     }
     auto size = stdfs::file_size(path, ec);
@@ -80,26 +170,32 @@ bool EnsureDir(const stdfs::path& dir) {
 }
 
 bool WriteFileAtomic(const stdfs::path& path, std::string_view data) {
+    IgnoreFileSizeSignal();
     if (!EnsureDir(path.parent_path())) return false;
     stdfs::path tmp = path;
     tmp += fmt::format(".tmp{}.{}", ::getpid(), g_tmpSeq.fetch_add(1));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log::Error("cannot write {}: {}", tmp.string(), std::strerror(errno));
+        Failed(path, fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno)));
         return false;
     }
     bool ok = WriteAll(fd, data);
     if (ok && g_durable) ok = ::fsync(fd) == 0;
     int err = errno;
-    ::close(fd);
+    // close() reports late write errors of some file systems (NFS, a quota).
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
-        log::Error("cannot write {}: {}", tmp.string(), std::strerror(err));
         ::unlink(tmp.c_str());
+        Failed(path, fmt::format("cannot write {}: {}", path.string(), std::strerror(err)));
         return false;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        log::Error("cannot replace {}: {}", path.string(), std::strerror(errno));
+        err = errno;
         ::unlink(tmp.c_str());
+        Failed(path, fmt::format("cannot replace {}: {}", path.string(), std::strerror(err)));
         return false;
     }
     if (g_durable) {
@@ -111,6 +207,7 @@ bool WriteFileAtomic(const stdfs::path& path, std::string_view data) {
         }
     }
     ++g_writes;
+    Succeeded(path);
     return true;
 }
 

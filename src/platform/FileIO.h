@@ -3,6 +3,7 @@
 // writes (new file beside the old, flush, fsync, rename), and keeping a bad file aside.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,17 @@ struct ReadResult {
 ReadResult ReadFile(const stdfs::path& path, uint64_t maxBytes = 64ull << 20);
 
 // Writes data to path atomically; with fsync (the default) the write survives a power cut.
-// Returns false with a log line on failure; the old file is then untouched.
+// Returns false on failure; the old file is then untouched. A full disk or a file-size limit
+// is an ordinary failure (never a signal): the first failure of a path is logged, repeats of it
+// only now and then, and the first success after them says how many tries failed.
 bool WriteFileAtomic(const stdfs::path& path, std::string_view data);
+
+// Test seam: the next `times` atomic writes fail as if write() had returned the error `err`
+// (ENOSPC, EFBIG, ...), after the temporary file was made. 0 times clears it.
+void FailWritesForTests(int err, int times);
+
+// Called with the path of every completed atomic write (tests count writes per file and frame).
+void SetWriteObserver(std::function<void(const stdfs::path&)> fn);
 
 // fsync on or off for every atomic write of the process (benchmarks compare both).
 void SetDurable(bool on);

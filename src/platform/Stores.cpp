@@ -20,6 +20,18 @@ struct SettingsState {
     std::map<std::string, Value> values;
 };
 std::mutex g_settingsMu;
+
+// Records waiting for the frame's flush, and when a failed one may be tried again.
+struct Pending {
+    nlohmann::json value;
+    double retryAt = 0;
+};
+std::mutex g_pendingMu;
+std::map<std::string, Pending>& PendingWrites() {
+    static std::map<std::string, Pending> m;
+    return m;
+}
+constexpr double kRetrySeconds = 1;
 SettingsState& S() {
     static SettingsState s;
     return s;
@@ -101,10 +113,55 @@ std::string SaveStore::FileName(const std::string& id) {
 }
 
 bool SaveStore::Save(const std::string& id, const nlohmann::json& value) {
+    {
+        std::lock_guard lk(g_pendingMu);
+        PendingWrites().erase(id);
+    }
     return fs::WriteFileAtomic(StorePath(id), value.dump());
 }
 
+void SaveStore::SaveLater(const std::string& id, nlohmann::json value) {
+    std::lock_guard lk(g_pendingMu);
+    auto& p = PendingWrites()[id];
+    p.value = std::move(value);
+}
+
+void SaveStore::FlushPending(double now, bool force) {
+    std::map<std::string, Pending> due;
+    {
+        std::lock_guard lk(g_pendingMu);
+        for (auto it = PendingWrites().begin(); it != PendingWrites().end();) {
+            if (force || now >= it->second.retryAt) {
+                due.insert(PendingWrites().extract(it++));
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& [id, p] : due) {
+        if (fs::WriteFileAtomic(StorePath(id), p.value.dump())) continue;
+        // Kept for the next try, unless a newer value came in meanwhile.
+        std::lock_guard lk(g_pendingMu);
+        p.retryAt = now + kRetrySeconds;
+        PendingWrites().try_emplace(id, std::move(p));
+    }
+}
+
+bool SaveStore::HasPending() {
+    std::lock_guard lk(g_pendingMu);
+    return !PendingWrites().empty();
+}
+
+void SaveStore::ResetPending() {
+    std::lock_guard lk(g_pendingMu);
+    PendingWrites().clear();
+}
+
 std::optional<nlohmann::json> SaveStore::Load(const std::string& id) {
+    {
+        std::lock_guard lk(g_pendingMu);
+        if (auto it = PendingWrites().find(id); it != PendingWrites().end()) return it->second.value;
+    }
     auto path = StorePath(id);
     auto r = fs::ReadFile(path, kMaxRecord);
     if (r.status == fs::ReadStatus::Missing) return std::nullopt;
@@ -121,6 +178,10 @@ std::optional<nlohmann::json> SaveStore::Load(const std::string& id) {
 }
 
 bool SaveStore::Has(const std::string& id) {
+    {
+        std::lock_guard lk(g_pendingMu);
+        if (PendingWrites().count(id)) return true;
+    }
     std::error_code ec;
     return std::filesystem::exists(StorePath(id), ec);
 }
@@ -130,6 +191,10 @@ void SaveStore::KeepAside(const std::string& id, const std::string& why) {
 }
 
 void SaveStore::Delete(const std::string& id) {
+    {
+        std::lock_guard lk(g_pendingMu);
+        PendingWrites().erase(id);
+    }
     std::error_code ec;
     std::filesystem::remove(StorePath(id), ec);
 }

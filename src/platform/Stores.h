@@ -13,10 +13,20 @@ namespace pb {
 
 class SaveStore {
 public:
+    // Writes at once (and drops a write of id waiting for the frame's flush).
     static bool Save(const std::string& id, const nlohmann::json& value);
+    // Keeps value as id's next write; the frame's flush writes it once, however many calls came
+    // in the frame. Load sees it at once.
+    static void SaveLater(const std::string& id, nlohmann::json value);
+    // Writes the waiting records. A write that fails stays waiting and is tried again on a
+    // flush at least a second later (now: seconds of the frame clock); force tries at once.
+    static void FlushPending(double now, bool force = false);
+    static bool HasPending();
     static std::optional<nlohmann::json> Load(const std::string& id);
     static bool Has(const std::string& id);
     static void Delete(const std::string& id);
+    // Forgets waiting writes (a new data folder).
+    static void ResetPending();
     // Moves the record's file aside under a .corrupt name (a loader that cannot use it calls this
     // before anything writes over it).
     static void KeepAside(const std::string& id, const std::string& why);

@@ -89,5 +89,8 @@ void CountDownMgr::Save() const {
     for (auto& [type, a] : mCountDown.mDic_Type_Seconds)
         j[std::to_string(static_cast<int>(type))] = {{"ActiveTime", a.ActiveTime.ToInvariantString()},
                                                      {"AllSeconds", a.AllSeconds}};
-    pb::SaveStore::Save(mLocalKey, j);
+    // A countdown's start and length do not change as it runs: most seconds have nothing to write.
+    std::string text = j.dump();
+    if (text == lastSaved_) return;
+    if (pb::SaveStore::Save(mLocalKey, j)) lastSaved_ = std::move(text);
 }

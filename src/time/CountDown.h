@@ -1,6 +1,7 @@
 #pragma once
 // Named countdowns that survive a restart: their start (on the run clock) and length are kept in
-// the save store under "GAME_TOOL_COUNTTIME", saved every second while the game runs.
+// the save store under "GAME_TOOL_COUNTTIME", looked at every second while the game runs and
+// written when they changed.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,7 +42,7 @@ private:
 class CountDownMgr : public LazyInstance<CountDownMgr> {
 public:
     static constexpr const char* mLocalKey = "GAME_TOOL_COUNTTIME";
-    // Reads the stored map and starts saving it every second.
+    // Reads the stored map and starts saving it every second (a write only when it changed).
     CountDownMgr();
     ~CountDownMgr();
     void Init() {}
@@ -50,4 +51,5 @@ public:
 
 private:
     uint64_t timer_ = 0;
+    mutable std::string lastSaved_;  // the text last written, to skip writing it again
 };

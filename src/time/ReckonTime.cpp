@@ -30,9 +30,11 @@ struct ReckonState {
     std::optional<RunTimeAttribute> record;
     pb::Engine* engine = nullptr;
     uint64_t timer = 0;
-    pb::Subscription teardown;
+    int unsaved = 0;  // seconds counted since the record was last written
+    pb::Subscription teardown, runForward;
     ~ReckonState() {
         teardown.Dispose();
+        runForward.Dispose();
         if (timer && engine && pb::Engine::Current() == engine) engine->CancelTimer(timer);
     }
 };
@@ -56,7 +58,9 @@ void CountOneSecond() {
     if (pb::DateTime now = GameClock::GetGameTime(); StartsLaterDay(*s.record, now)) *s.record = RunTimeAttribute{now, 0};
     if (s.record->Seconds < INT32_MAX) s.record->Seconds += 1;
     Publish();
-    ReckonTime::SaveData();
+    // Written every kSaveEverySeconds, and when the app leaves the foreground or ends: a killed
+    // game loses at most those seconds of the count.
+    if (++s.unsaved >= ReckonTime::kSaveEverySeconds) ReckonTime::SaveData();
 }
 }  // namespace
 
@@ -109,6 +113,7 @@ void ReckonTime::LoadData() {
 void ReckonTime::SaveData() {
     auto& s = St();
     if (!s.record) return;
+    s.unsaved = 0;
     if (!pb::SaveStore::Save(DataKey, s.record->ToJson())) pb::log::Error("the run-time record could not be saved");
 }
 
@@ -121,5 +126,9 @@ void ReckonTime::CheckGameRunForward() {
     s.teardown.Dispose();
     s.teardown = ListenGameBeDestroy::GameIsBeDestroy().Subscribe([](const bool& gone) {
         if (gone) ReckonTime::SaveData();
+    });
+    s.runForward.Dispose();
+    s.runForward = ListenGameRunState::GameStatue_RunForward().Subscribe([](const bool& forward) {
+        if (!forward && St().unsaved > 0) ReckonTime::SaveData();
     });
 }

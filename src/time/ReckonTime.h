@@ -1,8 +1,9 @@
 #pragma once
 // Foreground seconds of the current day, kept in the save store under "Utils_ReckonTime": counted
-// once a second while the app is in the foreground, saved with every counted second and at
-// teardown. The count restarts when the run clock reaches a later day than the record's, at load
-// or while the game runs; a clock set back to an earlier day keeps counting on the record's day.
+// once a second while the app is in the foreground, saved every kSaveEverySeconds counted, when
+// the app leaves the foreground and at teardown. The count restarts when the run clock reaches a
+// later day than the record's, at load or while the game runs; a clock set back to an earlier day
+// keeps counting on the record's day.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,7 @@ struct RunTimeAttribute {
 class ReckonTime {
 public:
     static constexpr const char* DataKey = "Utils_ReckonTime";
+    static constexpr int kSaveEverySeconds = 10;
 
     static pb::ReactiveProperty<int32_t>& RunTime_Minute();
     static pb::ReactiveProperty<int32_t>& RunTime_Second();

@@ -79,7 +79,8 @@ TEST_F(CoreTest, EverySaveFileStartsAGameAndNothingReadableIsLost) {
         {"empty", "", true, "is empty", "", 0},
         {"blanks", "  \n", true, "is empty", "", 0},
         {"good", good, false, "", "", 5},
-        {"extra and missing key", extraKeyMissingKey, false, "", "", 5},
+        // A key that is no field is damage: the file is kept, the rest of it used.
+        {"extra and missing key", extraKeyMissingKey, false, "读档错误", "persistentInfo.json.corrupt", 5},
         {"truncated", good.substr(0, good.size() / 2), true, "读档错误", "persistentInfo.json.corrupt", 0},
         {"not JSON", "not a save", true, "读档错误", "persistentInfo.json.corrupt", 0},
         {"NUL bytes", std::string(64, '\0'), true, "读档错误", "persistentInfo.json.corrupt", 0},

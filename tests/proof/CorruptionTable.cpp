@@ -189,7 +189,7 @@ TEST_F(CorruptSaveFile, EveryDamagedFormGivesAFreshRecordAndKeepsTheFileAside) {
             EXPECT_EQ(rec.Level, 1);
         } else if (f.name.rfind("wrong types", 0) == 0) {
             ExpectKept(path, f, damaged, "persistentInfo.json.corrupt", "读档错误");
-            EXPECT_EQ(rec.Level, 0) << "the unreadable value reads 0";
+            EXPECT_EQ(rec.Level, 1) << "the unreadable level reads 0, which no record holds: set to 1";
             EXPECT_EQ(rec.hB, 0.f);
             EXPECT_FLOAT_EQ(rec.dayRandomMoney, 77.f) << "the readable rest of the record is kept";
         } else if (f.name == "another save version") {
