@@ -210,7 +210,9 @@ void SignPanel::GetOnlineBag() {
             Daily().showTwoPanelHB("", "在线红包");
             gd.GetOnlineBag();
             ChangeJinPreOne();
-            if (Record().getOL > 2 && zaiBt) zaiBt->interactable = false;
+            // The button follows what is left: the next reward may be due already (the fourth
+            // too, after the third), with no refresh running to wake the button up.
+            UpdateZhiBtn();
         });
     } else {
         Daily().showTip(kTooEarlyTip);

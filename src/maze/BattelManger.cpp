@@ -96,7 +96,9 @@ void BattelManger::Update() {
 // ---- levels ----
 
 void BattelManger::StartGame() {
-    SetGameState(GameStates::Playing);
+    // A level that starts under an open pop-up (the closing reward panel, one a host answer
+    // opened meanwhile) waits paused; the game screen resumes it when the last pop-up closes.
+    SetGameState(UIManager::Instance().popUpList.empty() ? GameStates::Playing : GameStates::Paused);
     auto& p = GameData::Instance().PlayerInfo();
     Flow().loadLevel(p.Level);
     FlowLevelInfo info = Flow().levelInfo();

@@ -185,11 +185,12 @@ void RobotController::OnTriggerEnter(Collider* other) {
     if (go->CompareTag("Dirt")) go->SetActive(false);
     if (go->CompareTag("Gold")) {
         MazeSeams& s = Seams();
-        if (s.goldFlight)
-            s.goldFlight(transform().position(), [] {
-                Seams().hbLevelFill(0.1f);
-                Seams().updateHBLevelbar();
-            });
+        // The level red-envelope bar gains at the pick-up, in the level that earned it; the flight
+        // only shows it. One that lands after the bar was emptied for the next level (a quick
+        // win and close) adds nothing there, and a kill during the flight loses nothing.
+        s.hbLevelFill(0.1f);
+        if (s.goldFlight) s.goldFlight(transform().position(), [] { Seams().updateHBLevelbar(); });
+        else s.updateHBLevelbar();
     }
 }
 

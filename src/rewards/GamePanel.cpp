@@ -272,8 +272,9 @@ bool GamePanel::ShowDayRed() const {
     return false;
 }
 
-// The dot follows the player's current stage: only that stage's rows (days == the record's
-// days) are considered, first row of a known kind deciding, as for the daily dot.
+// The dot follows the player's current stage: it shows while any task of that stage (rows with
+// days == the record's days) has reached its target and is not claimed yet, by the same rule as
+// the task's own claim button (on-line time in seconds against a target in minutes).
 bool GamePanel::ShowNewRed() const {
     auto& p = GameData::Instance().PlayerInfo();
     const auto& dic = StaticData::Instance().newPeopleDic;
@@ -291,7 +292,8 @@ bool GamePanel::ShowNewRed() const {
         if (!counter) continue;
         size_t flag = static_cast<size_t>(row.Id);
         bool claimed = flag < p.isNewPeopleComplete.size() && p.isNewPeopleComplete[flag];
-        return *counter >= row.TargetNum && !claimed;
+        int64_t target = k == "OnLineTime" ? int64_t{row.TargetNum} * 60 : int64_t{row.TargetNum};
+        if (!claimed && *counter >= target) return true;
     }
     return false;
 }

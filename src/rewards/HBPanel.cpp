@@ -6,6 +6,7 @@
 #include "core/StaticData.h"
 #include "host/AdControl.h"
 #include "host/AnalyticsEvents.h"
+#include "maze/BattelManger.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "rewards/LevelPaidMark.h"
@@ -365,4 +366,34 @@ void HBPanel::Hide() {
     Ads().HideMessageAd();
     Ads().ShowBanner();
     UIBase::Hide();
+    if (!waiting_.empty()) {
+        Waiting w = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        if (!w.moveOnOnly) {
+            Open(w.type, w.kind, w.source);
+        } else if (BattelManger::HasInstance() && BattelManger::Instance().gameState() == GameStates::GameOver) {
+            rewards::NextLevel();
+            EventSystem::Broadcast(Const::UpdateGamePanelUI);
+        }
+    }
+}
+
+void HBPanel::Open(OpenHBPanelType type, const std::string& kind, const std::string& source) {
+    if (!gameObject()->activeSelf()) {
+        ShowPanel(type, kind, source);
+        return;
+    }
+    if (type == OpenHBPanelType::OnePanel && source == kWakeUp) {
+        log::Info("HBPanel: the wake-up red envelope waits for the open one to close");
+        waiting_.push_back({type, kind, source});
+        return;
+    }
+    // What the new opening covers and must not lose.
+    if (closeType == kLevel && !levelDone_) {
+        if (onPageOne()) waiting_.insert(waiting_.begin(), {OpenHBPanelType::OnePanel, openType, closeType});
+        else waiting_.insert(waiting_.begin(), {OpenHBPanelType::TwoPanel, openType, closeType, true});
+    } else if (closeType == kWakeUp && onPageOne()) {
+        waiting_.insert(waiting_.begin(), {OpenHBPanelType::OnePanel, openType, closeType});
+    }
+    ShowPanel(type, kind, source);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
@@ -76,6 +77,19 @@ public:
     void Show() override;
     void Hide() override;
 
+    // An envelope asked for from outside the panel (the level flow, the host's wake-up, the daily
+    // panels). A wake-up envelope waits while another opening is on screen and opens when that
+    // one closes. Any other opens at once; if it covers a passed level's envelope or a wake-up
+    // envelope that was not paid yet, that one comes back when it closes (a passed level's
+    // envelope already paid moves the level on instead), so a won level always has its way on.
+    void Open(OpenHBPanelType type, const std::string& kind, const std::string& source);
+    struct Waiting {
+        OpenHBPanelType type;
+        std::string kind, source;
+        bool moveOnOnly = false;  // a passed level's envelope that was paid: only its next level
+    };
+    const std::vector<Waiting>& waiting() const { return waiting_; }
+
     float hbFillValue() const { return hbFill; }
     bool onPageOne() const;
     bool onPageTwo() const;
@@ -103,4 +117,5 @@ private:
     bool sequencesMade_ = false;
     int request_ = 0;
     bool levelDone_ = false;  // this opening has already started the next level
+    std::vector<Waiting> waiting_;
 };

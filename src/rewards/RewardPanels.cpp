@@ -100,7 +100,7 @@ std::vector<std::string> InstallRewardPanels() {
     auto& s = Rewards();
     auto oldHB = s.showHBPanel;
     s.showHBPanel = [oldHB](OpenHBPanelType t, const std::string& kind, const std::string& source) {
-        if (auto* p = Panel<HBPanel>()) p->ShowPanel(t, kind, source);
+        if (auto* p = Panel<HBPanel>()) p->Open(t, kind, source);
         else if (oldHB) oldHB(t, kind, source);
     };
     auto oldSuper = s.showSuperHb;
@@ -124,10 +124,10 @@ std::vector<std::string> InstallRewardPanels() {
         if (auto* q = engine().FindObjectOfType<QuickHbPanel>(true)) q->UpdateQuickIceBag();
     };
     HostSeams::Get().openWakeUpRedEnvelope = [] {
-        if (auto* p = Panel<HBPanel>()) p->ShowPanel(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
+        if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
     };
     Daily().showTwoPanelHB = [](const std::string& kind, const std::string& source) {
-        if (auto* p = Panel<HBPanel>()) p->ShowPanel(OpenHBPanelType::TwoPanel, kind, source);
+        if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::TwoPanel, kind, source);
     };
     Daily().showPaidHB = [](const std::string& kind, const std::string& source, float hb, float hbFill) {
         if (auto* p = Panel<HBPanel>()) p->ShowPaid(kind, source, hb, hbFill);

@@ -18,6 +18,7 @@ void UIBase::Show() {
     // one shown again while open keeps its place.
     if (type == UIType::PopUp && !gameObject()->activeSelf()) transform().SetAsLastSibling();
     gameObject()->SetActive(true);
+    if (type == UIType::PopUp) UIManager::Instance().ListPopUp(this);
 }
 void UIBase::Hide() { UIManager::Instance().Hide(this); }
 

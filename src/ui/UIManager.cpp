@@ -39,14 +39,23 @@ void UIManager::Show(const std::string& key) {
         return;
     }
     if (ui->type == UIType::PopUp) {
-        if (popUpList.empty() && currentNormalUI) currentNormalUI->OnPause();
-        popUpList.push_back(ui);
+        ListPopUp(ui);
     } else if (ui->type == UIType::Normal) {
         if (currentNormalUI) currentNormalUI->Hide();
         currentNormalUI = ui;
     }
     ui->Show();
     ui->Refresh();
+}
+
+void UIManager::ListPopUp(UIBase* ui) {
+    // A pop-up that is open already is shown again, not listed again: one close must take it
+    // off, or the game screen would stay paused behind nothing.
+    if (!ui || ui->type != UIType::PopUp) return;
+    if (std::find(popUpList.begin(), popUpList.end(), ui) != popUpList.end()) return;
+    if (KeyOfPanel(ui).empty()) return;  // not one of the manager's panels
+    if (popUpList.empty() && currentNormalUI) currentNormalUI->OnPause();
+    popUpList.push_back(ui);
 }
 
 void UIManager::Hide(UIBase* ui) {

@@ -35,6 +35,9 @@ public:
     void Show(const std::string& uiPath, UIType type) { ShowLoaded(KeyOf<T>(), uiPath, type); }
     void ShowLoaded(const std::string& key, const std::string& uiPath, UIType type);
     void Hide(UIBase* uIBase);
+    // Lists a registered pop-up that is shown, once, pausing the normal panel if it is the first;
+    // a panel that opens itself (not through Show) is listed too, so every pop-up on screen is.
+    void ListPopUp(UIBase* ui);
 
     template <typename T>
     T* GetBase() { return dynamic_cast<T*>(GetBase(KeyOf<T>())); }

@@ -151,3 +151,21 @@ TEST_F(SignUi, OnLineRewardsComeWithTimeInTheGame) {
     ASSERT_TRUE(Tap(p->closeBt));
     EXPECT_FALSE(p->IsInvoking(SignPanel::kLogTime));  // hiding stops the once-a-second refresh
 }
+
+// Opened with every threshold passed (the once-a-second refresh does not run): the four rewards
+// are claimed one after the other, the fourth too, without closing the panel.
+TEST_F(SignUi, AllFourOnLineRewardsCanBeClaimedInOneOpening) {
+    Rec().onLineTime = 1900.f;
+    auto* p = Open<SignPanel>();
+    ASSERT_FALSE(p->IsInvoking(SignPanel::kLogTime));
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(p->zaiBt->interactable);
+        ASSERT_TRUE(Tap(p->zaiBt));
+        Watch();
+        EXPECT_EQ(Rec().getOL, k + 1);
+    }
+    EXPECT_EQ(OnLine(), "gggg");
+    EXPECT_FALSE(p->zaiBt->interactable);  // nothing left today
+    EXPECT_FALSE(Tap(p->zaiBt));
+}

@@ -135,7 +135,7 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
     };
     Rewards().showSuperHb = [&] { opened.push_back("super"); };
     // Red envelopes on the floor raise the bar too; here only the win's own fill counts.
-    pb::maze::Seams().goldFlight = [](pb::Vector3, std::function<void()>) {};
+    pb::maze::Seams().hbLevelFill = [](float) {};
     struct Case {
         int li;
         const char* opens;
@@ -338,6 +338,10 @@ TEST_F(FlowRun, PopUpsPauseTheLevelAndTheBackKeyOpensTheExitPanel) {
     EXPECT_EQ(flowphysics::SwipesTaken(), before);
     EXPECT_EQ(Script("tap ExitPanel.closeBtn\n"), "");
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    // Back pressed again while the exit panel is open: one close still takes it away.
+    EXPECT_EQ(Script("key back\nwait 2\nkey back\nwait 2\ntap ExitPanel.closeBtn\n"), "");
+    EXPECT_TRUE(UIManager::Instance().popUpList.empty());
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
     // Showing the game screen again resumes rather than restarts.
     BM().PauseGame();
     int starts = BM().startCount();
@@ -463,4 +467,43 @@ TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
     EXPECT_EQ(j["level"]["file"], 3);
     EXPECT_EQ(j["logErrors"], 0);
     EXPECT_EQ(BM().startCount(), 4);  // levels 1, 2, 3 and the restart of 3
+}
+
+TEST_F(FlowRun, TheNewPlayersDotShowsWhenAnyTaskOfTheStageCanBeClaimed) {
+    Start();
+    auto& sd = StaticData::Instance();
+    auto& p = P();
+    // Stage 2's four tasks, and a task of stage 3 that must not count.
+    sd.newPeopleDic = {{1, {1, 1, "Turn", "", 1, 0, 0}},       {2, {2, 2, "Passlevel", "", 5, 0, 0}},
+                       {3, {3, 2, "Vedio", "", 2, 0, 0}},      {4, {4, 2, "OnLineTime", "", 2, 0, 0}},
+                       {5, {5, 2, "Turn", "", 3, 0, 0}},       {6, {6, 3, "Vedio", "", 1, 0, 0}}};
+    struct Case {
+        const char* what;
+        int passed, videos, seconds, turns;
+        std::vector<int> claimed;  // ids
+        bool dot;
+    };
+    const Case cases[] = {
+        {"nothing done", 0, 0, 0, 0, {}, false},
+        {"the last task done", 0, 0, 0, 3, {}, true},
+        {"the second task done", 0, 2, 0, 0, {}, true},
+        {"on line 119 s of 2 minutes", 0, 0, 119, 0, {}, false},
+        {"on line 2 minutes", 0, 0, 120, 0, {}, true},
+        {"the first done and claimed, the third done", 5, 0, 120, 0, {2}, true},
+        {"all done and claimed", 5, 2, 120, 3, {2, 3, 4, 5}, false},
+        {"only the next stage's task done", 0, 1, 0, 0, {3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.days = 2;
+        p.newpassLevelNums = c.passed;
+        p.newPeoplevedios = c.videos;
+        p.newPeopleOnline = c.seconds;
+        p.newpeopleTurns = c.turns;
+        std::fill(p.isNewPeopleComplete.begin(), p.isNewPeopleComplete.end(), false);
+        for (int id : c.claimed) p.isNewPeopleComplete[static_cast<size_t>(id)] = true;
+        EXPECT_EQ(GP()->ShowNewRed(), c.dot);
+        GP()->UpdateUI();
+        EXPECT_EQ(GP()->newRed->activeSelf(), c.dot);
+    }
 }

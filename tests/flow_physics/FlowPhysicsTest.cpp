@@ -10,9 +10,13 @@
 #include "maze/FlowPhysicsLevel.h"
 #include "maze/FlowSeams.h"
 #include "maze/LevelsManager.h"
+#include "maze/MazeSeams.h"
 #include "maze/RobotController.h"
 #include "platform/Log.h"
+#include "rewards/HBPanel.h"
+#include "rewards/RewardPanels.h"
 #include "rewards/RewardSeams.h"
+#include "ui/UIManager.h"
 #include "support/GameFixture.h"
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
@@ -209,4 +213,32 @@ TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneF
         Frames(3);
     }
     EXPECT_EQ(wins, 3);
+}
+
+TEST_F(PhysicsFlowRun, AFloorEnvelopesFlightThatLandsInTheNextLevelAddsNothingToItsBar) {
+    Start();
+    InstallRewardPanels();
+    ASSERT_EQ(Script("wait 110\n"), "");
+    // The fourth level of a group, played in the room of level 2, which holds a floor envelope;
+    // its flight is held in the air until the next level has begun.
+    std::vector<std::function<void()>> flights;
+    pb::maze::Seams().goldFlight = [&](pb::Vector3, std::function<void()> done) { flights.push_back(std::move(done)); };
+    P().isNewPeople = false;
+    P().levelindex = 4;
+    P().Level = 2;
+    P().hbLevlFill = 0.3f;
+    BM().StartGame();
+    Frames(1);
+    ASSERT_EQ(Flow().solve(), "");
+    Frames(2);
+    ASSERT_EQ(BM().gameState(), GameStates::GameOver);
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_NEAR(P().hbLevlFill, 0.4f, 1e-5);  // counted for the level that earned it
+    // The level envelope given up: level 5 begins with an empty bar.
+    auto* hb = UIManager::Instance().GetBase<HBPanel>();
+    ASSERT_TRUE(hb->exitBtn->Click());
+    ASSERT_EQ(P().levelindex, 5);
+    EXPECT_FLOAT_EQ(P().hbLevlFill, 0.f);
+    flights.front()();  // lands now
+    EXPECT_FLOAT_EQ(P().hbLevlFill, 0.f);
 }

@@ -206,7 +206,7 @@ TEST_F(RewardRun, TheLevelUpEnvelopeLeavesItsLevelOnceWhicheverWayItIsLeft) {
     EXPECT_FALSE(On(super));
     // The won level is left behind, so replaying it cannot pay the envelope again.
     EXPECT_EQ(P().levelindex, 6);
-    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(BM().gameState(), GameStates::Paused);  // under the withdrawal panel
     super->GoOn();
     super->ExitPanel();
     EXPECT_EQ(P().levelindex, 6);

@@ -51,15 +51,22 @@ TEST_F(ManagerTest, PopUpsPauseTheNormalPanelUntilTheLastCloses) {
     EXPECT_EQ(game->resumes, 1);
     EXPECT_TRUE(M().popUpList.empty());
 
-    // The same pop-up twice needs two hides.
+    // A pop-up shown again while open is listed once: one hide closes it and resumes.
     M().Show("A");
     M().Show("A");
+    EXPECT_EQ(M().popUpList, (std::vector<UIBase*>{a}));
+    EXPECT_EQ(a->shows, 3);
     a->Hide();
-    EXPECT_EQ(game->resumes, 1);
-    EXPECT_EQ(M().popUpList.size(), 1u);
-    a->Hide();
+    EXPECT_TRUE(M().popUpList.empty());
     EXPECT_EQ(game->resumes, 2);
     EXPECT_EQ(game->pauses, 2);
+
+    // A registered pop-up that shows itself is listed (and pauses) as if shown by class.
+    b->Show();
+    EXPECT_EQ(M().popUpList, (std::vector<UIBase*>{b}));
+    EXPECT_EQ(game->pauses, 3);
+    b->Hide();
+    EXPECT_EQ(game->resumes, 3);
 }
 
 TEST_F(ManagerTest, NormalAndFixedPanels) {
