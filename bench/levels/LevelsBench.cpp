@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "maze/LevelData.h"
-#include "maze/LevelGrid.h"
-#include "maze/LevelSolver.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelData.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
+#include "levels/LevelVerify.h"
 #include "platform/Log.h"
 
 using namespace pb::maze;

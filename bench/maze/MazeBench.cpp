@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 #include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "maze/RobotController.h"

@@ -11,7 +11,7 @@
 
 #include "GameRender.h"
 #include "core/Singletons.h"
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 #include "maze/LevelSimulation.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -2,6 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return pb::maze::FuzzLevelFile(data, size); }

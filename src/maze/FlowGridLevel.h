@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "maze/FlowSeams.h"
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 
 namespace flowgrid {
 

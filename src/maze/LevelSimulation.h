@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelData.h"
-#include "maze/LevelGrid.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelData.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelVerify.h"
 #include "maze/PlayerDirection.h"
 
 namespace pb {

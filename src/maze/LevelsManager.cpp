@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 #include "maze/Look.h"
 #include "maze/MazeSeams.h"
 #include "platform/Engine.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 #include "maze/Tile.h"
 #include "platform/Object.h"
 #include "platform/Physics.h"

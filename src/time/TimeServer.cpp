@@ -19,7 +19,7 @@
 #include <unordered_map>
 
 #include "platform/Log.h"
-#include "time/AvatarPicture.h"
+#include "platform/AvatarPicture.h"
 
 namespace pb {
 namespace {

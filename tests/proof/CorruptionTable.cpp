@@ -25,7 +25,7 @@
 #include "host/UmengUtill.h"
 #include "host/WeChatContral.h"
 #include "host/WeChat_AndroidHelps.h"
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 #include "platform/DeviceClock.h"
 #include "platform/FileIO.h"
 #include "platform/Host.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 #include "maze/LevelSimulation.h"
 #include "platform/Math.h"
 #include "platform/sdl/SdlVideo.h"

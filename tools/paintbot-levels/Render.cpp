@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "maze/LevelTemplates.h"
+#include "levels/LevelTemplates.h"
 
 #if PAINTBOT_LEVELS_RENDER
 #include <SDL.h>

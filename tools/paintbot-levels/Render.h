@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelData.h"
-#include "maze/LevelGrid.h"
+#include "levels/LevelData.h"
+#include "levels/LevelGrid.h"
 
 bool RenderLevelPng(const pb::maze::LevelData& level, const pb::maze::LevelGrid& grid,
                     const std::vector<pb::maze::Swipe>& path, int tilePx, const std::string& out, std::string* error);

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "Render.h"
-#include "maze/LevelExport.h"
-#include "maze/LevelGenerator.h"
-#include "maze/LevelGrid.h"
-#include "maze/LevelSolver.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelExport.h"
+#include "levels/LevelGenerator.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
+#include "levels/LevelVerify.h"
 #include "maze/LevelSimulation.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"

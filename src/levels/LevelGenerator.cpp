@@ -1,4 +1,4 @@
-#include "maze/LevelGenerator.h"
+#include "levels/LevelGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "maze/LevelSolver.h"
-#include "maze/LevelTemplates.h"
+#include "levels/LevelSolver.h"
+#include "levels/LevelTemplates.h"
 
 namespace pb::maze {
 namespace {

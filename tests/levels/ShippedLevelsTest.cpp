@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <map>
 
-#include "maze/LevelData.h"
-#include "maze/LevelGenerator.h"
-#include "maze/LevelGrid.h"
-#include "maze/LevelSolver.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelData.h"
+#include "levels/LevelGenerator.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
+#include "levels/LevelVerify.h"
 #include "platform/FileIO.h"
 
 using namespace pb::maze;

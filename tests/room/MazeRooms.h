@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Singletons.h"
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 #include "maze/MazeSeams.h"
 #include "platform/Log.h"
 #include "support/GameFixture.h"

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 #include "maze/LevelSimulation.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelVerify.h"
 #include "maze/LevelsManager.h"
 #include "platform/Random.h"
 #include "MazeRooms.h"

@@ -1,4 +1,4 @@
-#include "maze/LevelSolver.h"
+#include "levels/LevelSolver.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "maze/LevelGrid.h"
-#include "maze/LevelTemplates.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelTemplates.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "util/NumberText.h"

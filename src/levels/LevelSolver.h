@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 
 namespace pb::maze {
 

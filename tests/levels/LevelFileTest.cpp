@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "support/TempDir.h"
-#include "maze/LevelData.h"
-#include "maze/LevelExport.h"
+#include "levels/LevelData.h"
+#include "levels/LevelExport.h"
 #include "platform/Log.h"
 
 using namespace pb::maze;

@@ -1,11 +1,11 @@
-#include "maze/LevelVerify.h"
+#include "levels/LevelVerify.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "maze/LevelSolver.h"
+#include "levels/LevelSolver.h"
 #include "platform/FileIO.h"
 
 namespace pb::maze {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelData.h"
-#include "maze/LevelGrid.h"
+#include "levels/LevelData.h"
+#include "levels/LevelGrid.h"
 
 namespace pb::maze {
 

@@ -1,10 +1,10 @@
-#include "time/AvatarPicture.h"
+#include "platform/AvatarPicture.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "time/PngWriter.h"
+#include "platform/PngWriter.h"
 
 namespace pb {
 namespace {

@@ -10,7 +10,7 @@
 #include "RawSocket.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
-#include "time/AvatarPicture.h"
+#include "platform/AvatarPicture.h"
 #include "time/EmbeddedTimeServer.h"
 #include "time/LocalClock.h"
 #include "time/TimeServer.h"

@@ -3,10 +3,10 @@
 #include <deque>
 #include <map>
 
-#include "maze/LevelExport.h"
-#include "maze/LevelGrid.h"
-#include "maze/LevelSolver.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelExport.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
+#include "levels/LevelVerify.h"
 
 using namespace pb::maze;
 

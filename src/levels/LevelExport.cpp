@@ -1,11 +1,11 @@
-#include "maze/LevelExport.h"
+#include "levels/LevelExport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <set>
 
-#include "maze/LevelTemplates.h"
+#include "levels/LevelTemplates.h"
 #include "util/NumberText.h"
 
 namespace pb::maze {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "maze/LevelData.h"
+#include "levels/LevelData.h"
 
 namespace pb::maze {
 

@@ -1,9 +1,9 @@
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 
 #include <cmath>
 #include <fmt/format.h>
 
-#include "maze/LevelTemplates.h"
+#include "levels/LevelTemplates.h"
 
 namespace pb::maze {
 namespace {

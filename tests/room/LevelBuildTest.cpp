@@ -6,7 +6,7 @@
 #include "maze/Cat.h"
 #include "maze/CoinController.h"
 #include "maze/JumpObjs.h"
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 #include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"

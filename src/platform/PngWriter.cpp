@@ -1,4 +1,4 @@
-#include "time/PngWriter.h"
+#include "platform/PngWriter.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "maze/LevelGrid.h"
+#include "levels/LevelGrid.h"
 #include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"

@@ -1,4 +1,4 @@
-#include "maze/LevelTemplates.h"
+#include "levels/LevelTemplates.h"
 
 #include <algorithm>
 #include <array>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelData.h"
-#include "maze/LevelExport.h"
-#include "maze/LevelGrid.h"
-#include "maze/LevelVerify.h"
+#include "levels/LevelData.h"
+#include "levels/LevelExport.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelVerify.h"
 
 namespace pb::maze {
 
