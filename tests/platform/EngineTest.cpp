@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Reactive.h"
+#include "platform/Signal.h"
 #include "platform/Tween.h"
 #include "support/GameFixture.h"
 
@@ -199,6 +200,31 @@ TEST_F(EngineTest, ReactiveValueRules) {
     Frames(1);
     v.SetValue(4);
     EXPECT_EQ(got, (std::vector<int>{1, 2, 30}));
+}
+
+TEST_F(EngineTest, SignalTellsListenersInOrderAndARemovedOneNoMore) {
+    pb::Signal<int> won;
+    std::vector<std::string> got;
+    pb::Subscription second;
+    auto first = won.Subscribe([&](const int& n) {
+        got.push_back("a" + std::to_string(n));
+        second.Dispose();  // b is not told, even in this Emit
+        won.Subscribe([&](const int& m) { got.push_back("late" + std::to_string(m)); });  // from the next Emit
+    });
+    second = won.Subscribe([&](const int& n) { got.push_back("b" + std::to_string(n)); });
+    won.Emit(1);
+    first.Dispose();
+    won.Emit(2);
+    EXPECT_EQ(got, (std::vector<std::string>{"a1", "late2"}));
+
+    auto* r = engine().CreateObject("owner")->AddComponent<Recorder>("o");
+    won.Subscribe([&](const int&) { got.push_back("owned"); }).AddTo(r);
+    engine().Destroy(r->gameObject());
+    Frames(1);
+    got.clear();
+    won.Emit(3);
+    EXPECT_EQ(got, (std::vector<std::string>{"late3"}));
+    EXPECT_EQ(won.ListenerCount(), 1u);
 }
 
 TEST_F(EngineTest, RxTimerAndInterval) {
