@@ -15,10 +15,7 @@ bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
 
 // Fills the start-up hooks and the engine seams; false when the game cannot start.
 bool WireGame(GameRun& run);
-// The withdrawal panels' components and their seams (GameWiringWithdrawal.cpp).
-void WireWithdrawal();
-// The sound switches follow the record; toasts go to the screen (GameWiringDevice.cpp).
-void WireDevice();
+// The sound switches follow the record (WireDevice.cpp).
 void ApplySoundSettings();
 // Empties everything a run keeps process-wide (GameReset.cpp).
 void ResetProcessWorld();

@@ -1,5 +1,6 @@
 // The settings panel's sound switches and the host's toasts, on this machine's audio and screen.
 #include "GameWiring.h"
+#include "Wire.h"
 #include "core/GameData.h"
 #include "host/HostSeams.h"
 #include "platform/Engine.h"

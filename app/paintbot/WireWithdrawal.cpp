@@ -1,13 +1,15 @@
 // The withdrawal panels in the running game: their components and slot template for the layouts,
 // and what they need from the level flow and the privacy page.
+#include "GameRun.h"
 #include "GameWiring.h"
+#include "Wire.h"
 #include "maze/BattelManger.h"
 #include "ui/UIManager.h"
 #include "ui/YinSiPage.h"
 #include "withdrawal/WithdrawalPanels.h"
 #include "withdrawal/WithdrawalSeams.h"
 
-void WireWithdrawal() {
+void WireWithdrawal(GameRun& run) {
     withdrawal::RegisterComponents();
     auto& w = WithdrawalSeams::Get();
     w.showTip = [](const std::string& text) { BattelManger::Instance().ShowTip(text); };
@@ -18,4 +20,5 @@ void WireWithdrawal() {
         }
     };
     w.openLottery = [] { UIManager::Instance().Show("LottryPanel"); };
+    w.testControls = run.options().dev;
 }

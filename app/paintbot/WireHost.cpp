@@ -1,0 +1,71 @@
+// The host bridge: transport, receivers, the host calls of the start-up.
+#include "Wire.h"
+#include "GameWiring.h"
+#include "GameRun.h"
+#include "config/TableStore.h"
+#include "core/Boot.h"
+#include "core/Singletons.h"
+#include "core/GameData.h"
+#include "core/GameSeams.h"
+#include "core/RunState.h"
+#include "core/SaveFile.h"
+#include "core/StaticData.h"
+#include "platform/DeviceClock.h"
+#include "platform/Paths.h"
+#include "platform/Log.h"
+#include <fmt/format.h>
+#include <iostream>
+#include <iterator>
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "host/AdControl.h"
+#include "host/AndroidHelper.h"
+#include "host/HostBridge.h"
+#include "host/UmengUtill.h"
+#include "host/WeChat_AndroidHelps.h"
+#include "maze/BattelManger.h"
+#include "maze/FlowPhysicsLevel.h"
+#include "maze/FlowSeams.h"
+#include "platform/Host.h"
+#include "platform/Stores.h"
+#include "rewards/GamePanel.h"
+#include "rewards/RewardPanels.h"
+#include "daily/DailyPanels.h"
+#include "rewards/RewardSeams.h"
+#include "time/TimeServices.h"
+#include "time/TimerSystem.h"
+#include "ui/Automation.h"
+#include "ui/ScriptRunner.h"
+#include "ui/StateDump.h"
+#include "ui/UIPanelManager.h"
+#include "ui/UiScene.h"
+#include "ui/UiSeams.h"
+#include "withdrawal/WithdrawalSeams.h"
+
+bool WireHost(GameRun& run) {
+    auto transport = pb::host::MakeTransport(run.options().host);
+    if (!transport) {
+        fmt::print(stderr, "paintbot: unknown host '{}' (none, script or sim)\n", run.options().host);
+        return false;
+    }
+    pb::host::SetTransport(transport);
+    InstallHostBridge();
+    auto& h = Boot::Hooks();
+    h.sceneObjects.push_back({"AndroidHelper", [](pb::GameObject* go) { go->AddComponent<AndroidHelper>(); }});
+    h.afterSceneLoad.emplace_back("WeChat_AndroidHelps", [] { WeChat_AndroidHelps::Create(); });
+    // The simulated splash on the very first start only.
+    h.splash = [] {
+        auto& p = GameData::Instance().PlayerInfo();
+        if (p.showSplash) {
+            AdControl::Instance().ShowSplash();
+        } else {
+            AdControl::Instance().MoNiKiaping();
+            p.showSplash = true;
+            GameData::Instance().Save();
+        }
+    };
+    h.banner = [] { AdControl::Instance().ShowBanner(); };
+    h.androidId = [] { AdControl::Instance().GetAndroidID([] { pb::log::Info("获取成功"); }); };
+    return true;
+}
+
