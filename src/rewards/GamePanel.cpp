@@ -11,7 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "rewards/MainPanel.h"
-#include "rewards/RewardSeams.h"
+#include "rewards/RewardsImports.h"
 #include "rewards/WinPanel.h"
 #include "time/TimerSystem.h"
 #include "ui/UIManager.h"
@@ -63,7 +63,7 @@ void GamePanel::OnDestroy() {
 }
 
 void GamePanel::Open(const std::string& panelClass, const char* statistics) {
-    Rewards().showPanel(panelClass);
+    RewardsImports::Get().showPanel(panelClass);
     if (statistics) AdControl::Instance().UMStatistics(statistics);
 }
 
@@ -100,7 +100,7 @@ void GamePanel::Show() {
     TimerSystem::Instance().AddTimeTask(
         [] {
             auto& p = GameData::Instance().PlayerInfo();
-            if (p.initBags <= 9 && !p.isFirstGame) Rewards().showInitBagPanel();
+            if (p.initBags <= 9 && !p.isFirstGame) RewardsImports::Get().showInitBagPanel();
             GameData::Instance().SetFirstPlayerGame();
         },
         0.5f);
@@ -133,7 +133,7 @@ Text* GamePanel::ticketText() const {
 void GamePanel::UpdateUI(const std::any&) {
     auto& p = GameData::Instance().PlayerInfo();
     if (icon && !icon->sprite.valid() && BattelManger::HasInstance()) icon->sprite = BattelManger::Instance().defaultTx;
-    Rewards().updateQuickIceBag();
+    RewardsImports::Get().updateQuickIceBag();
     UpdateHBfillBar();
     if (hbLevle) hbLevle->SetFillAmount(p.hbLevlFill);
     if (p.hbLevlFill >= 1) {

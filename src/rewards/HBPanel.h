@@ -10,7 +10,7 @@
 
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
-#include "rewards/RewardSeams.h"  // OpenHBPanelType
+#include "maze/MazeImports.h"  // OpenHBPanelType
 #include "ui/UIBase.h"
 
 class HBPanel : public UIBase {

@@ -9,7 +9,7 @@
 #include "host/AnalyticsEvents.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "rewards/LevelPaidMark.h"
+#include "maze/LevelPaidMark.h"
 #include "rewards/RewardCalls.h"
 #include "ui/UIManager.h"
 

@@ -11,7 +11,7 @@
 #include "ui/UIManager.h"
 #include "ui/UiAnim.h"
 #include "withdrawal/CashInfoPanel.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "withdrawal/WithdrawalImports.h"
 
 using wd::SetShown;
 
@@ -124,7 +124,7 @@ void NewpeopleItem::GogetAward() {
     if (!hasConfig_) return;
     const std::string& kind = newPeopleConfig.AwardType;
     if (kind == "Turn") {
-        WithdrawalSeams::Get().openLottery();
+        WithdrawalImports::Get().openLottery();
         GameData::Instance().ResumeGame(false);
     } else if (kind == "OnLineTime" || kind == "Vedio" || kind == "Passlevel") {
         if (auto* panel = UIManager::Instance().GetBase<NewPeopleCashPanel>()) panel->Hide();

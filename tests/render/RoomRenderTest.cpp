@@ -89,7 +89,7 @@ TEST_F(RoomRender, ASwipePaintsTilesInTheirColourWhereTheCameraSeesThem) {
     // The first swipe that paints something new.
     std::vector<bool> was = sim_->Painted();
     bool moved = false;
-    for (maze::Swipe s : maze::kAllSwipes)
+    for (maze::SwipeDirection s : maze::kAllSwipes)
         if (sim_->Play(s) && sim_->Remaining() < maze_remaining_before(was)) {
             moved = true;
             break;

@@ -1,4 +1,4 @@
-#include "rewards/LevelPaidMark.h"
+#include "maze/LevelPaidMark.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

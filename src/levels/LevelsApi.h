@@ -1,0 +1,6 @@
+#pragma once
+// What other folders may use of the levels library (minimal; the levels folder's owner completes it).
+
+// Level records, the grid model, swipe directions and their words.
+#include "levels/LevelData.h"
+#include "levels/LevelGrid.h"
