@@ -71,9 +71,15 @@ void WireMazeImports() {
         if (auto* gp = UIManager::Instance().GetBase<GamePanel>()) gp->UpdateHBLevelbar();
     };
     m.addDayTaskLevelHb = [] { GameData::Instance().AddDayTaskNum(DayTaskType::LevelHb); };
+    WireMazeRewardPanels();
 
+    // The level's last tile: the level flow's win.
+    MazeEvents::Get().levelWon.Subscribe([](int) { BattelManger::Instance().GameOver(); });
+}
+
+void WireMazeRewardPanels() {
     // The reward panels the level flow opens, once the scene has built them.
-    auto& r = m.rewardPanels;
+    auto& r = MazeImports::Get().rewardPanels;
     r.showHBPanel = [](OpenHBPanelType t, const std::string& kind, const std::string& source) {
         if (auto* p = Panel<HBPanel>()) p->Open(t, kind, source);
         else StandIns().showHBPanel(t, kind, source);
@@ -92,9 +98,6 @@ void WireMazeImports() {
         if (Panel<LimitPanel>()) UIManager::Instance().Show<LimitPanel>();
         else StandIns().showLimitPanel();
     };
-
-    // The level's last tile: the level flow's win.
-    MazeEvents::Get().levelWon.Subscribe([](int) { BattelManger::Instance().GameOver(); });
 }
 
 void WireMaze(GameRun& run) {

@@ -125,7 +125,7 @@ TEST_F(MazeTest, BadOrMissingLevelsBuildLevelOneAndSaySo) {
         auto* lm = root->AddComponent<LevelsManager>();
         lm->maxLevel = 30;
         int record = c.asked;
-        Seams().recordLevel = [&] { return record; };
+        MazeImports::Get().recordLevelFile = [&] { return record; };
         lm->LoadLevel(c.asked);
         // Level 1's room either way; the record's number is kept.
         EXPECT_EQ(lm->width, d1.levelWidth) << c.asked;
@@ -138,7 +138,7 @@ TEST_F(MazeTest, BadOrMissingLevelsBuildLevelOneAndSaySo) {
             EXPECT_EQ(log::ErrorCount(), 0) << c.asked;
         }
     }
-    ResetSeams();
+    MazeImports::Reset();
     // The level file names the file and the key that is wrong.
     log::ClearCaptured();
     {
@@ -228,9 +228,9 @@ TEST_F(MazeTest, CatsRideTheRobotAndTurnOnTheNextSwipe) {
 TEST_F(MazeTest, FloorRedEnvelopesAndDirtArePickedUpOnce) {
     int dayTask = 0, landed = 0;
     float fill = 0;
-    Seams().addDayTaskLevelHb = [&] { ++dayTask; };
-    Seams().hbLevelFill = [&](float f) { fill += f; };
-    Seams().updateHBLevelbar = [&] { ++landed; };
+    MazeImports::Get().addDayTaskLevelHb = [&] { ++dayTask; };
+    MazeImports::Get().hbLevelFill = [&](float f) { fill += f; };
+    MazeImports::Get().updateLevelEnvelopeBar = [&] { ++landed; };
     LevelSimulation sim;
     ASSERT_TRUE(sim.Build(Room({"R.$.d", "....."})));
     GameObject* coin = sim.levels()->obstacles.at(0);

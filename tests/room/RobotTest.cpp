@@ -7,7 +7,7 @@
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
 #include "maze/MazeTemplates.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "maze/RobotController.h"
 #include "maze/Tile.h"
 #include "platform/Engine.h"
@@ -110,7 +110,7 @@ TEST_F(MazeTest, SwipeRules) {
     EXPECT_FLOAT_EQ(r->speed, 13.f);
     sim.engine().RunUntil([&] { return r->isStop; }, 300);
     // Not playing: nothing is read.
-    Seams().isPlaying = [] { return false; };
+    MazeImports::Get().isPlaying = [] { return false; };
     EXPECT_FALSE(sim.Play(SwipeDirection::Left));
 }
 
@@ -151,7 +151,7 @@ TEST_F(MazeTest, TouchSwipesScaleWithTheScreenAndAreReadOnlyAtRest) {
 
 TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
     int wins = 0;
-    Seams().gameOver = [&] { ++wins; };
+    MazeEvents::Get().levelWon.Subscribe([&](int) { ++wins; });
     LevelSimulation sim;
     // Before any build: no win, however many frames.
     GameObject* root = sim.engine().CreateObject("LevelsManager");

@@ -347,7 +347,7 @@ TEST_F(CashPanelTest, APlayersGameHasNoTestControls) {
 
 TEST_F(CashPanelTest, LinksAndExit) {
     std::vector<int> pages;
-    WithdrawalSeams::Get().showPrivacy = [&](int t) { pages.push_back(t); };
+    WithdrawalImports::Get().showPrivacy = [&](int t) { pages.push_back(t); };
     Open();
     ASSERT_TRUE(Tap(P().ysxyBtn));
     ASSERT_TRUE(Tap(P().yszcBtn));
