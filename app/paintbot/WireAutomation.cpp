@@ -2,14 +2,12 @@
 #include "Wire.h"
 #include "GameDriver.h"
 #include "GameRun.h"
-#include "core/GameData.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "host/UmengUtill.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Host.h"
-#include "ui/Automation.h"
+#include "ui/UiApi.h"
 
 namespace {
 std::string HostAnswer(const std::string& object, const std::string& method, const std::string& text) {

@@ -2,13 +2,12 @@
 #include "GameRun.h"
 #include "Wire.h"
 #include "WireImports.h"
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 #include "daily/DailyApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Log.h"
 #include "rewards/RewardsApi.h"
-#include "ui/PopPanel.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 namespace {
 HBPanel* Envelope() { return dynamic_cast<HBPanel*>(UIManager::Instance().Find(UIManager::KeyOf<HBPanel>())); }

@@ -4,15 +4,12 @@
 #include "GameWiring.h"
 #include "Wire.h"
 #include "WireImports.h"
-#include "core/Boot.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
+#include "core/CoreApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/UiCamera.h"
 #include "rewards/RewardsApi.h"
-#include "ui/GoldAni.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 // A record that had to be replaced or repaired at start is told to the player once, as a tip
 // when the game screen is up (the log has the details).

@@ -3,11 +3,11 @@
 #include "GameRun.h"
 #include "Wire.h"
 #include "WireImports.h"
-#include "host/HostSeams.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "rewards/RewardsApi.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 namespace {
 template <typename T>

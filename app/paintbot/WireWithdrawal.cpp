@@ -4,8 +4,7 @@
 #include "GameWiring.h"
 #include "Wire.h"
 #include "maze/MazeApi.h"
-#include "ui/UIManager.h"
-#include "ui/YinSiPage.h"
+#include "ui/UiApi.h"
 #include "withdrawal/WithdrawalApi.h"
 
 void WireWithdrawal(GameRun& run) {

@@ -1,8 +1,7 @@
 #include "daily/DailyImports.h"
 
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "host/AdControl.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 
 DailyImports::DailyImports() {

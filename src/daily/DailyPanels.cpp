@@ -8,8 +8,7 @@
 #include "daily/SignPanel.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "ui/UIManager.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 namespace {
 struct PanelFile {

@@ -6,9 +6,7 @@
 #include <any>
 #include <cmath>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
+#include "core/CoreApi.h"
 #include "daily/DailyImports.h"
 #include "daily/LottryPanel.h"
 #include "daily/SignPanel.h"
@@ -16,8 +14,8 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
-#include "ui/UIManager.h"
-#include "util/NumberText.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 
 namespace {
 PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }

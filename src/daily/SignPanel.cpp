@@ -4,12 +4,9 @@
 
 #include <any>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
+#include "core/CoreApi.h"
 #include "daily/DailyImports.h"
-#include "host/AnalyticsEvents.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 

@@ -4,3 +4,8 @@
 // Level records, the grid model, swipe directions and their words.
 #include "levels/LevelData.h"
 #include "levels/LevelGrid.h"
+
+// Also used by other folders.
+#include "levels/LevelSolver.h"
+#include "levels/LevelTemplates.h"
+#include "levels/LevelVerify.h"

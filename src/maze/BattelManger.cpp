@@ -2,20 +2,15 @@
 
 #include <map>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/Singletons.h"
-#include "core/StaticData.h"
-#include "host/WeChatContral.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "maze/MazeImports.h"
 #include "maze/Guide.h"
 #include "platform/Log.h"
 #include "platform/UiRect.h"
 #include "maze/LevelPaidMark.h"
-#include "time/TimerSystem.h"
-#include "ui/UIManager.h"
-#include "ui/UiAnim.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

@@ -4,13 +4,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/GameData.h"
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "maze/BattelManger.h"
 #include "maze/Guide.h"
 #include "maze/MazeApi.h"
-#include "levels/LevelData.h"
-#include "levels/LevelSolver.h"
+#include "levels/LevelsApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"

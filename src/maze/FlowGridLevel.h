@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
 #include "maze/MazeImports.h"
 
 namespace flowgrid {

@@ -3,15 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/Boot.h"
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowGridLevel.h"
-#include "levels/LevelData.h"
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
 #include "maze/LevelSimulation.h"
-#include "levels/LevelSolver.h"
-#include "levels/LevelTemplates.h"
 #include "maze/LevelsManager.h"
 #include "maze/MazeImports.h"
 #include "maze/MazeTemplates.h"

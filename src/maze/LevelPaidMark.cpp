@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "platform/Stores.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "levels/LevelTemplates.h"
+#include "levels/LevelsApi.h"
 #include "maze/LevelsManager.h"
 #include "maze/MazeTemplates.h"
 #include "maze/RobotController.h"

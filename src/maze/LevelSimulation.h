@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelData.h"
-#include "levels/LevelGrid.h"
-#include "levels/LevelVerify.h"
+#include "levels/LevelsApi.h"
 #include "maze/PlayerDirection.h"
 
 namespace pb {

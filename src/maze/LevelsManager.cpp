@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
 #include "maze/Look.h"
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"

@@ -6,7 +6,7 @@
 #include "maze/FlowGridLevel.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "time/TimeServices.h"
+#include "time/TimeApi.h"
 
 using namespace pb;
 

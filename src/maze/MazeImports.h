@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 

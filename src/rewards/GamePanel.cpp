@@ -2,20 +2,16 @@
 
 #include <fmt/format.h>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "host/AdControl.h"
-#include "maze/BattelManger.h"
-#include "maze/Guide.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "rewards/MainPanel.h"
 #include "rewards/RewardsImports.h"
 #include "rewards/WinPanel.h"
-#include "time/TimerSystem.h"
-#include "ui/UIManager.h"
-#include "ui/UiAnim.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

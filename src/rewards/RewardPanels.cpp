@@ -13,7 +13,7 @@
 #include "rewards/QiPao.h"
 #include "rewards/QuickHbPanel.h"
 #include "rewards/SuperHbPanel.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

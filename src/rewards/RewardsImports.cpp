@@ -1,7 +1,7 @@
 #include "rewards/RewardsImports.h"
 
 #include "platform/Log.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

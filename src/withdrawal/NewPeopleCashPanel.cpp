@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "host/AdControl.h"
-#include "host/WeChatContral.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
-#include "ui/UiAnim.h"
+#include "ui/UiApi.h"
 #include "withdrawal/CashInfoPanel.h"
 #include "withdrawal/WithdrawalImports.h"
 

@@ -1,9 +1,9 @@
 #include "withdrawal/PanelUtil.h"
 
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 #include "withdrawal/CashInfoPanel.h"
 #include "withdrawal/WithdrawalImports.h"
 

@@ -1,8 +1,7 @@
 #include "withdrawal/Payout.h"
 
-#include "core/GameData.h"
-#include "host/WeChatContral.h"
-#include "host/WeChat_AndroidHelps.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 #include "withdrawal/PanelUtil.h"
 #include "withdrawal/WithdrawalApi.h"

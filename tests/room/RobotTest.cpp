@@ -150,8 +150,12 @@ TEST_F(MazeTest, TouchSwipesScaleWithTheScreenAndAreReadOnlyAtRest) {
 }
 
 TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
-    int wins = 0;
-    MazeEvents::Get().levelWon.Subscribe([&](int) { ++wins; });
+    int wins = 0, wonLevel = -1;
+    MazeImports::Get().shownLevel = [] { return 7; };
+    MazeEvents::Get().levelWon.Subscribe([&](int shown) {
+        ++wins;
+        wonLevel = shown;
+    });
     LevelSimulation sim;
     // Before any build: no win, however many frames.
     GameObject* root = sim.engine().CreateObject("LevelsManager");
@@ -176,6 +180,7 @@ TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
     EXPECT_EQ(play.Remaining(), 0);
     play.Frames(30);
     EXPECT_EQ(wins, 1);  // once per build
+    EXPECT_EQ(wonLevel, 7);  // the level shown to the player
     // Won: swipes are no longer read.
     EXPECT_FALSE(play.Play(SwipeDirection::Left));
     // A second call of the count at zero stays at zero.
