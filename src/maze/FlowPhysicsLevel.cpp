@@ -193,7 +193,7 @@ std::string StartSwipe(pb::maze::SwipeDirection sw, bool* started) {
                   BattelManger::HasInstance() ? GameStatesName(BattelManger::Instance().gameState()) : "not running");
         return {};
     }
-    if (!r->Swipe(pb::maze::HeadingOf(sw))) return {};
+    if (!r->SwipeToward(pb::maze::HeadingOf(sw))) return {};
     ++S().swipes;
     if (started) *started = true;
     return {};

@@ -73,7 +73,7 @@ void LevelSimulation::Frames(int n) {
 }
 
 bool LevelSimulation::Play(SwipeDirection s) {
-    if (!robot_ || !robot_->Swipe(HeadingOf(s))) return false;
+    if (!robot_ || !robot_->SwipeToward(HeadingOf(s))) return false;
     int frames = 0;
     while (!robot_->isStop && frames < kMaxSlideFrames) {
         Frames(1);

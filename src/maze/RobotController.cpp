@@ -45,7 +45,7 @@ void RobotController::ReadSwipe() {
                                                     {Key::Down, PlayerDirection::Down}};
     for (auto [k, h] : keys)
         if (in.GetKeyDown(k)) {
-            Swipe(h);
+            SwipeToward(h);
             return;
         }
     if (in.touchCount() == 0) return;
@@ -76,7 +76,7 @@ void RobotController::AfterSwipe() {
     }
 }
 
-bool RobotController::Swipe(PlayerDirection heading) {
+bool RobotController::SwipeToward(PlayerDirection heading) {
     if (!MazeImports::Get().isPlaying() || !isStop || Won()) return false;
     Vector2 d;
     switch (heading) {

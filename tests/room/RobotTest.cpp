@@ -106,7 +106,7 @@ TEST_F(MazeTest, SwipeRules) {
     EXPECT_TRUE(sim.Play(SwipeDirection::Right));
     // A swipe taken before a resting step reset the speed still starts from 13.
     r->speed = 45.f;
-    EXPECT_TRUE(r->Swipe(PlayerDirection::Left));
+    EXPECT_TRUE(r->SwipeToward(PlayerDirection::Left));
     EXPECT_FLOAT_EQ(r->speed, 13.f);
     sim.engine().RunUntil([&] { return r->isStop; }, 300);
     // Not playing: nothing is read.
