@@ -4,21 +4,27 @@
 #include "core/EventSystem.h"
 #include "core/GameSeams.h"
 #include "core/Singletons.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "host/HostSeams.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
 #include "platform/Stores.h"
+#include "rewards/RewardsApi.h"
 #include "time/GameClock.h"
+#include "withdrawal/WithdrawalApi.h"
 
 void ResetProcessWorld() {
     singletons::ResetAll();
     ResetGameSeams();
-    ResetDailySeams();
     HostSeams::Reset();
-    pb::maze::ResetSeams();
+    MazeImports::Reset();
+    MazeEvents::Reset();
+    RewardsImports::Reset();
+    DailyImports::Reset();
+    WithdrawalImports::Reset();
+    WithdrawalEvents::Reset();
     pb::host::ResetForTests();
     GameClock::ResetForTests();
     EventSystem::ResetForTests();

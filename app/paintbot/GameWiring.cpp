@@ -27,13 +27,11 @@
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
-#include "maze/FlowSeams.h"
 #include "platform/Host.h"
 #include "platform/Stores.h"
 #include "rewards/GamePanel.h"
 #include "rewards/RewardPanels.h"
 #include "daily/DailyPanels.h"
-#include "rewards/RewardSeams.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
 #include "ui/Automation.h"
@@ -42,7 +40,6 @@
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
 #include "ui/UiSeams.h"
-#include "withdrawal/WithdrawalSeams.h"
 
 bool WireGame(GameRun& run) {
     if (!WireCore(run)) return false;

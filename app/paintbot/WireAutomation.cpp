@@ -1,46 +1,13 @@
 // The script runner's and the state dump's view of the game.
 #include "Wire.h"
-#include "GameWiring.h"
+#include "GameDriver.h"
 #include "GameRun.h"
-#include "config/TableStore.h"
-#include "core/Boot.h"
-#include "core/Singletons.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
-#include <fmt/format.h>
-#include <iostream>
-#include <iterator>
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "host/AdControl.h"
-#include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
-#include "host/UmengUtill.h"
-#include "host/WeChat_AndroidHelps.h"
-#include "maze/BattelManger.h"
-#include "maze/FlowPhysicsLevel.h"
-#include "maze/FlowSeams.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "maze/MazeApi.h"
+#include "platform/Engine.h"
 #include "platform/Host.h"
-#include "platform/Stores.h"
-#include "rewards/GamePanel.h"
-#include "rewards/RewardPanels.h"
-#include "daily/DailyPanels.h"
-#include "rewards/RewardSeams.h"
-#include "time/TimeServices.h"
-#include "time/TimerSystem.h"
-#include "ui/Automation.h"
-#include "ui/ScriptRunner.h"
-#include "ui/StateDump.h"
-#include "ui/UIPanelManager.h"
-#include "ui/UiScene.h"
-#include "ui/UiSeams.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "ui/UiApi.h"
 
 namespace {
 std::string HostAnswer(const std::string& object, const std::string& method, const std::string& text) {
@@ -57,11 +24,11 @@ std::string HostAnswer(const std::string& object, const std::string& method, con
 void WireAutomation(GameRun&) {
     auto& a = Automation();
     a.swipe = [](const std::string& dir) {
-        std::string r = Flow().swipe(dir);
+        std::string r = DriveSwipe(dir);
         if (r.empty()) pb::engine().Frame(1.f / 60.f);
         return r;
     };
-    a.solve = [] { return Flow().solve(); };
+    a.solve = [] { return DriveSolve(); };
     a.host = HostAnswer;
     a.record = []() -> nlohmann::json {
         auto info = StaticData::Instance().playerInfo;
@@ -73,7 +40,7 @@ void WireAutomation(GameRun&) {
     };
     a.tip = [] { return BattelManger::HasInstance() ? BattelManger::Instance().lastTip() : std::string(); };
     a.level = []() -> nlohmann::json {
-        FlowLevelInfo i = Flow().levelInfo();
+        FlowLevelInfo i = MazeImports::Get().room.levelInfo();
         if (i.file == 0) return nullptr;
         return {{"file", i.file}, {"width", i.width}, {"height", i.height}, {"remaining", i.remaining}};
     };

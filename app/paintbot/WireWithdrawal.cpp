@@ -1,17 +1,15 @@
 // The withdrawal panels in the running game: their components and slot template for the layouts,
-// and what they need from the level flow and the privacy page.
+// and what they need from the level flow, the privacy page and the lottery panel.
 #include "GameRun.h"
 #include "GameWiring.h"
 #include "Wire.h"
-#include "maze/BattelManger.h"
-#include "ui/UIManager.h"
-#include "ui/YinSiPage.h"
-#include "withdrawal/WithdrawalPanels.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "maze/MazeApi.h"
+#include "ui/UiApi.h"
+#include "withdrawal/WithdrawalApi.h"
 
 void WireWithdrawal(GameRun& run) {
     withdrawal::RegisterComponents();
-    auto& w = WithdrawalSeams::Get();
+    auto& w = WithdrawalImports::Get();
     w.showTip = [](const std::string& text) { BattelManger::Instance().ShowTip(text); };
     w.showPrivacy = [](int type) {
         if (auto* page = UIManager::Instance().GetBase<YinSiPage>()) {

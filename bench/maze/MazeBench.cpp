@@ -59,7 +59,7 @@ void BM_PhysicsStepWhileSliding(benchmark::State& state) {
         if (r->isStop) {
             // Keep it sliding: the next heading, from where it rests.
             state.PauseTiming();
-            if (!r->Swipe(dirs[k++ % 4])) r->Swipe(dirs[k++ % 4]);
+            if (!r->SwipeToward(dirs[k++ % 4])) r->SwipeToward(dirs[k++ % 4]);
             state.ResumeTiming();
         }
         // One physics step: the robot's step, then the world's.

@@ -2,18 +2,13 @@
 
 #include <functional>
 
-#include "core/GameData.h"
-#include "daily/DailySeams.h"
 #include "daily/DayTaskPanel.h"
 #include "daily/LottryPanel.h"
 #include "daily/RollInfo.h"
 #include "daily/SignPanel.h"
-#include "maze/BattelManger.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "ui/PopPanel.h"
-#include "ui/UIManager.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 namespace {
 struct PanelFile {
@@ -96,25 +91,5 @@ DailyPanelsResult InstallDailyPanels() {
     }
     Place<RollInfo>("CashPanel", "rollInfo", RollInfo::kTemplate, res);
     Place<PaomaDeng>("GamePanel", "paomaDeng", PaomaDeng::kTemplate, res);
-    // The level flow's one floating tip, once the flow is in the scene.
-    Daily().showTip = [](const std::string& text) {
-        if (BattelManger::HasInstance()) BattelManger::Instance().ShowTip(text);
-        else pb::log::Info("tip: {}", text);
-    };
-    if (m.Find("PopPanel")) {
-        Daily().showPop = [](DailySeams::PopAward type, int32_t n) {
-            if (auto* pop = dynamic_cast<PopPanel*>(UIManager::Instance().Find("PopPanel"))) {
-                pop->ShowPop(static_cast<AwardType>(type), n);
-                return;
-            }
-            // Without the pop-up the award is still granted.
-            if (type == DailySeams::PopAward::skipPaper) GameData::Instance().AddSkipPaper(n);
-            else GameData::Instance().AddPhonePieceis(n);
-        };
-        Daily().showGrantedPop = [](DailySeams::PopAward type, int32_t n) {
-            if (auto* pop = dynamic_cast<PopPanel*>(UIManager::Instance().Find("PopPanel")))
-                pop->ShowPop(static_cast<AwardType>(type), n, false);
-        };
-    }
     return res;
 }

@@ -2,9 +2,10 @@
 // Puts the daily panels into the game's interface: registers their components and item
 // templates, builds the sign-in, daily-task and lottery panels from their layouts under the UI
 // manager's roots and registers them by class, places the withdrawal notices on the withdrawal
-// panel and the marquee on the game screen when those panels are registered, and points the
-// award pop-up seam at the registered pop-up. Run it once the UI root has registered the scene's
-// panels; running it again changes nothing.
+// panel and the marquee on the game screen when those panels are registered. What the daily
+// panels ask of the rest of the game (the award pop-up, the tip) is pointed by the composition
+// root (app). Run it once the UI root has registered the scene's panels; running it again
+// changes nothing.
 #include <string>
 #include <vector>
 

@@ -6,18 +6,16 @@
 #include <any>
 #include <cmath>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "daily/DailySeams.h"
+#include "core/CoreApi.h"
+#include "daily/DailyImports.h"
 #include "daily/LottryPanel.h"
 #include "daily/SignPanel.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
-#include "ui/UIManager.h"
-#include "util/NumberText.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 
 namespace {
 PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
@@ -54,7 +52,7 @@ void DayTaskPanel::DeclareFields(FieldBinder& b) {
 
 void DayTaskPanel::Awake() {
     if (exitBtn) exitBtn->onClick.AddListener([this] { Hide(); });
-    if (cashBtn) cashBtn->onClick.AddListener([] { Daily().showTip(kCashTip); });
+    if (cashBtn) cashBtn->onClick.AddListener([] { DailyImports::Get().showTip(kCashTip); });
     for (int k = 0; k < kMilestones; ++k)
         if (pb::Button* m = Milestone(k)) m->onClick.AddListener([this, k] { CashBtnClick(k); });
     onUpdate_ = MakeEventCallback([this](const std::any&) { UpdateUI(); });
@@ -287,7 +285,7 @@ void DayTaskItem::GetAward() {
         pb::log::Warn("task {} cannot be claimed now", t.Id);
         return;
     }
-    Daily().showTwoPanelHB("", "任务红包");
+    DailyImports::Get().showTwoPanelHB("", "任务红包");
     auto& gd = GameData::Instance();
     gd.AddTaskNums(t.AwardNum);
     gd.SetDayTaskComplete(t.Id);

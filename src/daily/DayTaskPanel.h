@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigRows.h"
-#include "core/EventSystem.h"
-#include "ui/UIBase.h"
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
+#include "ui/UiApi.h"
 
 class DayTaskItem;
 

@@ -6,12 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "daily/DailySeams.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "daily/DailyImports.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -57,8 +54,8 @@ void LottryPanel::Awake() {
     on(turnBtn, [this] { Begin(); });
     on(closeBtn, [this] { Hide(); });
     on(signBtn, [this] { Sign(); });
-    on(addressBtn, [] { Daily().showTip(kExchangeTip); });
-    on(exchangeBtn, [] { Daily().showTip(kExchangeTip); });
+    on(addressBtn, [] { DailyImports::Get().showTip(kExchangeTip); });
+    on(exchangeBtn, [] { DailyImports::Get().showTip(kExchangeTip); });
     onRefresh_ = MakeEventCallback([this](const std::any&) {
         if (shown()) RefeshUI();
     });
@@ -144,7 +141,7 @@ void LottryPanel::Begin() {
     }
     // One video, one spin: a repeated answer, or one that comes while the wheel turns, spins nothing.
     auto answered = std::make_shared<bool>(false);
-    Daily().showRwAd("zp_cj_video", [this, answered] {
+    DailyImports::Get().showRwAd("zp_cj_video", [this, answered] {
         auto& gd = GameData::Instance();
         if (*answered || !blocksRaycasts() || Record().turnNum <= 0) {
             pb::log::Warn("a spin video answered while no spin can start; nothing spun");
@@ -161,7 +158,7 @@ void LottryPanel::Begin() {
         Prize prize = DecidePrize(s);
         GrantPrize(prize);
         StartTurn(s, [this, prize] { Stopped(prize); });
-        Daily().umStatistics(std::string(umeng::lottery_videou), "");
+        DailyImports::Get().umStatistics(std::string(umeng::lottery_videou), "");
     });
 }
 
@@ -250,11 +247,11 @@ void LottryPanel::GrantPrize(const Prize& prize) {
 void LottryPanel::ShowPrize(const Prize& prize) {
     switch (prize.kind) {
         case Prize::Kind::Envelope:
-            Daily().showPaidHB("", "转盘", prize.hb, prize.hbFill);
-            if (prize.event) Daily().umStatistics(std::string(umeng::zp_hb), "");
+            DailyImports::Get().showPaidHB("", "转盘", prize.hb, prize.hbFill);
+            if (prize.event) DailyImports::Get().umStatistics(std::string(umeng::zp_hb), "");
             break;
-        case Prize::Kind::Tickets: Daily().showGrantedPop(DailySeams::PopAward::skipPaper, prize.n); break;
-        case Prize::Kind::Fragments: Daily().showGrantedPop(DailySeams::PopAward::phonePieces, prize.n); break;
+        case Prize::Kind::Tickets: DailyImports::Get().showGrantedPop(DailyImports::PopAward::skipPaper, prize.n); break;
+        case Prize::Kind::Fragments: DailyImports::Get().showGrantedPop(DailyImports::PopAward::phonePieces, prize.n); break;
         case Prize::Kind::None: break;
     }
 }
@@ -276,7 +273,7 @@ void LottryPanel::Sign() {
         pb::log::Info("今日已签到");
         return;
     }
-    Daily().showRwAd("zp_qd_video", [this] {
+    DailyImports::Get().showRwAd("zp_qd_video", [this] {
         auto& p = Record();
         auto& gd = GameData::Instance();
         if (!p.canSign) return;  // already taken by an earlier answer
@@ -285,7 +282,7 @@ void LottryPanel::Sign() {
             return;
         }
         gd.SaveMai(std::string(umeng::lottery_sign_get), std::to_string(p.SignDay));
-        Daily().showPop(DailySeams::PopAward::phonePieces, piecesNum[static_cast<size_t>(p.SignDay)]);
+        DailyImports::Get().showPop(DailyImports::PopAward::phonePieces, piecesNum[static_cast<size_t>(p.SignDay)]);
         gd.AddPhoneSignNum();
         gd.IsSetCanSign(false);
         RefeshUI();

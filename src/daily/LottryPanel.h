@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "core/EventSystem.h"
+#include "core/CoreApi.h"
 #include "platform/DateTime.h"
 #include "platform/Tween.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class LottryPanel : public UIBase {
 public:

@@ -9,7 +9,7 @@
 #include "platform/Tween.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace {
 constexpr const char* kStepName = "RollInfoStep";

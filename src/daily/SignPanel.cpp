@@ -4,12 +4,9 @@
 
 #include <any>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "daily/DailySeams.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "daily/DailyImports.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -102,7 +99,7 @@ void SignPanel::Sign() {
         pb::log::Info("today's sign-in is already taken");
         return;
     }
-    Daily().showRwAd("qd_video", [this] {
+    DailyImports::Get().showRwAd("qd_video", [this] {
         auto& p = Record();
         auto& gd = GameData::Instance();
         // A late second answer to one request must not sign twice in a day.
@@ -115,7 +112,7 @@ void SignPanel::Sign() {
         gd.AddDaySign();
         gd.IsDaySign(false);
         UpdateUI();
-        Daily().showTwoPanelHB("", "签到");
+        DailyImports::Get().showTwoPanelHB("", "签到");
     });
 }
 
@@ -199,7 +196,7 @@ void SignPanel::GetOnlineBag() {
         pb::log::Info("every on-line reward of today is taken");
     } else if (p.onLineTime >= static_cast<float>(t->duration)) {
         const int minutes = t->duration / 60;
-        Daily().showRwAd("zxjl_video", [this, claim, minutes] {
+        DailyImports::Get().showRwAd("zxjl_video", [this, claim, minutes] {
             auto& gd = GameData::Instance();
             // Only the answer to this claim pays it, once.
             if (Record().getOL != claim) {
@@ -207,7 +204,7 @@ void SignPanel::GetOnlineBag() {
                 return;
             }
             gd.SaveMai(std::string(umeng::zx_get), std::to_string(minutes));
-            Daily().showTwoPanelHB("", "在线红包");
+            DailyImports::Get().showTwoPanelHB("", "在线红包");
             gd.GetOnlineBag();
             ChangeJinPreOne();
             // The button follows what is left: the next reward may be due already (the fourth
@@ -215,7 +212,7 @@ void SignPanel::GetOnlineBag() {
             UpdateZhiBtn();
         });
     } else {
-        Daily().showTip(kTooEarlyTip);
+        DailyImports::Get().showTip(kTooEarlyTip);
     }
     UpdateZhiBtn();
 }

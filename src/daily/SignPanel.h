@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigRows.h"
-#include "core/EventSystem.h"
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
 #include "platform/Tween.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class SignItem;
 class OnLineItem;

@@ -346,7 +346,7 @@ int FuzzLevelFile(const uint8_t* data, size_t size) {
     auto grid = LevelGrid::Build(*first.level);
     if (!grid.ok()) return 0;
     LevelPlay play(*grid.grid);
-    for (size_t i = 0; i < size && i < 64; ++i) play.Apply(static_cast<Swipe>(data[i] & 3));
+    for (size_t i = 0; i < size && i < 64; ++i) play.Apply(static_cast<SwipeDirection>(data[i] & 3));
     return 0;
 }
 

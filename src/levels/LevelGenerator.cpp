@@ -58,7 +58,7 @@ RoomLayout Tutorial(int n) {
 struct Attempt {
     RoomLayout layout;
     LevelData data;
-    std::vector<Swipe> solution;
+    std::vector<SwipeDirection> solution;
 };
 
 std::optional<LevelGrid> GridOf(const RoomLayout& l, LevelData& data) {
@@ -69,13 +69,13 @@ std::optional<LevelGrid> GridOf(const RoomLayout& l, LevelData& data) {
 }
 
 // Dirt, red envelopes and cats go where the shortest solution takes the robot.
-void PlaceObjects(int n, double t, Rng& rng, const LevelGrid& g, const std::vector<Swipe>& solution, RoomLayout& l) {
+void PlaceObjects(int n, double t, Rng& rng, const LevelGrid& g, const std::vector<SwipeDirection>& solution, RoomLayout& l) {
     std::vector<int> crossed, stops;
     std::vector<bool> used(static_cast<size_t>(g.TileCount()), false);
     used[static_cast<size_t>(g.Start())] = true;
     int at = g.Start();
     std::vector<int> run;
-    for (Swipe s : solution) {
+    for (SwipeDirection s : solution) {
         run.clear();
         at = g.Slide(at, s, &run);
         for (int tile : run)
@@ -115,7 +115,7 @@ std::vector<bool> Reached(const LevelGrid& g) {
     std::vector<int> queue{g.Start()}, run;
     stop[static_cast<size_t>(g.Start())] = painted[static_cast<size_t>(g.Start())] = true;
     for (size_t h = 0; h < queue.size(); ++h)
-        for (Swipe d : kAllSwipes) {
+        for (SwipeDirection d : kAllSwipes) {
             run.clear();
             int end = g.Slide(queue[h], d, &run);
             for (int t : run) painted[static_cast<size_t>(t)] = true;
@@ -196,7 +196,7 @@ std::optional<Attempt> TryRoom(int n, Rng& rng, const GenerateOptions& o, int mi
     auto placed = GridOf(l, a.data);
     if (!placed) return std::nullopt;
     LevelPlay play(*placed);
-    for (Swipe s : r.swipes) play.Apply(s);
+    for (SwipeDirection s : r.swipes) play.Apply(s);
     if (!play.IsWin()) return std::nullopt;
     a.layout = std::move(l);
     a.solution = std::move(r.swipes);

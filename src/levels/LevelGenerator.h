@@ -19,7 +19,7 @@ struct GeneratedLevel {
     int number = 0;
     RoomLayout layout;
     LevelData data;
-    std::vector<Swipe> solution;  // a proven shortest one
+    std::vector<SwipeDirection> solution;  // a proven shortest one
     int attempts = 0;             // rooms tried before this one was accepted
 };
 

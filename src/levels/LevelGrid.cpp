@@ -18,24 +18,24 @@ bool OnGridLine(float edge) {
 
 }  // namespace
 
-std::string_view SwipeName(Swipe s) {
+std::string_view SwipeName(SwipeDirection s) {
     switch (s) {
-        case Swipe::Left: return "left";
-        case Swipe::Right: return "right";
-        case Swipe::Up: return "up";
-        case Swipe::Down: return "down";
+        case SwipeDirection::Left: return "left";
+        case SwipeDirection::Right: return "right";
+        case SwipeDirection::Up: return "up";
+        case SwipeDirection::Down: return "down";
     }
     return "?";
 }
 
-std::optional<Swipe> ParseSwipe(std::string_view w) {
-    for (Swipe s : kAllSwipes)
+std::optional<SwipeDirection> ParseSwipe(std::string_view w) {
+    for (SwipeDirection s : kAllSwipes)
         if (SwipeName(s) == w) return s;
     return std::nullopt;
 }
 
-std::optional<std::vector<Swipe>> ParseSwipes(std::string_view text) {
-    std::vector<Swipe> out;
+std::optional<std::vector<SwipeDirection>> ParseSwipes(std::string_view text) {
+    std::vector<SwipeDirection> out;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == ','))
@@ -53,9 +53,9 @@ std::optional<std::vector<Swipe>> ParseSwipes(std::string_view text) {
     return out;
 }
 
-std::string FormatSwipes(const std::vector<Swipe>& swipes) {
+std::string FormatSwipes(const std::vector<SwipeDirection>& swipes) {
     std::string out;
-    for (Swipe s : swipes) {
+    for (SwipeDirection s : swipes) {
         if (!out.empty()) out += ' ';
         out += SwipeName(s);
     }
@@ -170,18 +170,18 @@ void LevelGrid::Finish() {
     for (uint8_t b : blocked_) floorTiles_ += b ? 0 : 1;
 }
 
-int LevelGrid::Step(int index, Swipe s) const {
+int LevelGrid::Step(int index, SwipeDirection s) const {
     int x = X(index), y = Y(index);
     switch (s) {
-        case Swipe::Left: --x; break;
-        case Swipe::Right: ++x; break;
-        case Swipe::Up: ++y; break;
-        case Swipe::Down: --y; break;
+        case SwipeDirection::Left: --x; break;
+        case SwipeDirection::Right: ++x; break;
+        case SwipeDirection::Up: ++y; break;
+        case SwipeDirection::Down: --y; break;
     }
     return Inside(x, y) ? Index(x, y) : -1;
 }
 
-int LevelGrid::Slide(int from, Swipe s, std::vector<int>* entered) const {
+int LevelGrid::Slide(int from, SwipeDirection s, std::vector<int>* entered) const {
     int at = from;
     for (;;) {
         int next = Step(at, s);
@@ -214,7 +214,7 @@ void LevelPlay::Paint(int index) {
     --remaining_;
 }
 
-bool LevelPlay::Apply(Swipe s) {
+bool LevelPlay::Apply(SwipeDirection s) {
     if (IsWin() || heading_ == s) return false;
     heading_ = s;
     path_.clear();
@@ -223,11 +223,11 @@ bool LevelPlay::Apply(Swipe s) {
     return true;
 }
 
-std::vector<std::vector<bool>> PaintedAfterEachSwipe(const LevelGrid& grid, const std::vector<Swipe>& swipes) {
+std::vector<std::vector<bool>> PaintedAfterEachSwipe(const LevelGrid& grid, const std::vector<SwipeDirection>& swipes) {
     std::vector<std::vector<bool>> out;
     LevelPlay play(grid);
     out.push_back(play.Painted());
-    for (Swipe s : swipes) {
+    for (SwipeDirection s : swipes) {
         play.Apply(s);
         out.push_back(play.Painted());
     }

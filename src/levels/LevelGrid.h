@@ -14,14 +14,14 @@
 namespace pb::maze {
 
 // Same order as the robot's headings.
-enum class Swipe : uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
-inline constexpr Swipe kAllSwipes[] = {Swipe::Left, Swipe::Right, Swipe::Up, Swipe::Down};
+enum class SwipeDirection : uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
+inline constexpr SwipeDirection kAllSwipes[] = {SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Up, SwipeDirection::Down};
 
-std::string_view SwipeName(Swipe s);  // "left", "right", "up", "down"
-std::optional<Swipe> ParseSwipe(std::string_view word);
+std::string_view SwipeName(SwipeDirection s);  // "left", "right", "up", "down"
+std::optional<SwipeDirection> ParseSwipe(std::string_view word);
 // Words separated by blanks; nothing when a word is not a swipe.
-std::optional<std::vector<Swipe>> ParseSwipes(std::string_view text);
-std::string FormatSwipes(const std::vector<Swipe>& swipes);
+std::optional<std::vector<SwipeDirection>> ParseSwipes(std::string_view text);
+std::string FormatSwipes(const std::vector<SwipeDirection>& swipes);
 
 struct LevelGridResult;
 
@@ -52,9 +52,9 @@ public:
     const std::vector<int>& CatTiles() const { return cats_; }
 
     // The neighbour in that direction, or -1 past the wall.
-    int Step(int index, Swipe s) const;
+    int Step(int index, SwipeDirection s) const;
     // One slide from a tile: appends the tiles entered, in order; returns where it stops.
-    int Slide(int from, Swipe s, std::vector<int>* entered = nullptr) const;
+    int Slide(int from, SwipeDirection s, std::vector<int>* entered = nullptr) const;
 
 private:
     LevelGrid(int w, int h) : width_(w), height_(h), blocked_(static_cast<size_t>(w * h), 0) {}
@@ -80,10 +80,10 @@ public:
     void Reset();
 
     // False when the swipe is not read: the level is won, or it repeats the last heading.
-    bool Apply(Swipe s);
+    bool Apply(SwipeDirection s);
 
     int Robot() const { return robot_; }
-    std::optional<Swipe> Heading() const { return heading_; }
+    std::optional<SwipeDirection> Heading() const { return heading_; }
     const std::vector<bool>& Painted() const { return painted_; }
     // How often each tile lowered the count: 0 or 1, never more.
     const std::vector<uint8_t>& TimesCounted() const { return counted_; }
@@ -95,7 +95,7 @@ private:
 
     const LevelGrid* grid_;
     int robot_ = 0;
-    std::optional<Swipe> heading_;
+    std::optional<SwipeDirection> heading_;
     std::vector<bool> painted_;
     std::vector<uint8_t> counted_;
     int remaining_ = 0;
@@ -103,6 +103,6 @@ private:
 };
 
 // The painted tiles (index y * width + x) before the first swipe and after each swipe.
-std::vector<std::vector<bool>> PaintedAfterEachSwipe(const LevelGrid& grid, const std::vector<Swipe>& swipes);
+std::vector<std::vector<bool>> PaintedAfterEachSwipe(const LevelGrid& grid, const std::vector<SwipeDirection>& swipes);
 
 }  // namespace pb::maze

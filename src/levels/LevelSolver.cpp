@@ -30,7 +30,7 @@ uint64_t Mix(uint64_t h) {
 struct Problem {
     struct Edge {
         int from, to;
-        Swipe swipe;
+        SwipeDirection swipe;
     };
     std::vector<int> stopTile;        // stop -> tile
     std::vector<Edge> edges;
@@ -66,7 +66,7 @@ Problem Prepare(const LevelGrid& g) {
     while (!queue.empty()) {
         int s = queue.front();
         queue.pop_front();
-        for (Swipe d : kAllSwipes) {
+        for (SwipeDirection d : kAllSwipes) {
             path.clear();
             int end = g.Slide(p.stopTile[static_cast<size_t>(s)], d, &path);
             if (path.empty()) continue;
@@ -199,10 +199,10 @@ struct Arena {
         table.swap(t);
     }
 
-    std::vector<Swipe> PathTo(uint32_t id) const {
-        std::vector<Swipe> out;
+    std::vector<SwipeDirection> PathTo(uint32_t id) const {
+        std::vector<SwipeDirection> out;
         while (id != 0) {
-            out.push_back(static_cast<Swipe>(swipe[id]));
+            out.push_back(static_cast<SwipeDirection>(swipe[id]));
             id = parent[id];
         }
         std::reverse(out.begin(), out.end());
@@ -239,7 +239,7 @@ bool Complete(const Problem& p, const uint64_t* done) {
 template <typename Fn>
 void ForEachSuccessor(const Problem& p, Arena& a, uint32_t id, Bits& next, Fn&& fn) {
     int s = a.stop[id];
-    for (Swipe d : kAllSwipes) {
+    for (SwipeDirection d : kAllSwipes) {
         int e = p.out[static_cast<size_t>(s)][static_cast<size_t>(d)];
         if (e < 0) continue;
         const uint64_t* cur = a.Bits(id);
@@ -276,7 +276,7 @@ bool AStar(const Problem& p, const SolveOptions& o, SolveResult& r) {
                 return false;
             }
             const uint16_t g = static_cast<uint16_t>(a.g[id] + 1);
-            ForEachSuccessor(p, a, id, next, [&](Swipe d, int to, uint32_t nid, bool fresh) {
+            ForEachSuccessor(p, a, id, next, [&](SwipeDirection d, int to, uint32_t nid, bool fresh) {
                 if (!fresh && (a.expanded[nid] || a.g[nid] <= g)) return;
                 if (fresh) a.h[nid] = static_cast<uint16_t>(Heuristic(p, next.data(), to));
                 if (a.h[nid] == kFar) return;  // some goal can no longer be reached
@@ -316,7 +316,7 @@ bool Beam(const Problem& p, const SolveOptions& o, SolveResult& r) {
                 r.nodes += a.count;
                 return true;
             }
-            ForEachSuccessor(p, a, id, next, [&](Swipe d, int to, uint32_t nid, bool fresh) {
+            ForEachSuccessor(p, a, id, next, [&](SwipeDirection d, int to, uint32_t nid, bool fresh) {
                 if (!fresh) return;
                 a.parent[nid] = id;
                 a.swipe[nid] = static_cast<uint8_t>(d);
@@ -355,7 +355,7 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolveOptions& options) {
     return r;
 }
 
-SweepSearch FindSweep(const LevelGrid& g, size_t maxNodes, std::vector<Swipe>* sweep) {
+SweepSearch FindSweep(const LevelGrid& g, size_t maxNodes, std::vector<SwipeDirection>* sweep) {
     // Depth-first: every slide must enter only unpainted tiles.
     size_t n = static_cast<size_t>(g.TileCount());
     std::vector<bool> painted(n, false);
@@ -367,7 +367,7 @@ SweepSearch FindSweep(const LevelGrid& g, size_t maxNodes, std::vector<Swipe>* s
     painted[static_cast<size_t>(g.Start())] = true;
     --left;
     std::unordered_set<std::string> seen;
-    std::vector<Swipe> trail;
+    std::vector<SwipeDirection> trail;
     size_t nodes = 0;
     bool outOfBudget = false;
     auto key = [&](int at) {
@@ -385,7 +385,7 @@ SweepSearch FindSweep(const LevelGrid& g, size_t maxNodes, std::vector<Swipe>* s
             return false;
         }
         if (!seen.insert(key(at)).second) return false;
-        for (Swipe d : kAllSwipes) {
+        for (SwipeDirection d : kAllSwipes) {
             std::vector<int> run;
             int end = g.Slide(at, d, &run);
             if (run.empty()) continue;

@@ -23,7 +23,7 @@ struct SolveOptions {
 struct SolveResult {
     bool solved = false;
     bool optimal = false;  // no shorter sequence exists
-    std::vector<Swipe> swipes;
+    std::vector<SwipeDirection> swipes;
     size_t nodes = 0;   // search states made
     int goals = 0;      // tile groups the search had to cover
     int stops = 0;      // tiles the robot can rest on
@@ -35,6 +35,6 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolveOptions& options = {});
 // Whether the room can be painted without ever entering a painted tile (a plain sweep with no
 // detour). Unknown when the node budget ran out first.
 enum class SweepSearch { Found, None, Unknown };
-SweepSearch FindSweep(const LevelGrid& grid, size_t maxNodes, std::vector<Swipe>* sweep = nullptr);
+SweepSearch FindSweep(const LevelGrid& grid, size_t maxNodes, std::vector<SwipeDirection>* sweep = nullptr);
 
 }  // namespace pb::maze

@@ -15,7 +15,7 @@ bool GridChecker::Begin(const LevelData&, const LevelGrid& grid, std::string*) {
     return true;
 }
 std::vector<bool> GridChecker::PaintedAtStart() { return play_->Painted(); }
-std::vector<bool> GridChecker::PaintedAfter(Swipe swipe) {
+std::vector<bool> GridChecker::PaintedAfter(SwipeDirection swipe) {
     play_->Apply(swipe);
     return play_->Painted();
 }
@@ -42,7 +42,7 @@ std::string Differences(const LevelGrid& g, const std::vector<bool>& want, const
 
 }  // namespace
 
-LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const std::vector<Swipe>& solution,
+LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const std::vector<SwipeDirection>& solution,
                          const std::vector<SwipeChecker*>& extra) {
     LevelVerdict v;
     v.file = std::string(file);
@@ -94,9 +94,9 @@ LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const st
     return v;
 }
 
-std::optional<std::vector<std::pair<std::string, std::vector<Swipe>>>> ReadSolutions(const std::filesystem::path& file,
+std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> ReadSolutions(const std::filesystem::path& file,
                                                                                       std::string* error) {
-    auto fail = [&](std::string what) -> std::optional<std::vector<std::pair<std::string, std::vector<Swipe>>>> {
+    auto fail = [&](std::string what) -> std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> {
         if (error) *error = fmt::format("{}: {}", file.string(), what);
         return std::nullopt;
     };
@@ -104,7 +104,7 @@ std::optional<std::vector<std::pair<std::string, std::vector<Swipe>>>> ReadSolut
     if (!r.ok()) return fail(r.status == fs::ReadStatus::Missing ? "no such file" : "cannot be read");
     nlohmann::json j = nlohmann::json::parse(r.data, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
-    std::vector<std::pair<std::string, std::vector<Swipe>>> out;
+    std::vector<std::pair<std::string, std::vector<SwipeDirection>>> out;
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!it.value().is_string()) return fail(fmt::format("{}: expected a text of swipes", it.key()));
         auto s = ParseSwipes(it.value().get<std::string>());
@@ -131,7 +131,7 @@ std::vector<LevelVerdict> VerifyFolder(const std::filesystem::path& dir, const s
         return out;
     }
     std::sort(files.begin(), files.end());
-    std::map<std::string, std::vector<Swipe>> stored;
+    std::map<std::string, std::vector<SwipeDirection>> stored;
     std::string solutionsError;
     auto solutionsPath = dir / kSolutionsFile;
     if (std::filesystem::exists(solutionsPath)) {
@@ -154,7 +154,7 @@ std::vector<LevelVerdict> VerifyFolder(const std::filesystem::path& dir, const s
             out.push_back(v);
             continue;
         }
-        std::vector<Swipe> solution;
+        std::vector<SwipeDirection> solution;
         auto it = stored.find(fmt::format("Level{}", n));
         bool fromFile = it != stored.end();
         if (fromFile) {

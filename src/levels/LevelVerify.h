@@ -24,7 +24,7 @@ struct SwipeChecker {
     // Painted tiles (index y * width + x) once the level is built, before any swipe.
     virtual std::vector<bool> PaintedAtStart() = 0;
     // Painted tiles once the robot has come to rest after this swipe.
-    virtual std::vector<bool> PaintedAfter(Swipe swipe) = 0;
+    virtual std::vector<bool> PaintedAfter(SwipeDirection swipe) = 0;
     // The robot's tile now, or -1 when the checker does not tell.
     virtual int RobotTile() { return -1; }
 };
@@ -35,7 +35,7 @@ public:
     std::string Name() const override { return "grid"; }
     bool Begin(const LevelData& level, const LevelGrid& grid, std::string* error) override;
     std::vector<bool> PaintedAtStart() override;
-    std::vector<bool> PaintedAfter(Swipe swipe) override;
+    std::vector<bool> PaintedAfter(SwipeDirection swipe) override;
     int RobotTile() override;
 
 private:
@@ -46,7 +46,7 @@ struct LevelVerdict {
     std::string file;
     int number = 0;
     bool ok = false;
-    std::vector<Swipe> solution;
+    std::vector<SwipeDirection> solution;
     bool solutionStored = false;  // from the folder's solutions file, not the solver
     std::string error;
 };
@@ -57,7 +57,7 @@ struct VerifyOptions {
 };
 
 // One level against its solution.
-LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const std::vector<Swipe>& solution,
+LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const std::vector<SwipeDirection>& solution,
                          const std::vector<SwipeChecker*>& extra);
 
 // Every "LevelN.json" of a folder, in number order, with the solutions file when there is one.
@@ -66,7 +66,7 @@ std::vector<LevelVerdict> VerifyFolder(const std::filesystem::path& dir, const s
 
 // The stored solutions of a folder: level file name without ".json" -> swipes. Errors name the
 // file and key.
-std::optional<std::vector<std::pair<std::string, std::vector<Swipe>>>> ReadSolutions(
+std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> ReadSolutions(
     const std::filesystem::path& file, std::string* error);
 
 }  // namespace pb::maze

@@ -2,21 +2,15 @@
 
 #include <map>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/Singletons.h"
-#include "core/StaticData.h"
-#include "host/WeChatContral.h"
-#include "maze/FlowSeams.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "maze/MazeImports.h"
 #include "maze/Guide.h"
 #include "platform/Log.h"
 #include "platform/UiRect.h"
-#include "rewards/LevelPaidMark.h"
-#include "rewards/RewardSeams.h"
-#include "time/TimerSystem.h"
-#include "ui/UIManager.h"
-#include "ui/UiAnim.h"
+#include "maze/LevelPaidMark.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 
@@ -100,11 +94,11 @@ void BattelManger::StartGame() {
     // opened meanwhile) waits paused; the game screen resumes it when the last pop-up closes.
     SetGameState(UIManager::Instance().popUpList.empty() ? GameStates::Playing : GameStates::Paused);
     auto& p = GameData::Instance().PlayerInfo();
-    Flow().loadLevel(p.Level);
-    FlowLevelInfo info = Flow().levelInfo();
+    MazeImports::Get().room.loadLevel(p.Level);
+    FlowLevelInfo info = MazeImports::Get().room.levelInfo();
     if (player && engine().IsAlive(player)) engine().Destroy(player);
-    player = Flow().spawnRobot(kRobotTemplate + std::to_string(p.PlayerID), info.playerPosition, info.playerRotation);
-    Rewards().openQipao();
+    player = MazeImports::Get().room.spawnRobot(kRobotTemplate + std::to_string(p.PlayerID), info.playerPosition, info.playerRotation);
+    MazeImports::Get().rewardPanels.openQipao();
     GameData::Instance().SaveMai("level_start", std::to_string(p.levelindex));
     ++startCount_;
     TimerSystem::Instance().AddTimeTask(
@@ -118,14 +112,14 @@ void BattelManger::StartGame() {
 
 void BattelManger::ChangeGameStates(GameStates now, GameStates) {
     if (now != GameStates::GameOver) return;
-    Flow().playSound(kVictorySound);
-    Rewards().closeQiPao();
+    MazeImports::Get().playSound(kVictorySound);
+    MazeImports::Get().rewardPanels.closeQiPao();
     int li = GameData::Instance().PlayerInfo().levelindex;
     GameData::Instance().SaveMai("level_win", std::to_string(li));
     if (li % 5 != 0) {
-        Rewards().showHBPanel(OpenHBPanelType::OnePanel, "现金红包", "过关");
+        MazeImports::Get().rewardPanels.showHBPanel(OpenHBPanelType::OnePanel, "现金红包", "过关");
     } else {
-        Rewards().showSuperHb();
+        MazeImports::Get().rewardPanels.showSuperHb();
         GameData::Instance().HbLevelFill(1);
     }
 }
@@ -135,7 +129,7 @@ void BattelManger::NextLevel() {
     StartGame();
     EventSystem::Broadcast(Const::UpdateGamePanelUI);
     auto& p = GameData::Instance().PlayerInfo();
-    if (p.levelindex == 7 && !p.isYuyueXianshi) Rewards().showLimitPanel();
+    if (p.levelindex == 7 && !p.isYuyueXianshi) MazeImports::Get().rewardPanels.showLimitPanel();
 }
 
 // ---- tip ----
@@ -185,7 +179,7 @@ void BattelManger::TipBoxFaded() {
 void BattelManger::InitValues() {
     // A level paid before the game last stopped is not played again (see LevelPaidMark.h).
     level_paid::ResumeAtStart();
-    Flow().startServerClockAndRollOver();
+    MazeImports::Get().startServerClockAndRollOver();
 
     auto& wx = WeChatContral::Instance();
     wx.Init();

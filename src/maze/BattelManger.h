@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ComponentSingleton.h"
-#include "host/AvatarSprite.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Reactive.h"
 #include "platform/Resources.h"
 #include "platform/UiWidgets.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 enum class GameStates : int32_t { Prepare = 0, Playing = 1, Paused = 2, PreGameOver = 3, GameOver = 4, Win = 5 };
 const char* GameStatesName(GameStates s);

@@ -1,7 +1,7 @@
 #include "maze/Cat.h"
 
 #include "platform/Engine.h"
-#include "time/TimerSystem.h"
+#include "time/TimeApi.h"
 
 namespace pb::maze {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "maze/MazeSeams.h"
+#include "maze/MazeImports.h"
 #include "platform/Engine.h"
 
 namespace pb::maze {
@@ -42,7 +42,7 @@ void CoinController::Update() {
 
 void CoinController::OnTriggerEnter(Collider* other) {
     if (!other->gameObject()->CompareTag("Player")) return;
-    Seams().addDayTaskLevelHb();
+    MazeImports::Get().addDayTaskLevelHb();
     engine().audio().Play("吃红包");
     gameObject()->SetActive(false);
 }

@@ -4,12 +4,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/GameData.h"
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "maze/BattelManger.h"
 #include "maze/Guide.h"
-#include "levels/LevelData.h"
-#include "levels/LevelSolver.h"
+#include "maze/MazeApi.h"
+#include "levels/LevelsApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -98,17 +97,17 @@ const LevelGrid* Grid() { return S().grid.get(); }
 const LevelPlay* Play() { return S().play.get(); }
 int SwipesTaken() { return S().swipes; }
 
-std::string Swipe(const std::string& dir) {
-    auto sw = ParseSwipe(dir);
-    if (!sw) return "'" + dir + "' is not left, right, up or down";
+std::string PlaySwipe(SwipeDirection sw, bool* started) {
+    if (started) *started = false;
     State& s = S();
     if (!s.play) return "no room is built";
     auto& bm = BattelManger::Instance();
     if (bm.gameState() != GameStates::Playing) {
-        log::Info("swipe {} ignored: the game is {}", dir, GameStatesName(bm.gameState()));
+        log::Info("swipe {} ignored: the game is {}", SwipeName(sw), GameStatesName(bm.gameState()));
         return {};
     }
-    if (!s.play->Apply(*sw)) return {};
+    if (!s.play->Apply(sw)) return {};
+    if (started) *started = true;
     ++s.swipes;
     if (GameData::Instance().PlayerInfo().levelindex <= 2 && s.swipes == 1) Guide::Instance().DesOBJ();
     PlaceRobot();
@@ -118,13 +117,13 @@ std::string Swipe(const std::string& dir) {
         uint64_t serial = s.serial;
         engine().AddFrameWait(1, [serial] {
             if (S().serial != serial || !BattelManger::HasInstance()) return;
-            BattelManger::Instance().GameOver();
+            MazeEvents::Get().levelWon.Emit(GameData::Instance().PlayerInfo().levelindex);
         });
     }
     return {};
 }
 
-std::optional<std::vector<maze::Swipe>> ShippedSolution(int file) {
+std::optional<std::vector<SwipeDirection>> ShippedSolution(int file) {
     State& s = S();
     if (!s.solutions) {
         auto text = Resources::LoadText("Level/solutions.json");
@@ -139,38 +138,61 @@ std::optional<std::vector<maze::Swipe>> ShippedSolution(int file) {
     return ParseSwipes(it->get<std::string>());
 }
 
-std::string Solve() {
+std::string SolutionPlan(std::vector<SwipeDirection>* plan) {
+    plan->clear();
     State& s = S();
     if (!s.play) return "no room is built";
     if (s.play->IsWin()) return {};
-    std::optional<std::vector<maze::Swipe>> plan;
-    if (s.swipes == 0) plan = ShippedSolution(s.file);
-    if (!plan) {
-        // From where the robot stands: the same room with the robot on its tile.
-        const LevelGrid& g = *s.grid;
-        std::vector<std::string> rows;
-        for (int y = g.Height() - 1; y >= 0; --y) {
-            std::string line;
-            for (int x = 0; x < g.Width(); ++x) {
-                int i = g.Index(x, y);
-                line += i == s.play->Robot() ? 'R' : g.Blocked(i) ? '#' : '.';
-            }
-            rows.push_back(line);
+    std::optional<std::vector<SwipeDirection>> shipped;
+    if (s.swipes == 0) shipped = ShippedSolution(s.file);
+    if (shipped) {
+        *plan = std::move(*shipped);
+        return {};
+    }
+    // From where the robot stands: the same room with the robot on its tile.
+    const LevelGrid& g = *s.grid;
+    std::vector<std::string> rows;
+    for (int y = g.Height() - 1; y >= 0; --y) {
+        std::string line;
+        for (int x = 0; x < g.Width(); ++x) {
+            int i = g.Index(x, y);
+            line += i == s.play->Robot() ? 'R' : g.Blocked(i) ? '#' : '.';
         }
-        LevelGridResult here = LevelGrid::FromRows(rows);
-        if (!here.ok()) return here.error;
-        SolveResult r = SolveLevel(*here.grid);
-        if (!r.solved) return "no solution: " + r.error;
-        plan = r.swipes;
+        rows.push_back(line);
     }
-    for (maze::Swipe sw : *plan) {
-        if (s.play->IsWin()) break;
-        std::string e = Swipe(std::string(SwipeName(sw)));
-        if (!e.empty()) return e;
-        engine().Frame(1.f / 60.f);
-    }
-    if (!s.play->IsWin()) return "the solution left " + std::to_string(s.play->Remaining()) + " tiles unpainted";
+    LevelGridResult here = LevelGrid::FromRows(rows);
+    if (!here.ok()) return here.error;
+    SolveResult r = SolveLevel(*here.grid);
+    if (!r.solved) return "no solution: " + r.error;
+    *plan = r.swipes;
     return {};
+}
+
+int RoomsBuilt() { return static_cast<int>(S().serial); }
+
+GameObject* SpawnRobot(const std::string& path, Vector3 pos, Quaternion rot) {
+    GameObject* go = Resources::HasTemplate(path) ? Resources::Instantiate(path) : nullptr;
+    if (!go) {
+        // Without the template the robot is a bare object that still reads the player's drags.
+        go = engine().CreateObject(path.substr(path.rfind('/') + 1));
+        go->tag = "Player";
+        go->AddComponent<GridRobotInput>();
+    }
+    go->transform().SetPosition(pos);
+    go->transform().SetRotation(rot);
+    return go;
+}
+
+void FillRoom(MazeRoom& room) {
+    room.loadLevel = Load;
+    room.levelInfo = Info;
+    room.spawnRobot = SpawnRobot;
+    room.startSwipe = PlaySwipe;
+    // The grid robot moves at once: it is always ready and at rest.
+    room.robotReady = [] { return true; };
+    room.robotAtRest = [] { return true; };
+    room.roomsBuilt = RoomsBuilt;
+    room.solutionPlan = SolutionPlan;
 }
 
 void GridRobotInput::Update() {
@@ -178,7 +200,7 @@ void GridRobotInput::Update() {
     // The arrow keys play too (desktop).
     const std::pair<Key, const char*> keys[] = {{Key::Left, "left"}, {Key::Right, "right"}, {Key::Up, "up"}, {Key::Down, "down"}};
     for (auto& [k, dir] : keys)
-        if (in.GetKeyDown(k)) Swipe(dir);
+        if (in.GetKeyDown(k)) PlaySwipe(*ParseSwipe(dir), nullptr);
     if (in.touchCount() == 0) return;
     Touch t = in.GetTouch(0);
     if (t.phase == TouchPhase::Began) {
@@ -190,8 +212,9 @@ void GridRobotInput::Update() {
     down_ = false;
     Vector2 d = t.position - from_;
     if (std::fabs(d.x) < threshold && std::fabs(d.y) < threshold) return;
-    const char* dir = std::fabs(d.x) > std::fabs(d.y) ? (d.x > 0 ? "right" : "left") : (d.y > 0 ? "up" : "down");
-    Swipe(dir);
+    SwipeDirection dir = std::fabs(d.x) > std::fabs(d.y) ? (d.x > 0 ? SwipeDirection::Right : SwipeDirection::Left)
+                                                        : (d.y > 0 ? SwipeDirection::Up : SwipeDirection::Down);
+    PlaySwipe(dir, nullptr);
 }
 
 }  // namespace flowgrid

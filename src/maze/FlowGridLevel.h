@@ -6,22 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "maze/FlowSeams.h"
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
+#include "maze/MazeImports.h"
 
 namespace flowgrid {
 
 // Builds level `file` (a file that cannot be used is logged and level 1 is built instead).
 void Load(int file);
 FlowLevelInfo Info();
-// "left", "right", "up", "down"; empty text when the swipe was taken or ignored by the game
-// (not playing, or repeating the last heading), the reason when the word is bad or no room exists.
-std::string Swipe(const std::string& dir);
-// Plays a solution from where the robot stands: the shipped one on an untouched room, else one
-// the solver finds.
-std::string Solve();
+// Creates the robot from its template (a bare object reading the player's drags without one).
+pb::GameObject* SpawnRobot(const std::string& templatePath, pb::Vector3 pos, pb::Quaternion rot);
+// One swipe, played at once (the robot jumps to where it stops); empty text when the swipe was
+// taken or ignored by the game (not playing, or repeating the last heading), the reason when no
+// room exists. *started (may be null) tells whether the robot moved.
+std::string PlaySwipe(pb::maze::SwipeDirection dir, bool* started);
+// A solution from where the robot stands: the shipped one on an untouched room, else one the
+// solver finds (empty on a won room).
+std::string SolutionPlan(std::vector<pb::maze::SwipeDirection>* plan);
 // The shipped solution of a level file, from Level/solutions.json.
-std::optional<std::vector<pb::maze::Swipe>> ShippedSolution(int file);
+std::optional<std::vector<pb::maze::SwipeDirection>> ShippedSolution(int file);
+// Rooms built so far.
+int RoomsBuilt();
+// The room functions of the grid model.
+void FillRoom(MazeRoom& room);
 
 // The grid and the play of the current level, if one is built.
 const pb::maze::LevelGrid* Grid();

@@ -3,20 +3,13 @@
 #include <optional>
 #include <vector>
 
-#include "core/Boot.h"
-#include "core/GameData.h"
-#include "core/Singletons.h"
-#include "core/StaticData.h"
+#include "core/CoreApi.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowGridLevel.h"
-#include "maze/Guide.h"
-#include "levels/LevelData.h"
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
 #include "maze/LevelSimulation.h"
-#include "levels/LevelSolver.h"
-#include "levels/LevelTemplates.h"
 #include "maze/LevelsManager.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeImports.h"
 #include "maze/MazeTemplates.h"
 #include "maze/RobotController.h"
 #include "platform/Engine.h"
@@ -24,9 +17,6 @@
 #include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/UiCamera.h"
-#include "rewards/GamePanel.h"
-#include "ui/GoldAni.h"
-#include "ui/UIManager.h"
 
 using namespace pb;
 using pb::maze::LevelsManager;
@@ -35,10 +25,6 @@ using pb::maze::RobotController;
 namespace flowphysics {
 namespace {
 constexpr const char* kFirstRobot = "Perfabs/Player/Robot0";
-// A slide crosses a room of at most 64 tiles in well under a second; this only ends a robot
-// that never comes to rest.
-constexpr int kMaxSlideFrames = 600;
-constexpr float kFrame = 1.f / 60.f;
 
 struct State {
     GameObject* robotObject = nullptr;
@@ -53,24 +39,6 @@ State& S() { return LazyInstance<State>::Instance(); }
 LevelsManager* Levels() {
     LevelsManager* lm = LevelsManager::instance;
     return lm && lm->fileIndex > 0 ? lm : nullptr;
-}
-
-// A robot made in this frame has not taken its resting place yet (its start hook runs at the
-// next frame's start): a swipe now would be undone by it.
-void LetRobotStart() {
-    if (engine().time().frameCount == S().spawnFrame) engine().Frame(kFrame);
-}
-
-// Frames until r rests, or until the room or the robot has been replaced meanwhile (a won
-// level that moved on). False only when r never came to rest.
-bool RunUntilRest(RobotController* r, int rooms) {
-    for (int i = 0; i < kMaxSlideFrames; ++i) {
-        if (S().rooms != rooms || Robot() != r) return true;
-        if (r->isStop) return true;
-        engine().Frame(kFrame);
-    }
-    if (S().rooms != rooms || Robot() != r) return true;
-    return r->isStop;
 }
 
 std::optional<pb::maze::LevelGrid> GridOf(int file, std::string* error) {
@@ -94,7 +62,7 @@ std::optional<pb::maze::LevelGrid> GridOf(int file, std::string* error) {
 }
 
 // The solver's answer for the room with the robot moved to the tile it rests on.
-std::optional<std::vector<pb::maze::Swipe>> SolveFromRobot(int file, RobotController* r, std::string* error) {
+std::optional<std::vector<pb::maze::SwipeDirection>> SolveFromRobot(int file, RobotController* r, std::string* error) {
     std::optional<pb::maze::LevelGrid> g = GridOf(file, error);
     if (!g) return std::nullopt;
     Vector3 p = r->transform().position();
@@ -122,36 +90,6 @@ std::optional<std::vector<pb::maze::Swipe>> SolveFromRobot(int file, RobotContro
     return s.swipes;
 }
 
-bool HasRecord() { return StaticData::Instance().playerInfo != nullptr; }
-
-void WireMazeSeams() {
-    auto& m = pb::maze::Seams();
-    m.isPlaying = [] {
-        return BattelManger::HasInstance() && BattelManger::Instance().gameState() == GameStates::Playing;
-    };
-    m.gameOver = [] { BattelManger::Instance().GameOver(); };
-    m.recordLevel = [] { return HasRecord() ? GameData::Instance().PlayerInfo().Level : -1; };
-    m.levelindex = [] { return HasRecord() ? GameData::Instance().PlayerInfo().levelindex : 0; };
-    m.storeRecordLevel = [](int level) {
-        if (!HasRecord()) return;
-        GameData::Instance().PlayerInfo().Level = level;
-        GameData::Instance().Save();
-    };
-    m.guideDesOBJ = [] { Guide::Instance().DesOBJ(); };
-    m.goldFlight = [](Vector3 world, std::function<void()> done) {
-        // Without the flight's layer the reward lands at once.
-        if (!GoldAni::HasInstance() || !Camera::main()) {
-            if (done) done();
-            return;
-        }
-        GoldAni::Instance().DoAnim(1, UIManager::Instance().WorldToCanvas(world), std::move(done));
-    };
-    m.hbLevelFill = [](float v) { GameData::Instance().HbLevelFill(v); };
-    m.updateHBLevelbar = [] {
-        if (auto* gp = UIManager::Instance().GetBase<GamePanel>()) gp->UpdateHBLevelbar();
-    };
-    m.addDayTaskLevelHb = [] { GameData::Instance().AddDayTaskNum(DayTaskType::LevelHb); };
-}
 }  // namespace
 
 void Install(Engine& e) {
@@ -166,13 +104,17 @@ void Install(Engine& e) {
                                   auto* lm = go->AddComponent<LevelsManager>();
                                   lm->mainCamera = engine().Find("Main Camera");
                               }});
-    auto& f = Flow();
-    f.loadLevel = Load;
-    f.levelInfo = Info;
-    f.spawnRobot = SpawnRobot;
-    f.swipe = Swipe;
-    f.solve = Solve;
-    WireMazeSeams();
+}
+
+void FillRoom(MazeRoom& room) {
+    room.loadLevel = Load;
+    room.levelInfo = Info;
+    room.spawnRobot = SpawnRobot;
+    room.startSwipe = StartSwipe;
+    room.robotReady = RobotReady;
+    room.robotAtRest = RobotAtRest;
+    room.roomsBuilt = RoomsBuilt;
+    room.solutionPlan = SolutionPlan;
 }
 
 void Load(int file) {
@@ -234,56 +176,46 @@ RobotController* Robot() {
 int SwipesTaken() { return S().swipes; }
 int RoomsBuilt() { return S().rooms; }
 
-std::string Swipe(const std::string& dir) {
-    auto sw = pb::maze::ParseSwipe(dir);
-    if (!sw) return "'" + dir + "' is not left, right, up or down";
+bool RobotReady() { return !Robot() || engine().time().frameCount != S().spawnFrame; }
+
+bool RobotAtRest() {
+    RobotController* r = Robot();
+    return !r || r->isStop;
+}
+
+std::string StartSwipe(pb::maze::SwipeDirection sw, bool* started) {
+    if (started) *started = false;
     if (!Levels()) return "no room is built";
-    if (!Robot()) return "the room has no robot";
-    LetRobotStart();
     RobotController* r = Robot();
     if (!r) return "the room has no robot";
-    if (!pb::maze::Seams().isPlaying()) {
-        log::Info("swipe {} ignored: the game is {}", dir,
+    if (!MazeImports::Get().isPlaying()) {
+        log::Info("swipe {} ignored: the game is {}", pb::maze::SwipeName(sw),
                   BattelManger::HasInstance() ? GameStatesName(BattelManger::Instance().gameState()) : "not running");
         return {};
     }
-    int rooms = S().rooms;
-    if (!r->Swipe(pb::maze::HeadingOf(*sw))) return {};
+    if (!r->SwipeToward(pb::maze::HeadingOf(sw))) return {};
     ++S().swipes;
-    if (!RunUntilRest(r, rooms)) {
-        log::Warn("the robot did not come to rest after swipe {}", dir);
-        return "the robot did not come to rest";
-    }
+    if (started) *started = true;
     return {};
 }
 
-std::string Solve() {
+std::string SolutionPlan(std::vector<pb::maze::SwipeDirection>* plan) {
+    plan->clear();
     if (!Levels()) return "no room is built";
     if (Levels()->IsWin()) return {};
-    if (!Robot()) return "the room has no robot";
-    LetRobotStart();
     RobotController* r = Robot();
     if (!r) return "the room has no robot";
-    int rooms = S().rooms;
-    if (!RunUntilRest(r, rooms)) return "the robot did not come to rest";
-    if (S().rooms != rooms) return {};  // the slide in progress won the level
     int file = Levels()->fileIndex;
-    std::optional<std::vector<pb::maze::Swipe>> plan;
-    if (r->playerDirection == pb::maze::PlayerDirection::Null) plan = flowgrid::ShippedSolution(file);
-    if (!plan) {
-        std::string error;
-        plan = SolveFromRobot(file, r, &error);
-        if (!plan) return error;
+    std::optional<std::vector<pb::maze::SwipeDirection>> shipped;
+    if (r->playerDirection == pb::maze::PlayerDirection::Null) shipped = flowgrid::ShippedSolution(file);
+    if (shipped) {
+        *plan = std::move(*shipped);
+        return {};
     }
-    for (pb::maze::Swipe sw : *plan) {
-        if (S().rooms != rooms || !Levels() || Levels()->IsWin()) break;
-        std::string e = Swipe(std::string(pb::maze::SwipeName(sw)));
-        if (!e.empty()) return e;
-    }
-    // A room replaced meanwhile: the win was signalled and the level flow moved on.
-    if (S().rooms != rooms || !Levels()) return {};
-    if (!Levels()->IsWin())
-        return "the solution left " + std::to_string(Levels()->remainingTiles) + " tiles unpainted";
+    std::string error;
+    std::optional<std::vector<pb::maze::SwipeDirection>> solved = SolveFromRobot(file, r, &error);
+    if (!solved) return error;
+    *plan = std::move(*solved);
     return {};
 }
 

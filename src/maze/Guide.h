@@ -2,9 +2,9 @@
 // The finger guide of the first two levels: a finger animation, a hint and a backdrop.
 #include <cstdint>
 
-#include "core/ComponentSingleton.h"
+#include "core/CoreApi.h"
 #include "platform/UiWidgets.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 class Guide : public ComponentSingleton<Guide>, public Bindable {
 public:

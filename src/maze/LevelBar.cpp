@@ -1,6 +1,6 @@
 #include "maze/LevelBar.h"
 
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 
 using namespace pb;
 

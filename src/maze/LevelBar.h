@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/UiWidgets.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 class LevelIndex : public pb::Component, public Bindable {
 public:

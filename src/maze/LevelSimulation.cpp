@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "levels/LevelTemplates.h"
+#include "levels/LevelsApi.h"
 #include "maze/LevelsManager.h"
 #include "maze/MazeTemplates.h"
 #include "maze/RobotController.h"
@@ -14,12 +14,12 @@
 
 namespace pb::maze {
 
-PlayerDirection HeadingOf(Swipe s) {
+PlayerDirection HeadingOf(SwipeDirection s) {
     switch (s) {
-        case Swipe::Left: return PlayerDirection::Left;
-        case Swipe::Right: return PlayerDirection::Right;
-        case Swipe::Up: return PlayerDirection::Up;
-        case Swipe::Down: return PlayerDirection::Down;
+        case SwipeDirection::Left: return PlayerDirection::Left;
+        case SwipeDirection::Right: return PlayerDirection::Right;
+        case SwipeDirection::Up: return PlayerDirection::Up;
+        case SwipeDirection::Down: return PlayerDirection::Down;
     }
     return PlayerDirection::Null;
 }
@@ -72,8 +72,8 @@ void LevelSimulation::Frames(int n) {
     }
 }
 
-bool LevelSimulation::Play(Swipe s) {
-    if (!robot_ || !robot_->Swipe(HeadingOf(s))) return false;
+bool LevelSimulation::Play(SwipeDirection s) {
+    if (!robot_ || !robot_->SwipeToward(HeadingOf(s))) return false;
     int frames = 0;
     while (!robot_->isStop && frames < kMaxSlideFrames) {
         Frames(1);
@@ -115,7 +115,7 @@ bool PhysicsChecker::Begin(const LevelData& level, const LevelGrid&, std::string
 
 std::vector<bool> PhysicsChecker::PaintedAtStart() { return sim_ ? sim_->Painted() : std::vector<bool>{}; }
 
-std::vector<bool> PhysicsChecker::PaintedAfter(Swipe swipe) {
+std::vector<bool> PhysicsChecker::PaintedAfter(SwipeDirection swipe) {
     if (!sim_) return {};
     sim_->Play(swipe);
     maxSpeed_ = std::max(maxSpeed_, sim_->maxSpeed());

@@ -1,14 +1,14 @@
 #pragma once
 // A level played in a headless engine of its own: the room built from a level record, the
 // robot placed, swipes given to the robot and the frames run until it rests. The level tool's
-// verify compares what it paints with the grid model after every swipe.
+// verify compares what it paints with the grid model after every swipe. It is a driver of its
+// own (it owns its engine and runs that engine's frames) for the level tool, tests and
+// benchmarks; the game's level flow never uses it and runs no frames.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "levels/LevelData.h"
-#include "levels/LevelGrid.h"
-#include "levels/LevelVerify.h"
+#include "levels/LevelsApi.h"
 #include "maze/PlayerDirection.h"
 
 namespace pb {
@@ -21,7 +21,7 @@ namespace pb::maze {
 class LevelsManager;
 class RobotController;
 
-PlayerDirection HeadingOf(Swipe s);
+PlayerDirection HeadingOf(SwipeDirection s);
 
 // The newest engine is the current one: keep one simulation alive at a time.
 class LevelSimulation {
@@ -34,7 +34,7 @@ public:
     // Builds the room and places the robot, then lets the first physics steps paint by contact.
     bool Build(const LevelData& level, std::string* error = nullptr);
     // One swipe: true when the robot took it (and has come to rest again).
-    bool Play(Swipe s);
+    bool Play(SwipeDirection s);
     // Runs frames (the robot may be sliding).
     void Frames(int n);
 
@@ -71,7 +71,7 @@ public:
     std::string Name() const override { return "physics"; }
     bool Begin(const LevelData& level, const LevelGrid& grid, std::string* error) override;
     std::vector<bool> PaintedAtStart() override;
-    std::vector<bool> PaintedAfter(Swipe swipe) override;
+    std::vector<bool> PaintedAfter(SwipeDirection swipe) override;
     int RobotTile() override;
     // The highest robot speed seen over every level checked so far.
     float maxSpeed() const { return maxSpeed_; }

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "levels/LevelGrid.h"
+#include "levels/LevelsApi.h"
 #include "maze/Look.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
@@ -51,7 +51,7 @@ void LevelsManager::Start() {
 void LevelsManager::Update() {
     if (remainingTiles == 0 && !isWinEffectPlayed) {
         isWinEffectPlayed = true;
-        if (Seams().gameOver) Seams().gameOver();
+        MazeEvents::Get().levelWon.Emit(MazeImports::Get().shownLevel());
     }
 }
 
@@ -126,7 +126,7 @@ void LevelsManager::LoadLevel(int32_t index) {
     ClearRoot();
     if (!BuildLevel(*data, asset)) return;
     fileIndex = index;
-    int rec = Seams().recordLevel ? Seams().recordLevel() : -1;
+    int rec = MazeImports::Get().recordLevelFile ? MazeImports::Get().recordLevelFile() : -1;
     levelIndex = rec >= 0 ? rec : index;
     CheckMat();
     isWinEffectPlayed = false;
@@ -229,7 +229,7 @@ void LevelsManager::LoadNowLevel(int32_t index) {
         }
         ClearRoot();
         if (!BuildLevel(*r.level, asset)) return;
-        int rec = Seams().recordLevel ? Seams().recordLevel() : -1;
+        int rec = MazeImports::Get().recordLevelFile ? MazeImports::Get().recordLevelFile() : -1;
         levelIndex = rec >= 0 ? rec : index;
     }
     if (GameObject* robot = Resources::Instantiate("Perfabs/Player/Robot0", &transform())) {
@@ -339,7 +339,7 @@ bool LevelsManager::SaveLevel() {
 
 void LevelsManager::TestLevel() {
     log::Info("levelIndex{}", levelIndex);
-    if (levelIndex != 0 && Seams().storeRecordLevel) Seams().storeRecordLevel(levelIndex);
+    if (levelIndex != 0 && MazeImports::Get().storeRecordLevelFile) MazeImports::Get().storeRecordLevelFile(levelIndex);
 }
 
 }  // namespace pb::maze

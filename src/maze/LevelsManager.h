@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelData.h"
+#include "levels/LevelsApi.h"
 #include "maze/Tile.h"
 #include "platform/Object.h"
 #include "platform/Physics.h"

@@ -5,7 +5,7 @@
 #include "maze/Cat.h"
 #include "maze/CoinController.h"
 #include "maze/JumpObjs.h"
-#include "levels/LevelTemplates.h"
+#include "levels/LevelsApi.h"
 #include "maze/Look.h"
 #include "maze/RobotController.h"
 #include "maze/HoppingObstacle.h"

@@ -5,7 +5,7 @@
 #include "maze/Cat.h"
 #include "maze/LevelsManager.h"
 #include "maze/MazeMotion.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeImports.h"
 #include "maze/HoppingObstacle.h"
 #include "platform/Engine.h"
 
@@ -32,7 +32,7 @@ float RobotController::MinSwipePixels() const {
 }
 
 void RobotController::Update() {
-    if (Seams().isPlaying() && isStop && !Won()) ReadSwipe();
+    if (MazeImports::Get().isPlaying() && isStop && !Won()) ReadSwipe();
     if (isStop) transform().SetPosition(snapPos);
 }
 
@@ -45,7 +45,7 @@ void RobotController::ReadSwipe() {
                                                     {Key::Down, PlayerDirection::Down}};
     for (auto [k, h] : keys)
         if (in.GetKeyDown(k)) {
-            Swipe(h);
+            SwipeToward(h);
             return;
         }
     if (in.touchCount() == 0) return;
@@ -69,15 +69,15 @@ void RobotController::ReadSwipe() {
 }
 
 void RobotController::AfterSwipe() {
-    if (Seams().levelindex() <= 2) Seams().guideDesOBJ();
+    if (MazeImports::Get().shownLevel() <= 2) MazeImports::Get().hideGuide();
     if (isCat) {
         if (cat && engine().IsAlive(cat->gameObject())) cat->SetRotation(transform());
         isCat = false;
     }
 }
 
-bool RobotController::Swipe(PlayerDirection heading) {
-    if (!Seams().isPlaying() || !isStop || Won()) return false;
+bool RobotController::SwipeToward(PlayerDirection heading) {
+    if (!MazeImports::Get().isPlaying() || !isStop || Won()) return false;
     Vector2 d;
     switch (heading) {
         case PlayerDirection::Left: d = {-1, 0}; break;
@@ -184,13 +184,13 @@ void RobotController::OnTriggerEnter(Collider* other) {
     }
     if (go->CompareTag("Dirt")) go->SetActive(false);
     if (go->CompareTag("Gold")) {
-        MazeSeams& s = Seams();
+        MazeImports& s = MazeImports::Get();
         // The level red-envelope bar gains at the pick-up, in the level that earned it; the flight
         // only shows it. One that lands after the bar was emptied for the next level (a quick
         // win and close) adds nothing there, and a kill during the flight loses nothing.
         s.hbLevelFill(0.1f);
-        if (s.goldFlight) s.goldFlight(transform().position(), [] { Seams().updateHBLevelbar(); });
-        else s.updateHBLevelbar();
+        if (s.goldFlight) s.goldFlight(transform().position(), [] { MazeImports::Get().updateLevelEnvelopeBar(); });
+        else s.updateLevelEnvelopeBar();
     }
 }
 

@@ -48,7 +48,7 @@ public:
     // Decides a swipe of screen extent d (y up); true when it starts a slide.
     bool DecideSwipe(Vector2 d);
     // A swipe in a heading, as the simulation and desktop keys send it (same rules as a touch).
-    bool Swipe(PlayerDirection heading);
+    bool SwipeToward(PlayerDirection heading);
 
 private:
     void ReadSwipe();

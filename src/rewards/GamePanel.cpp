@@ -2,20 +2,16 @@
 
 #include <fmt/format.h>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "host/AdControl.h"
-#include "maze/BattelManger.h"
-#include "maze/Guide.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "rewards/MainPanel.h"
-#include "rewards/RewardSeams.h"
+#include "rewards/RewardsImports.h"
 #include "rewards/WinPanel.h"
-#include "time/TimerSystem.h"
-#include "ui/UIManager.h"
-#include "ui/UiAnim.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 
@@ -63,7 +59,7 @@ void GamePanel::OnDestroy() {
 }
 
 void GamePanel::Open(const std::string& panelClass, const char* statistics) {
-    Rewards().showPanel(panelClass);
+    RewardsImports::Get().showPanel(panelClass);
     if (statistics) AdControl::Instance().UMStatistics(statistics);
 }
 
@@ -100,7 +96,7 @@ void GamePanel::Show() {
     TimerSystem::Instance().AddTimeTask(
         [] {
             auto& p = GameData::Instance().PlayerInfo();
-            if (p.initBags <= 9 && !p.isFirstGame) Rewards().showInitBagPanel();
+            if (p.initBags <= 9 && !p.isFirstGame) RewardsImports::Get().showInitBagPanel();
             GameData::Instance().SetFirstPlayerGame();
         },
         0.5f);
@@ -133,7 +129,7 @@ Text* GamePanel::ticketText() const {
 void GamePanel::UpdateUI(const std::any&) {
     auto& p = GameData::Instance().PlayerInfo();
     if (icon && !icon->sprite.valid() && BattelManger::HasInstance()) icon->sprite = BattelManger::Instance().defaultTx;
-    Rewards().updateQuickIceBag();
+    RewardsImports::Get().updateQuickIceBag();
     UpdateHBfillBar();
     if (hbLevle) hbLevle->SetFillAmount(p.hbLevlFill);
     if (p.hbLevlFill >= 1) {

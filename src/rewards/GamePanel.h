@@ -5,9 +5,9 @@
 #include <any>
 #include <string>
 
-#include "core/EventSystem.h"
-#include "maze/LevelBar.h"
-#include "ui/UIBase.h"
+#include "core/CoreApi.h"
+#include "maze/MazeApi.h"
+#include "ui/UiApi.h"
 
 class GamePanel : public UIBase {
 public:

@@ -1,17 +1,12 @@
 #include "rewards/HBPanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
-#include "maze/BattelManger.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "rewards/LevelPaidMark.h"
 #include "rewards/RewardCalls.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

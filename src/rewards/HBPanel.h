@@ -10,8 +10,8 @@
 
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
-#include "rewards/RewardSeams.h"  // OpenHBPanelType
-#include "ui/UIBase.h"
+#include "maze/MazeApi.h"
+#include "ui/UiApi.h"
 
 class HBPanel : public UIBase {
 public:

@@ -1,8 +1,7 @@
 #include "rewards/IcePanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "host/AdControl.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 
 void IcePanel::Start() {
     StartOnce();

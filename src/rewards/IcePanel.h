@@ -2,7 +2,7 @@
 // Shown when the quick red-envelope button is tapped in ice time: an information-feed
 // advertisement with a close button.
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class IcePanel : public UIBase {
 public:

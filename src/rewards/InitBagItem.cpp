@@ -2,11 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "rewards/RewardCalls.h"

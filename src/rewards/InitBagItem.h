@@ -5,7 +5,7 @@
 
 #include "platform/Resources.h"
 #include "platform/UiWidgets.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 class InitBagItem : public pb::Component, public Bindable {
 public:

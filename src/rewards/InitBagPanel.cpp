@@ -1,8 +1,7 @@
 #include "rewards/InitBagPanel.h"
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 #include "rewards/InitBagItem.h"
 

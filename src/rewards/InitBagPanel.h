@@ -2,9 +2,9 @@
 // The starter bags offered on the game screen while fewer than ten have been opened.
 #include <vector>
 
-#include "core/EventSystem.h"
+#include "core/CoreApi.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class InitBagItem;
 

@@ -1,13 +1,9 @@
 #include "rewards/LimitPanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
-#include "time/GameClock.h"
+#include "time/TimeApi.h"
 
 using namespace pb;
 

@@ -3,7 +3,7 @@
 // once a whole day has passed on the server clock.
 #include "platform/DateTime.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class LimitPanel : public UIBase {
 public:

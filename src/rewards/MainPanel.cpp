@@ -1,6 +1,6 @@
 #include "rewards/MainPanel.h"
 
-#include "maze/BattelManger.h"
+#include "maze/MazeApi.h"
 #include "platform/Log.h"
 
 void MainPanel::Start() {

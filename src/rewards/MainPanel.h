@@ -1,6 +1,6 @@
 #pragma once
 // The start panel: one button back into the game.
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class MainPanel : public UIBase {
 public:

@@ -3,7 +3,7 @@
 // another from the level's start and hidden when the level is won.
 #include <cstdint>
 
-#include "core/ComponentSingleton.h"
+#include "core/CoreApi.h"
 
 class QPControl : public ComponentSingleton<QPControl> {
 public:

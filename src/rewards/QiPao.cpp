@@ -1,15 +1,12 @@
 #include "rewards/QiPao.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "rewards/HBPanel.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

@@ -3,7 +3,7 @@
 // envelope through the red-envelope panel when tapped.
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 class QiPao : public pb::Component, public Bindable {
 public:

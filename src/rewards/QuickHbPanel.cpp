@@ -1,14 +1,12 @@
 #include "rewards/QuickHbPanel.h"
 
-#include "core/GameData.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "rewards/IcePanel.h"
-#include "time/TimerSystem.h"
-#include "ui/GoldAni.h"
-#include "ui/UIManager.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/UiWidgets.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 
 class QuickHbPanel : public pb::Component, public Bindable {
 public:

@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameData.h"
-#include "core/Singletons.h"
-#include "core/StaticData.h"
-#include "maze/BattelManger.h"
+#include "core/CoreApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
-#include "ui/UiSeams.h"
-#include "util/NumberText.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 
 namespace rewards {
 namespace {

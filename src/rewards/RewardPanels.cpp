@@ -1,7 +1,5 @@
 #include "rewards/RewardPanels.h"
 
-#include "daily/DailySeams.h"
-#include "host/HostSeams.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -14,9 +12,8 @@
 #include "rewards/QPControl.h"
 #include "rewards/QiPao.h"
 #include "rewards/QuickHbPanel.h"
-#include "rewards/RewardSeams.h"
 #include "rewards/SuperHbPanel.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 
@@ -69,11 +66,6 @@ Component* BuildWidget(const std::string& file, Transform* parent, std::vector<s
 }
 
 GamePanel* Screen() { return dynamic_cast<GamePanel*>(UIManager::Instance().Find(UIManager::KeyOf<GamePanel>())); }
-
-template <typename T>
-T* Panel() {
-    return dynamic_cast<T*>(UIManager::Instance().Find(UIManager::KeyOf<T>()));
-}
 }  // namespace
 
 std::vector<std::string> InstallRewardPanels() {
@@ -96,42 +88,6 @@ std::vector<std::string> InstallRewardPanels() {
         BuildWidget("ui/QPControl.json", parent, errors);
     }
 
-    // Where a panel is missing the seam's earlier answer stands, so a level still moves on.
-    auto& s = Rewards();
-    auto oldHB = s.showHBPanel;
-    s.showHBPanel = [oldHB](OpenHBPanelType t, const std::string& kind, const std::string& source) {
-        if (auto* p = Panel<HBPanel>()) p->Open(t, kind, source);
-        else if (oldHB) oldHB(t, kind, source);
-    };
-    auto oldSuper = s.showSuperHb;
-    s.showSuperHb = [oldSuper] {
-        if (Panel<SuperHbPanel>()) UIManager::Instance().Show<SuperHbPanel>();
-        else if (oldSuper) oldSuper();
-    };
-    s.openQipao = [] {
-        if (QPControl::HasInstance()) QPControl::Instance().OpenQipao();
-    };
-    s.closeQiPao = [] {
-        if (QPControl::HasInstance()) QPControl::Instance().CloseQiPao();
-    };
-    s.showLimitPanel = [] {
-        if (Panel<LimitPanel>()) UIManager::Instance().Show<LimitPanel>();
-    };
-    s.showInitBagPanel = [] {
-        if (Panel<InitBagPanel>()) UIManager::Instance().Show<InitBagPanel>();
-    };
-    s.updateQuickIceBag = [] {
-        if (auto* q = engine().FindObjectOfType<QuickHbPanel>(true)) q->UpdateQuickIceBag();
-    };
-    HostSeams::Get().openWakeUpRedEnvelope = [] {
-        if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
-    };
-    Daily().showTwoPanelHB = [](const std::string& kind, const std::string& source) {
-        if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::TwoPanel, kind, source);
-    };
-    Daily().showPaidHB = [](const std::string& kind, const std::string& source, float hb, float hbFill) {
-        if (auto* p = Panel<HBPanel>()) p->ShowPaid(kind, source, hb, hbFill);
-    };
     for (auto& e : errors) log::Error("reward panels: {}", e);
     return errors;
 }

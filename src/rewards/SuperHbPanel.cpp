@@ -2,16 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "rewards/LevelPaidMark.h"
+#include "maze/MazeApi.h"
 #include "rewards/RewardCalls.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 
 using namespace pb;
 

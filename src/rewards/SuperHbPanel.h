@@ -3,7 +3,7 @@
 // panel is shown; opening it through a video shows the amounts, the balance and the progress.
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class SuperHbPanel : public UIBase {
 public:

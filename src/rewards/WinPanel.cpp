@@ -1,6 +1,6 @@
 #include "rewards/WinPanel.h"
 
-#include "maze/BattelManger.h"
+#include "maze/MazeApi.h"
 
 void WinPanel::Start() {
     if (!nextBtn) return;

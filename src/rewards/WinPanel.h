@@ -1,6 +1,6 @@
 #pragma once
 // The next-level panel: one button that moves on to the next level.
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 
 class WinPanel : public UIBase {
 public:

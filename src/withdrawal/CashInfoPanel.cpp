@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/GameData.h"
-#include "host/AdControl.h"
-#include "ui/UIManager.h"
-#include "util/NumberText.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 #include "withdrawal/PanelUtil.h"
 
 using wd::SetShown;

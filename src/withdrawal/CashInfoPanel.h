@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 #include "withdrawal/PanelUtil.h"
 
 enum class OpenCashInfoPanel : int32_t { CashPanel = 0, NewPeopleCash = 1 };

@@ -1,16 +1,13 @@
 #include "withdrawal/CashPanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "daily/RollInfo.h"
-#include "host/AdControl.h"
+#include "core/CoreApi.h"
+#include "daily/DailyApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
-#include "util/NumberText.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 #include "withdrawal/CashInfoPanel.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "withdrawal/WithdrawalImports.h"
 
 using wd::SetShown;
 
@@ -103,8 +100,8 @@ void CashPanel::Awake() {
         if (auto* go = wd::ChildAt(option, 2))
             if (auto* btn = go->GetComponent<pb::Button>()) btn->onClick.AddListener([this, a = amount] { NoButtonClicks(a); });
     wd::BindTestControl(testBtn, [this] { TestClick(); });
-    ysxyBtn->onClick.AddListener([] { WithdrawalSeams::Get().showPrivacy(0); });
-    yszcBtn->onClick.AddListener([] { WithdrawalSeams::Get().showPrivacy(1); });
+    ysxyBtn->onClick.AddListener([] { WithdrawalImports::Get().showPrivacy(0); });
+    yszcBtn->onClick.AddListener([] { WithdrawalImports::Get().showPrivacy(1); });
     // Other players' withdrawal notices scroll in their slot.
     if (rollInfo && rollInfo->transform().childCount() == 0) RollInfo::Make(&rollInfo->transform(), 7, 30.f);
     EventSystem::Broadcast(Const::AddButtonMusic, &transform());

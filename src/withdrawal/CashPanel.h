@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "config/ConfigRows.h"
+#include "config/ConfigApi.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 #include "withdrawal/PanelUtil.h"
 #include "withdrawal/Payout.h"
 

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "host/AdControl.h"
-#include "host/WeChatContral.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
-#include "ui/UiAnim.h"
+#include "ui/UiApi.h"
 #include "withdrawal/CashInfoPanel.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "withdrawal/WithdrawalImports.h"
 
 using wd::SetShown;
 
@@ -124,7 +120,7 @@ void NewpeopleItem::GogetAward() {
     if (!hasConfig_) return;
     const std::string& kind = newPeopleConfig.AwardType;
     if (kind == "Turn") {
-        WithdrawalSeams::Get().openLottery();
+        WithdrawalImports::Get().openLottery();
         GameData::Instance().ResumeGame(false);
     } else if (kind == "OnLineTime" || kind == "Vedio" || kind == "Passlevel") {
         if (auto* panel = UIManager::Instance().GetBase<NewPeopleCashPanel>()) panel->Hide();

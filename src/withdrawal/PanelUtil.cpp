@@ -1,11 +1,11 @@
 #include "withdrawal/PanelUtil.h"
 
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIManager.h"
+#include "ui/UiApi.h"
 #include "withdrawal/CashInfoPanel.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "withdrawal/WithdrawalImports.h"
 
 namespace wd {
 
@@ -22,14 +22,14 @@ pb::GameObject* ChildAt(pb::Transform* t, int i) {
 
 void BindTestControl(pb::Button* button, std::function<void()> action) {
     if (!button) return;
-    if (!WithdrawalSeams::Get().testControls) {
+    if (!WithdrawalImports::Get().testControls) {
         button->gameObject()->SetActive(false);
         return;
     }
     button->onClick.AddListener(std::move(action));
 }
 
-void Tip(const std::string& text) { WithdrawalSeams::Get().showTip(text); }
+void Tip(const std::string& text) { WithdrawalImports::Get().showTip(text); }
 
 void ShowRecord(float amount) {
     if (auto* p = UIManager::Instance().GetBase<CashRecordPanel>()) p->ShowPanel(amount);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/PlayerInfo.h"
+#include "core/CoreApi.h"
 #include "platform/Object.h"
 
 namespace pb {

@@ -1,10 +1,10 @@
 #include "withdrawal/Payout.h"
 
-#include "core/GameData.h"
-#include "host/WeChatContral.h"
-#include "host/WeChat_AndroidHelps.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 #include "withdrawal/PanelUtil.h"
+#include "withdrawal/WithdrawalApi.h"
 
 void PayoutPress::Settle() {
     if (settled) return;
@@ -57,6 +57,7 @@ void Withdraw(const std::shared_ptr<PayoutPress>& press, const std::string& key,
             if (!ok) {
                 press->Settle();
                 wd::Tip(kFailedTip);
+                WithdrawalEvents::Get().payoutSettled.Emit(key, false);
                 return;
             }
             if (press->isSuc) {
@@ -66,10 +67,12 @@ void Withdraw(const std::shared_ptr<PayoutPress>& press, const std::string& key,
             press->isSuc = true;
             press->Settle();
             if (onSuccess) onSuccess();
+            WithdrawalEvents::Get().payoutSettled.Emit(key, true);
         },
-        [press] {
+        [press, key] {
             press->Settle();
             wd::Tip(kNoAnswerTip);
+            WithdrawalEvents::Get().payoutSettled.Emit(key, false);
         });
 }
 

@@ -1,8 +1,7 @@
 #include "withdrawal/WithdrawalPanels.h"
 
 #include "platform/Log.h"
-#include "ui/UIManager.h"
-#include "ui/UiLayout.h"
+#include "ui/UiApi.h"
 #include "withdrawal/CashInfoPanel.h"
 #include "withdrawal/CashPanel.h"
 #include "withdrawal/NewPeopleCashPanel.h"

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Const.h"
-#include "core/GameData.h"
-#include "core/StaticData.h"
-#include "host/AdControl.h"
-#include "host/WeChatContral.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
-#include "ui/UiAnim.h"
-#include "util/NumberText.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 
 using wd::SetShown;
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigRows.h"
-#include "core/EventSystem.h"
-#include "core/PlayerInfo.h"
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
 #include "platform/UiWidgets.h"
-#include "ui/UIBase.h"
+#include "ui/UiApi.h"
 #include "withdrawal/PanelUtil.h"
 #include "withdrawal/Payout.h"
 

@@ -10,7 +10,7 @@
 #include "core/GameData.h"
 #include "core/GameSeams.h"
 #include "core/StaticData.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "daily/Lottery.h"
 #include "daily/RandomAvatar.h"
 #include "platform/FileIO.h"
@@ -21,16 +21,16 @@ class DailyTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        ResetDailySeams();
+        DailyImports::Reset();
         pb::fs::SetDurable(false);
         At(2026, 1, 5, 10, 0);
         StaticData::Instance().SetDataFolder(dataDir());
         StaticData::Instance().InitInfo();
         GameData::Instance().InitValues();
         Seams().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
-        Daily().showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
-        Daily().showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
-        Daily().showTip = [this](const std::string& t) { tips.push_back(t); };
+        DailyImports::Get().showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
+        DailyImports::Get().showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
+        DailyImports::Get().showTip = [this](const std::string& t) { tips.push_back(t); };
         RandomAvatar::Cache().clear();
         pb::log::ClearCaptured();
     }
@@ -38,7 +38,7 @@ protected:
         LotteryExtension::LotteryAni::Stop();
         LotteryExtension::LotteryAni::mLunboingTrans().SetValue(nullptr);
         RandomAvatar::Cache().clear();
-        ResetDailySeams();
+        DailyImports::Reset();
         GameFixture::TearDown();
         pb::fs::SetDurable(true);
     }

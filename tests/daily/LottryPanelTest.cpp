@@ -73,13 +73,13 @@ TEST_F(LottryTest, TheWheelTurnsForTwoSecondsToTheExactStop) {
 TEST_F(LottryTest, SpinsCostAVideoAndAreRefusedWhenNoneAreLeft) {
     std::vector<std::string> placements;
     auto watch = [&](const std::string& p, std::function<void()> done) { placements.push_back(p), done(); };
-    Daily().showRwAd = [&](const std::string& p, std::function<void()>) { placements.push_back(p); };  // not watched
+    DailyImports::Get().showRwAd = [&](const std::string& p, std::function<void()>) { placements.push_back(p); };  // not watched
     panel->Show();
     ASSERT_TRUE(panel->turnBtn->Click());
     EXPECT_EQ(Rec().turnNum, 10);  // a video not watched to its end costs nothing
     EXPECT_TRUE(panel->blocksRaycasts());
 
-    Daily().showRwAd = watch;
+    DailyImports::Get().showRwAd = watch;
     ASSERT_TRUE(panel->turnBtn->Click());
     EXPECT_EQ(Rec().turnNum, 9);
     EXPECT_FALSE(panel->blocksRaycasts());

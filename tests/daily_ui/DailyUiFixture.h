@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "GameWiring.h"
+#include "WireImports.h"
 #include "core/GameData.h"
 #include "core/GameSeams.h"
 #include "core/StaticData.h"
 #include "daily/DailyPanels.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "daily/DayTaskPanel.h"
 #include "daily/LottryPanel.h"
 #include "daily/SignPanel.h"
@@ -67,7 +68,9 @@ protected:
         ASSERT_NE(scene.uiRoot, nullptr);
         auto daily = InstallDailyPanels();
         ASSERT_TRUE(daily.ok()) << daily.errors.front();
-        auto& d = Daily();
+        // The award pop-up and the rest as the game wires them; the fixture's own below.
+        WireDailyImports();
+        auto& d = DailyImports::Get();
         d.showRwAd = [this](const std::string& placement, std::function<void()> complete) {
             placements.push_back(placement);
             pending = std::move(complete);  // one slot: a new request replaces the one waiting

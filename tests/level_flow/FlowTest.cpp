@@ -5,26 +5,27 @@
 #include <algorithm>
 #include <fstream>
 
+#include "GameDriver.h"
 #include "GameRun.h"
 #include "core/Boot.h"
 #include "core/GameData.h"
 #include "core/StaticData.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
-#include "maze/FlowSeams.h"
+#include "maze/MazeApi.h"
 #include "maze/Guide.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "rewards/GamePanel.h"
-#include "rewards/RewardSeams.h"
+#include "rewards/RewardsApi.h"
 #include "rewards/WinPanel.h"
 #include "support/GameFixture.h"
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
 #include "ui/UIManager.h"
-#include "rewards/RewardSeams.h"
+#include "rewards/RewardsApi.h"
 #include "core/Singletons.h"
 
 using testing_support::ResetGameWorld;
@@ -47,7 +48,8 @@ protected:
         ASSERT_TRUE(run->Start());
         // These tests are about the level flow: a won level moves on by itself, as it does
         // without the red-envelope panels.
-        LazyInstance<RewardSeams>::ResetForTests();
+        MazeImports::Get().rewardPanels = MazeRewardPanels{};
+        RewardsImports::Reset();
         Frames(110);
         ASSERT_EQ(UIManager::Instance().currentNormalUI, GP());
     }
@@ -64,7 +66,7 @@ protected:
     }
     // Wins the current level and lets the win check see it.
     void Win() {
-        ASSERT_EQ(Flow().solve(), "");
+        ASSERT_EQ(DriveSolve(), "");
         Frames(1);
     }
     size_t Calls(const std::string& method) {
@@ -96,7 +98,7 @@ TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
     EXPECT_EQ(Calls("showSplash"), 0u);
     EXPECT_TRUE(P().showSplash);
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
-    EXPECT_EQ(Flow().levelInfo().file, 1);
+    EXPECT_EQ(MazeImports::Get().room.levelInfo().file, 1);
     EXPECT_TRUE(Guide::Instance().showing());
     EXPECT_TRUE(BM().onlineCounterRunning());
 
@@ -105,9 +107,9 @@ TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
     EXPECT_EQ(P().Level, 2);
     EXPECT_EQ(P().levelindex, 2);
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
-    EXPECT_EQ(Flow().levelInfo().file, 2);
-    EXPECT_EQ(Flow().levelInfo().remaining, 7);
-    EXPECT_EQ(Rewards().defaultRewards, 1);
+    EXPECT_EQ(MazeImports::Get().room.levelInfo().file, 2);
+    EXPECT_EQ(MazeImports::Get().room.levelInfo().remaining, 7);
+    EXPECT_EQ(MazeImports::Get().rewardPanels.defaultRewards, 1);
     auto mai = P().maiDian;
     for (const char* e : {"FirstEnterGameLoading", "level_start1", "level_win1", "level_start2"})
         EXPECT_NE(std::find(mai.begin(), mai.end(), e), mai.end()) << e;
@@ -129,13 +131,13 @@ TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
 TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
     Start();
     std::vector<std::string> opened;
-    Rewards().showHBPanel = [&](OpenHBPanelType t, const std::string& kind, const std::string& src) {
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType t, const std::string& kind, const std::string& src) {
         EXPECT_EQ(t, OpenHBPanelType::OnePanel);
         opened.push_back(kind + "/" + src);
     };
-    Rewards().showSuperHb = [&] { opened.push_back("super"); };
+    MazeImports::Get().rewardPanels.showSuperHb = [&] { opened.push_back("super"); };
     // Red envelopes on the floor raise the bar too; here only the win's own fill counts.
-    pb::maze::Seams().hbLevelFill = [](float) {};
+    MazeImports::Get().hbLevelFill = [](float) {};
     struct Case {
         int li;
         const char* opens;
@@ -153,7 +155,7 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
         EXPECT_FLOAT_EQ(P().hbLevlFill, c.fill);
         // No swipe is read while the reward is open.
         int before = flowphysics::SwipesTaken();
-        Flow().swipe("left");
+        DriveSwipe("left");
         EXPECT_EQ(flowphysics::SwipesTaken(), before);
     }
 }
@@ -164,7 +166,7 @@ TEST_F(FlowRun, TheLimitedTimePanelOpensOnReachingLevelSevenUnlessBooked) {
         SCOPED_TRACE(booked);
         int limits = 0;
         GameStates stateThen = GameStates::Prepare;
-        Rewards().showLimitPanel = [&] {
+        MazeImports::Get().rewardPanels.showLimitPanel = [&] {
             ++limits;
             stateThen = BM().gameState();
         };
@@ -185,7 +187,7 @@ TEST_F(FlowRun, TheGuideShowsOnLevelsOneAndTwoAndGoesAtTheFirstSwipe) {
     auto& g = Guide::Instance();
     EXPECT_EQ(g.font->text, Guide::kLevel1Hint);
     EXPECT_EQ(g.ani->currentState(), "level1_guide");
-    Flow().swipe("up");
+    DriveSwipe("up");
     EXPECT_FALSE(g.showing());
     AtLevel(2);
     Seconds(0.2f);
@@ -216,10 +218,10 @@ TEST_F(FlowRun, ASecondTipIsDroppedUntilTheFirstHasFaded) {
 TEST_F(FlowRun, RestartRebuildsTheRoomInPlayingWithoutAStateNotification) {
     Start();
     AtLevel(3);
-    int untouched = Flow().levelInfo().remaining;
-    Flow().swipe("up");
+    int untouched = MazeImports::Get().room.levelInfo().remaining;
+    DriveSwipe("up");
     Frames(2);
-    ASSERT_LT(Flow().levelInfo().remaining, untouched);
+    ASSERT_LT(MazeImports::Get().room.levelInfo().remaining, untouched);
     int notes = 0;
     int id = BattelManger::AddGameStateChanged([&](GameStates, GameStates) { ++notes; });
     int starts = BM().startCount();
@@ -231,7 +233,7 @@ TEST_F(FlowRun, RestartRebuildsTheRoomInPlayingWithoutAStateNotification) {
     EXPECT_NE(BM().player, robot);
     EXPECT_EQ(flowphysics::SwipesTaken(), 0);
     Frames(2);  // the furniture and the robot paint their tiles in the first physics steps
-    EXPECT_EQ(Flow().levelInfo().remaining, untouched);  // painted over again
+    EXPECT_EQ(MazeImports::Get().room.levelInfo().remaining, untouched);  // painted over again
     EXPECT_EQ(P().levelindex, 3);
     EXPECT_EQ(Calls("GetExtraParams"), 1u);  // the interstitial rule asked
     BattelManger::RemoveGameStateChanged(id);
@@ -303,7 +305,7 @@ TEST_F(FlowRun, SkipAndRestartWaitWhileAWonLevelsRewardIsOpen) {
     Start();
     int rewards = 0;
     std::function<void()> close;
-    Rewards().showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
         ++rewards;
         close = [this] { BM().NextLevel(); };
     };
@@ -334,7 +336,7 @@ TEST_F(FlowRun, PopUpsPauseTheLevelAndTheBackKeyOpensTheExitPanel) {
     EXPECT_EQ(UIManager::Instance().popUpList.size(), 1u);
     EXPECT_EQ(BM().gameState(), GameStates::Paused);
     int before = flowphysics::SwipesTaken();
-    Flow().swipe("up");
+    DriveSwipe("up");
     EXPECT_EQ(flowphysics::SwipesTaken(), before);
     EXPECT_EQ(Script("tap ExitPanel.closeBtn\n"), "");
     EXPECT_EQ(BM().gameState(), GameStates::Playing);

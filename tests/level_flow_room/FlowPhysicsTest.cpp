@@ -4,24 +4,26 @@
 
 #include <vector>
 
+#include "GameDriver.h"
 #include "GameRun.h"
+#include "WireImports.h"
 #include "core/GameData.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
-#include "maze/FlowSeams.h"
+#include "maze/MazeApi.h"
 #include "maze/LevelsManager.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "maze/RobotController.h"
 #include "platform/Log.h"
 #include "rewards/HBPanel.h"
 #include "rewards/RewardPanels.h"
-#include "rewards/RewardSeams.h"
+#include "rewards/RewardsApi.h"
 #include "ui/UIManager.h"
 #include "support/GameFixture.h"
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
-#include "rewards/RewardSeams.h"
+#include "rewards/RewardsApi.h"
 #include "core/Singletons.h"
 
 using pb::maze::LevelsManager;
@@ -47,7 +49,8 @@ protected:
         ASSERT_TRUE(run->Start());
         // These tests are about the level flow: a won level moves on by itself, as it does
         // without the red-envelope panels.
-        LazyInstance<RewardSeams>::ResetForTests();
+        MazeImports::Get().rewardPanels = MazeRewardPanels{};
+        RewardsImports::Reset();
         listener_ = BattelManger::AddGameStateChanged([this](GameStates now, GameStates) {
             if (now == GameStates::GameOver) ++wins;
         });
@@ -126,7 +129,7 @@ TEST_F(PhysicsFlowRun, LevelsOneToFivePlayedBySolveInOneRun) {
     EXPECT_EQ(LM().fileIndex, 6);
     EXPECT_EQ(P().levelindex, 6);
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
-    EXPECT_EQ(Rewards().defaultRewards, 5);  // four level rewards and the level-up envelope at 5
+    EXPECT_EQ(MazeImports::Get().rewardPanels.defaultRewards, 5);  // four level rewards and the level-up envelope at 5
     for (size_t i = 1; i < robots.size(); ++i) EXPECT_NE(robots[i], robots[i - 1]);
     EXPECT_EQ(run->DumpState()["logErrors"], 0);
 }
@@ -158,7 +161,7 @@ TEST_F(PhysicsFlowRun, ARestartRebuildsTheRoomWithANewRobotAndSolveFinishesFromW
 
     // Off the shipped path: the solver plays on from the robot's tile.
     ASSERT_EQ(Script("swipe left\n"), "");
-    EXPECT_EQ(Flow().solve(), "");
+    EXPECT_EQ(DriveSolve(), "");
     Frames(3);
     EXPECT_EQ(P().levelindex, 4);
     EXPECT_EQ(wins, 1);
@@ -169,11 +172,11 @@ TEST_F(PhysicsFlowRun, TheWinIsSignalledOnceAndFloorEnvelopesReachTheLedger) {
     ASSERT_EQ(Script("wait 110\nsolve\nwait 3\n"), "");
     // Level 2 holds a red envelope on the floor; its reward panel stays open here.
     int panels = 0;
-    Rewards().showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) { ++panels; };
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) { ++panels; };
     int winsBefore = wins;
     int levelHb = P().LevelHb;
     float fill = P().hbLevlFill;
-    ASSERT_EQ(Flow().solve(), "");
+    ASSERT_EQ(DriveSolve(), "");
     Frames(300);  // the count stays at 0 for many frames
     EXPECT_EQ(wins - winsBefore, 1);
     EXPECT_EQ(panels, 1);
@@ -184,11 +187,11 @@ TEST_F(PhysicsFlowRun, TheWinIsSignalledOnceAndFloorEnvelopesReachTheLedger) {
     // No swipe is read while the reward is open.
     pb::Vector3 at = BM().player->transform().position();
     int taken = flowphysics::SwipesTaken();
-    EXPECT_EQ(Flow().swipe("left"), "");
-    EXPECT_EQ(Flow().swipe("down"), "");
+    EXPECT_EQ(DriveSwipe("left"), "");
+    EXPECT_EQ(DriveSwipe("down"), "");
     EXPECT_EQ(flowphysics::SwipesTaken(), taken);
     EXPECT_EQ(BM().player->transform().position(), at);
-    EXPECT_EQ(Flow().swipe("sideways"), "'sideways' is not left, right, up or down");
+    EXPECT_EQ(DriveSwipe("sideways"), "'sideways' is not left, right, up or down");
 }
 
 TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneFallsBackToTheFirst) {
@@ -209,7 +212,7 @@ TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneF
         EXPECT_EQ(BM().player->name, c.robot);
         EXPECT_EQ(pb::log::Contains("Perfabs/Player/Robot" + std::to_string(c.playerId) + " is missing"), c.logged);
         // Whichever robot it is, it plays.
-        EXPECT_EQ(Flow().solve(), "");
+        EXPECT_EQ(DriveSolve(), "");
         Frames(3);
     }
     EXPECT_EQ(wins, 3);
@@ -217,19 +220,22 @@ TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneF
 
 TEST_F(PhysicsFlowRun, AFloorEnvelopesFlightThatLandsInTheNextLevelAddsNothingToItsBar) {
     Start();
+    // The red-envelope panels back, and the level flow's asks pointed at them, as the game has them.
     InstallRewardPanels();
+    WireMazeRewardPanels();
+    WireRewardsImports();
     ASSERT_EQ(Script("wait 110\n"), "");
     // The fourth level of a group, played in the room of level 2, which holds a floor envelope;
     // its flight is held in the air until the next level has begun.
     std::vector<std::function<void()>> flights;
-    pb::maze::Seams().goldFlight = [&](pb::Vector3, std::function<void()> done) { flights.push_back(std::move(done)); };
+    MazeImports::Get().goldFlight = [&](pb::Vector3, std::function<void()> done) { flights.push_back(std::move(done)); };
     P().isNewPeople = false;
     P().levelindex = 4;
     P().Level = 2;
     P().hbLevlFill = 0.3f;
     BM().StartGame();
     Frames(1);
-    ASSERT_EQ(Flow().solve(), "");
+    ASSERT_EQ(DriveSolve(), "");
     Frames(2);
     ASSERT_EQ(BM().gameState(), GameStates::GameOver);
     ASSERT_EQ(flights.size(), 1u);

@@ -31,7 +31,7 @@ int BruteForce(const LevelGrid& g) {
         auto [at, painted] = q.front();
         q.pop_front();
         int depth = seen[{at, painted}];
-        for (Swipe s : kAllSwipes) {
+        for (SwipeDirection s : kAllSwipes) {
             run.clear();
             int end = g.Slide(at, s, &run);
             if (run.empty()) continue;
@@ -50,11 +50,11 @@ TEST(LevelGrid, SlidesStopBeforeFurnitureAndWallsAndPaintOnce) {
     struct Case {
         const char* what;
         std::vector<std::string> rows;
-        std::vector<Swipe> swipes;
+        std::vector<SwipeDirection> swipes;
         int x, y;       // where the robot rests
         int remaining;  // tiles still unpainted
     };
-    using S = Swipe;
+    using S = SwipeDirection;
     const Case cases[] = {
         {"wall stops a slide", {"....", "R..."}, {S::Right}, 3, 0, 4},
         {"furniture stops a slide", {"....", "R.#."}, {S::Right}, 1, 0, 5},
@@ -67,7 +67,7 @@ TEST(LevelGrid, SlidesStopBeforeFurnitureAndWallsAndPaintOnce) {
     for (const auto& c : cases) {
         LevelGrid g = Rows(c.rows);
         LevelPlay play(g);
-        for (Swipe s : c.swipes) play.Apply(s);
+        for (SwipeDirection s : c.swipes) play.Apply(s);
         EXPECT_EQ(g.X(play.Robot()), c.x) << c.what;
         EXPECT_EQ(g.Y(play.Robot()), c.y) << c.what;
         EXPECT_EQ(play.Remaining(), c.remaining) << c.what;
@@ -75,9 +75,9 @@ TEST(LevelGrid, SlidesStopBeforeFurnitureAndWallsAndPaintOnce) {
     }
     LevelGrid g = Rows({"...", "R.."});
     LevelPlay play(g);
-    EXPECT_TRUE(play.Apply(Swipe::Right));
-    EXPECT_FALSE(play.Apply(Swipe::Right));  // ignored, also at rest
-    EXPECT_TRUE(play.Apply(Swipe::Up));
+    EXPECT_TRUE(play.Apply(SwipeDirection::Right));
+    EXPECT_FALSE(play.Apply(SwipeDirection::Right));  // ignored, also at rest
+    EXPECT_TRUE(play.Apply(SwipeDirection::Up));
 }
 
 TEST(LevelGrid, BuiltFromALevelFile) {
@@ -165,7 +165,7 @@ TEST(LevelSolver, FindsTheShortestSequenceOnSmallRooms) {
         EXPECT_TRUE(r.optimal) << name;
         EXPECT_EQ(static_cast<int>(r.swipes.size()), best) << name;
         LevelPlay play(g);
-        for (Swipe sw : r.swipes) EXPECT_TRUE(play.Apply(sw)) << name;
+        for (SwipeDirection sw : r.swipes) EXPECT_TRUE(play.Apply(sw)) << name;
         EXPECT_TRUE(play.IsWin()) << name;
     }
     EXPECT_GT(solvable, 30);  // the random rooms must not all be duds
@@ -192,13 +192,13 @@ TEST(LevelSolver, BeamFallbackStillSolvesPastTheBudget) {
     ASSERT_TRUE(r.solved) << r.error;
     EXPECT_FALSE(r.optimal);
     LevelPlay play(g);
-    for (Swipe s : r.swipes) play.Apply(s);
+    for (SwipeDirection s : r.swipes) play.Apply(s);
     EXPECT_TRUE(play.IsWin());
     EXPECT_GE(r.swipes.size(), SolveLevel(g).swipes.size());
 }
 
 TEST(LevelSolver, SweepSearchTellsDetoursFromPlainSweeps) {
-    std::vector<Swipe> sweep;
+    std::vector<SwipeDirection> sweep;
     EXPECT_EQ(FindSweep(Rows({"R..", "##.", "..."}), 1000, &sweep), SweepSearch::Found);
     EXPECT_EQ(FormatSwipes(sweep), "right down left");
     // Closing the ring means crossing the start tile again.
@@ -227,7 +227,7 @@ struct LosesATile : SwipeChecker {
     std::string Name() const override { return "physics"; }
     bool Begin(const LevelData& l, const LevelGrid& g, std::string* e) override { return inner.Begin(l, g, e); }
     std::vector<bool> PaintedAtStart() override { return inner.PaintedAtStart(); }
-    std::vector<bool> PaintedAfter(Swipe s) override {
+    std::vector<bool> PaintedAfter(SwipeDirection s) override {
         auto p = inner.PaintedAfter(s);
         if (++swipes == 2) p[7] = false;  // tile (1, 2)
         return p;
@@ -242,14 +242,14 @@ TEST(LevelVerify, EveryCheckerMustAgreeAfterEverySwipe) {
     l.height = 3;
     l.pieces = {{"Box", 1, 1, 0}};
     LevelData d = ExportLevel(ToExportRoom(l));
-    std::vector<Swipe> sol{Swipe::Up, Swipe::Right, Swipe::Down, Swipe::Left};
+    std::vector<SwipeDirection> sol{SwipeDirection::Up, SwipeDirection::Right, SwipeDirection::Down, SwipeDirection::Left};
     GridChecker second;
     EXPECT_TRUE(VerifyLevel(d, "L.json", sol, {&second}).ok);
     LosesATile faulty;
     auto v = VerifyLevel(d, "L.json", sol, {&faulty});
     EXPECT_FALSE(v.ok);
     EXPECT_EQ(v.error, "L.json: after swipe 2 (right) physics unpainted where the grid paints (1, 2)");
-    auto partial = VerifyLevel(d, "L.json", {Swipe::Up}, {});
+    auto partial = VerifyLevel(d, "L.json", {SwipeDirection::Up}, {});
     EXPECT_FALSE(partial.ok);
     EXPECT_NE(partial.error.find("leaves 5 tile(s) unpainted"), std::string::npos) << partial.error;
 }

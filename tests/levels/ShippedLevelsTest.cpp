@@ -22,7 +22,7 @@ stdfs::path LevelDir() { return stdfs::path(PAINTBOT_TEST_ASSETS) / "Level"; }
 struct Shipped {
     std::vector<LevelData> data;   // [n - 1]
     std::vector<LevelGrid> grids;  // [n - 1]
-    std::map<std::string, std::vector<Swipe>> solutions;
+    std::map<std::string, std::vector<SwipeDirection>> solutions;
 };
 
 const Shipped& Levels() {
@@ -123,7 +123,7 @@ TEST(ShippedLevels, RandomSwipesKeepTheRobotOnFloorAndCountEachTileOnce) {
             LevelPlay play(g);
             std::vector<bool> before = play.Painted();
             for (int k = 0; k < 60; ++k) {
-                play.Apply(static_cast<Swipe>(next() % 4));
+                play.Apply(static_cast<SwipeDirection>(next() % 4));
                 int at = play.Robot();
                 ASSERT_TRUE(g.Inside(g.X(at), g.Y(at)));
                 ASSERT_FALSE(g.Blocked(at));

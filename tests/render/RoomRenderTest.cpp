@@ -10,7 +10,7 @@
 #include "core/Singletons.h"
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "maze/Tile.h"
 #include "platform/Engine.h"
 #include "platform/Host.h"
@@ -37,7 +37,7 @@ class RoomRender : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::ResetGameWorld();
-        maze::ResetSeams();
+        MazeImports::Reset();
         log::ClearCaptured();
         paths::SetAssetsDir(PAINTBOT_TEST_ASSETS);
         std::string error;
@@ -48,7 +48,7 @@ protected:
         sim_.reset();
         video_.reset();
         testing_support::ResetGameWorld();
-        maze::ResetSeams();
+        MazeImports::Reset();
     }
     void Build(int level) {
         auto d = ShippedLevel(level);
@@ -89,7 +89,7 @@ TEST_F(RoomRender, ASwipePaintsTilesInTheirColourWhereTheCameraSeesThem) {
     // The first swipe that paints something new.
     std::vector<bool> was = sim_->Painted();
     bool moved = false;
-    for (maze::Swipe s : maze::kAllSwipes)
+    for (maze::SwipeDirection s : maze::kAllSwipes)
         if (sim_->Play(s) && sim_->Remaining() < maze_remaining_before(was)) {
             moved = true;
             break;

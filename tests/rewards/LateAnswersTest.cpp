@@ -1,7 +1,7 @@
 // Taps and host answers at the wrong moment: nothing is paid twice, no level is skipped twice,
 // and there is always a way on.
 #include "RewardFixture.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "host/HostSeams.h"
 #include "rewards/InitBagItem.h"
 #include "rewards/InitBagPanel.h"
@@ -41,7 +41,7 @@ TEST_F(RewardRun, AnAnswerForAnEarlierOpeningPaysNothingIntoTheNextOne) {
     ASSERT_TRUE(hb->goOnBtn->Click());    // ...and the panel left before it answers
     EXPECT_FLOAT_EQ(P().hB, 0.f);
 
-    Daily().showTwoPanelHB("", "签到");  // another envelope opens, paid at once
+    DailyImports::Get().showTwoPanelHB("", "签到");  // another envelope opens, paid at once
     const float signIn = P().hB;
     EXPECT_FLOAT_EQ(signIn, hb->hb);
     VideoWatched();  // the bubble's video ends now

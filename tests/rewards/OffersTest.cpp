@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "RewardFixture.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "host/AdControl.h"
 #include "host/HostSeams.h"
 #include "rewards/GamePanel.h"
@@ -156,7 +156,7 @@ TEST_F(RewardRun, OtherSourcesPayBySmallBalanceRuleAndDoubleThroughTheirOwnVideo
         P().indexSign = 2;
         P().getOL = 1;
         const float fill = P().hBFill;
-        Daily().showTwoPanelHB("", c.source);  // as the daily panels open it
+        DailyImports::Get().showTwoPanelHB("", c.source);  // as the daily panels open it
         ASSERT_TRUE(hb->onPageTwo());
         EXPECT_GE(hb->hb, 0.8f);
         EXPECT_LE(hb->hb, 1.2f);
@@ -191,7 +191,7 @@ TEST_F(RewardRun, ADoubleWaitsWhileAnotherVideoIsStillPlaying) {
     HBPanel* hb = HB();
     int signIns = 0;
     AdControl::Instance().ShowRwAd("qd_video", [&] { ++signIns; });
-    Daily().showTwoPanelHB("", "转盘");
+    DailyImports::Get().showTwoPanelHB("", "转盘");
     ASSERT_TRUE(hb->onPageTwo());
     const size_t asked = Videos().size();
     ASSERT_TRUE(hb->doubleBtn1->Click());

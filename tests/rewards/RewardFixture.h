@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "GameRun.h"
 #include "core/GameData.h"
 #include "core/StaticData.h"
 #include "maze/BattelManger.h"
-#include "maze/FlowSeams.h"
+#include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "rewards/HBPanel.h"
@@ -20,7 +21,7 @@
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/UIManager.h"
-#include "maze/FlowSeams.h"
+#include "maze/MazeApi.h"
 #include "core/Singletons.h"
 
 class RewardRun : public ::testing::Test {
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(run->Start());
         // The panels are tested on the grid model of the room: a solved level is won at once, so
         // the panels' timings are exact (the physics room has its own tests).
-        LazyInstance<FlowSeams>::ResetForTests();
+        MazeImports::Get().room = MazeRoom{};
         auto errors = InstallRewardPanels();
         ASSERT_TRUE(errors.empty()) << errors.front();
         Frames(110);
@@ -102,7 +103,7 @@ protected:
         Frames(1);
     }
     void Win() {
-        ASSERT_EQ(Flow().solve(), "");
+        ASSERT_EQ(DriveSolve(), "");
         Frames(1);
         ASSERT_EQ(BM().gameState(), GameStates::GameOver);
     }

@@ -1,8 +1,9 @@
 // The way on from a won level: whatever opens over its envelope (the host's wake-up envelope, an
 // envelope paid by a late video answer, the limited-time activity), the level reward stays
 // reachable and moves the level on once, and a pop-up the level flow opens pauses the level.
+#include "GameDriver.h"
 #include "RewardFixture.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "host/HostSeams.h"
 #include "maze/FlowGridLevel.h"
 #include "rewards/LimitPanel.h"
@@ -12,8 +13,8 @@
 namespace {
 bool SwipeTaken() {
     int before = flowgrid::SwipesTaken();
-    Flow().swipe("left");
-    Flow().swipe("up");
+    DriveSwipe("left");
+    DriveSwipe("up");
     return flowgrid::SwipesTaken() != before;
 }
 }  // namespace
@@ -63,7 +64,7 @@ TEST_F(RewardRun, WhatOpensOverAWonLevelsEnvelopeNeverTakesItsPlace) {
             ASSERT_TRUE(hb->exitBtn->Click());
         } else {
             // A sign-in whose video answer comes now is paid at once...
-            Daily().showTwoPanelHB("", HBPanel::kSign);
+            DailyImports::Get().showTwoPanelHB("", HBPanel::kSign);
             EXPECT_EQ(hb->closeType, HBPanel::kSign);
             EXPECT_GT(P().hB, balance);
             ASSERT_TRUE(hb->getBtn1->Click());

@@ -125,7 +125,7 @@ TEST_F(MazeTest, BadOrMissingLevelsBuildLevelOneAndSaySo) {
         auto* lm = root->AddComponent<LevelsManager>();
         lm->maxLevel = 30;
         int record = c.asked;
-        Seams().recordLevel = [&] { return record; };
+        MazeImports::Get().recordLevelFile = [&] { return record; };
         lm->LoadLevel(c.asked);
         // Level 1's room either way; the record's number is kept.
         EXPECT_EQ(lm->width, d1.levelWidth) << c.asked;
@@ -138,7 +138,7 @@ TEST_F(MazeTest, BadOrMissingLevelsBuildLevelOneAndSaySo) {
             EXPECT_EQ(log::ErrorCount(), 0) << c.asked;
         }
     }
-    ResetSeams();
+    MazeImports::Reset();
     // The level file names the file and the key that is wrong.
     log::ClearCaptured();
     {
@@ -206,7 +206,7 @@ TEST_F(MazeTest, CatsRideTheRobotAndTurnOnTheNextSwipe) {
     auto& audio = static_cast<NullAudio&>(sim.engine().audio());
     GameObject* catGo = sim.levels()->cats.at(0);
     Cat* cat = catGo->GetComponent<Cat>();
-    ASSERT_TRUE(sim.Play(Swipe::Right));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Right));
     RobotController* r = sim.robot();
     EXPECT_EQ(catGo->transform().parent(), &r->transform());
     EXPECT_TRUE(Approximately(catGo->transform().localPosition(), {0, 0.278f, 0}));
@@ -216,21 +216,21 @@ TEST_F(MazeTest, CatsRideTheRobotAndTurnOnTheNextSwipe) {
     EXPECT_EQ(std::count(audio.played.begin(), audio.played.end(), "被拯救时音效"), 1);
     sim.Frames(70);
     EXPECT_EQ(cat->ani.state, "Cats_a1_Idle");
-    ASSERT_TRUE(sim.Play(Swipe::Down));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Down));
     EXPECT_FALSE(r->isCat);
     EXPECT_FALSE(catGo->GetComponent<BoxCollider>()->enabled());
     EXPECT_FALSE(cat->isSetPos);
     // Riding on: no second rescue, whatever the robot does next.
-    sim.Play(Swipe::Left);
+    sim.Play(SwipeDirection::Left);
     EXPECT_EQ(std::count(audio.played.begin(), audio.played.end(), "被拯救时音效"), 1);
 }
 
 TEST_F(MazeTest, FloorRedEnvelopesAndDirtArePickedUpOnce) {
     int dayTask = 0, landed = 0;
     float fill = 0;
-    Seams().addDayTaskLevelHb = [&] { ++dayTask; };
-    Seams().hbLevelFill = [&](float f) { fill += f; };
-    Seams().updateHBLevelbar = [&] { ++landed; };
+    MazeImports::Get().addDayTaskLevelHb = [&] { ++dayTask; };
+    MazeImports::Get().hbLevelFill = [&](float f) { fill += f; };
+    MazeImports::Get().updateLevelEnvelopeBar = [&] { ++landed; };
     LevelSimulation sim;
     ASSERT_TRUE(sim.Build(Room({"R.$.d", "....."})));
     GameObject* coin = sim.levels()->obstacles.at(0);
@@ -242,10 +242,10 @@ TEST_F(MazeTest, FloorRedEnvelopesAndDirtArePickedUpOnce) {
     EXPECT_LT(coin->transform().localPosition().y, y0);
     EXPECT_GE(coin->transform().localPosition().y, y0 - 0.2f - 1e-4f);
     EXPECT_NE(coin->transform().localRotation(), q0);
-    ASSERT_TRUE(sim.Play(Swipe::Right));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Right));
     EXPECT_FALSE(coin->activeSelf());
     EXPECT_FALSE(dirt->activeSelf());
-    ASSERT_TRUE(sim.Play(Swipe::Left));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Left));
     EXPECT_EQ(dayTask, 1);
     EXPECT_EQ(landed, 1);
     EXPECT_FLOAT_EQ(fill, 0.1f);
@@ -271,7 +271,7 @@ TEST_F(MazeTest, BumpingASpecialObstacleMakesItsNeighboursHopOnce) {
     auto* hop = book->GetComponent<JumpObjs>();
     EXPECT_EQ(special->jumpObjs[0], hop);
     float bookY = book->transform().localPosition().y;
-    ASSERT_TRUE(sim.Play(Swipe::Right));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Right));
     EXPECT_EQ(sim.RobotTile(), 1 * 5 + 2);
     EXPECT_TRUE(sim.robot()->isAnim);
     // The bump pulses the table's look, not its collider.
@@ -282,8 +282,8 @@ TEST_F(MazeTest, BumpingASpecialObstacleMakesItsNeighboursHopOnce) {
     sim.Frames(3);
     EXPECT_GT(book->transform().localPosition().y, bookY);
     // A second bump while the book still hops does not restart it.
-    ASSERT_TRUE(sim.Play(Swipe::Left));
-    ASSERT_TRUE(sim.Play(Swipe::Right));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Left));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Right));
     sim.Frames(40);
     EXPECT_FALSE(hop->isShowAni);
     EXPECT_FALSE(sim.robot()->isAnim);

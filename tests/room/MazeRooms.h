@@ -6,7 +6,7 @@
 
 #include "core/Singletons.h"
 #include "levels/LevelData.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "platform/Log.h"
 #include "support/GameFixture.h"
 
@@ -42,12 +42,12 @@ class MazeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::ResetGameWorld();
-        pb::maze::ResetSeams();
+        MazeImports::Reset();
         pb::log::ClearCaptured();
     }
     void TearDown() override {
         testing_support::ResetGameWorld();
-        pb::maze::ResetSeams();
+        MazeImports::Reset();
     }
 };
 

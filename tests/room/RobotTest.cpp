@@ -7,7 +7,7 @@
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
 #include "maze/MazeTemplates.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "maze/RobotController.h"
 #include "maze/Tile.h"
 #include "platform/Engine.h"
@@ -40,7 +40,7 @@ TEST_F(MazeTest, SlideStopsOnTheLastFreeTileAtEverySpeed) {
             LevelSimulation sim;
             ASSERT_TRUE(sim.Build(d));
             int w = d.levelWidth;
-            ASSERT_TRUE(sim.Play(Swipe::Right)) << length;
+            ASSERT_TRUE(sim.Play(SwipeDirection::Right)) << length;
             EXPECT_EQ(sim.RobotTile(), 1 * w + (length - 1)) << "length " << length << " box " << box;
             EXPECT_TRUE(Approximately(sim.robot()->transform().position(),
                                       {static_cast<float>(length - 1), 1.1f, 1.f}))
@@ -50,7 +50,7 @@ TEST_F(MazeTest, SlideStopsOnTheLastFreeTileAtEverySpeed) {
             EXPECT_EQ(Count(painted), length + (box ? 1 : 0)) << length;
             for (int x = 0; x < w; ++x) EXPECT_FALSE(painted[static_cast<size_t>(x)]) << x;
             // And back again.
-            ASSERT_TRUE(sim.Play(Swipe::Left));
+            ASSERT_TRUE(sim.Play(SwipeDirection::Left));
             EXPECT_EQ(sim.RobotTile(), 1 * w) << length;
             fastest = std::max(fastest, sim.maxSpeed());
         }
@@ -59,9 +59,9 @@ TEST_F(MazeTest, SlideStopsOnTheLastFreeTileAtEverySpeed) {
     LevelData d = Room({".#.", "...", "...", "...", ".R."});
     LevelSimulation sim;
     ASSERT_TRUE(sim.Build(d));
-    ASSERT_TRUE(sim.Play(Swipe::Up));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Up));
     EXPECT_EQ(sim.RobotTile(), 3 * 3 + 1);
-    ASSERT_TRUE(sim.Play(Swipe::Down));
+    ASSERT_TRUE(sim.Play(SwipeDirection::Down));
     EXPECT_EQ(sim.RobotTile(), 1);
 }
 
@@ -96,22 +96,22 @@ TEST_F(MazeTest, SwipeRules) {
     r->playerDirection = PlayerDirection::Null;
     audio.played.clear();
     // Right twice: the second is ignored and makes no sound; up then right is taken again.
-    EXPECT_TRUE(sim.Play(Swipe::Right));
-    EXPECT_FALSE(sim.Play(Swipe::Right));
+    EXPECT_TRUE(sim.Play(SwipeDirection::Right));
+    EXPECT_FALSE(sim.Play(SwipeDirection::Right));
     EXPECT_EQ(std::count(audio.played.begin(), audio.played.end(), "滑动"), 1);
     auto* rb = r->gameObject()->GetComponent<Rigidbody>();
     EXPECT_EQ(rb->constraints, 124);
-    EXPECT_TRUE(sim.Play(Swipe::Up));
+    EXPECT_TRUE(sim.Play(SwipeDirection::Up));
     EXPECT_EQ(rb->constraints, 118);
-    EXPECT_TRUE(sim.Play(Swipe::Right));
+    EXPECT_TRUE(sim.Play(SwipeDirection::Right));
     // A swipe taken before a resting step reset the speed still starts from 13.
     r->speed = 45.f;
-    EXPECT_TRUE(r->Swipe(PlayerDirection::Left));
+    EXPECT_TRUE(r->SwipeToward(PlayerDirection::Left));
     EXPECT_FLOAT_EQ(r->speed, 13.f);
     sim.engine().RunUntil([&] { return r->isStop; }, 300);
     // Not playing: nothing is read.
-    Seams().isPlaying = [] { return false; };
-    EXPECT_FALSE(sim.Play(Swipe::Left));
+    MazeImports::Get().isPlaying = [] { return false; };
+    EXPECT_FALSE(sim.Play(SwipeDirection::Left));
 }
 
 TEST_F(MazeTest, TouchSwipesScaleWithTheScreenAndAreReadOnlyAtRest) {
@@ -150,8 +150,12 @@ TEST_F(MazeTest, TouchSwipesScaleWithTheScreenAndAreReadOnlyAtRest) {
 }
 
 TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
-    int wins = 0;
-    Seams().gameOver = [&] { ++wins; };
+    int wins = 0, wonLevel = -1;
+    MazeImports::Get().shownLevel = [] { return 7; };
+    MazeEvents::Get().levelWon.Subscribe([&](int shown) {
+        ++wins;
+        wonLevel = shown;
+    });
     LevelSimulation sim;
     // Before any build: no win, however many frames.
     GameObject* root = sim.engine().CreateObject("LevelsManager");
@@ -167,17 +171,18 @@ TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
     // Furniture and the start tile are painted by contact; nothing else yet.
     EXPECT_EQ(Count(play.Painted()), 3);
     EXPECT_EQ(play.Remaining(), 9 - 3);
-    for (Swipe s : {Swipe::Right, Swipe::Left, Swipe::Right, Swipe::Down, Swipe::Left, Swipe::Up}) play.Play(s);
+    for (SwipeDirection s : {SwipeDirection::Right, SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Down, SwipeDirection::Left, SwipeDirection::Up}) play.Play(s);
     // Crossed many times, each tile still counted once: the count matches the painted tiles.
     EXPECT_EQ(play.Remaining(), 9 - Count(play.Painted()));
     EXPECT_EQ(play.Remaining(), 9 - 3 - 2 - 3);  // the top-right tile is left
-    ASSERT_TRUE(play.Play(Swipe::Right));
-    ASSERT_TRUE(play.Play(Swipe::Up));
+    ASSERT_TRUE(play.Play(SwipeDirection::Right));
+    ASSERT_TRUE(play.Play(SwipeDirection::Up));
     EXPECT_EQ(play.Remaining(), 0);
     play.Frames(30);
     EXPECT_EQ(wins, 1);  // once per build
+    EXPECT_EQ(wonLevel, 7);  // the level shown to the player
     // Won: swipes are no longer read.
-    EXPECT_FALSE(play.Play(Swipe::Left));
+    EXPECT_FALSE(play.Play(SwipeDirection::Left));
     // A second call of the count at zero stays at zero.
     play.levels()->SubtractRemainingTiles();
     EXPECT_EQ(play.Remaining(), 0);

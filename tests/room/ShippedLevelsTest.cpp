@@ -33,7 +33,7 @@ TEST_F(MazeTest, RandomSwipesOnEveryShippedLevelAgreeWithTheGridModel) {
         ASSERT_TRUE(sim.Build(*r.level));
         ASSERT_EQ(sim.Painted(), model.Painted()) << n;
         for (int k = 0; k < 12 && !model.IsWin(); ++k) {
-            Swipe s = kAllSwipes[random::Range(0, 4)];
+            SwipeDirection s = kAllSwipes[random::Range(0, 4)];
             bool took = model.Apply(s);
             EXPECT_EQ(sim.Play(s), took) << "level " << n << " swipe " << k;
             int at = sim.RobotTile();

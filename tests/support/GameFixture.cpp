@@ -4,9 +4,9 @@
 
 #include "core/EventSystem.h"
 #include "core/GameSeams.h"
-#include "daily/DailySeams.h"
+#include "daily/DailyApi.h"
 #include "host/HostSeams.h"
-#include "maze/MazeSeams.h"
+#include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "time/GameClock.h"
 #include "core/Singletons.h"

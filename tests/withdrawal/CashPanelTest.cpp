@@ -347,7 +347,7 @@ TEST_F(CashPanelTest, APlayersGameHasNoTestControls) {
 
 TEST_F(CashPanelTest, LinksAndExit) {
     std::vector<int> pages;
-    WithdrawalSeams::Get().showPrivacy = [&](int t) { pages.push_back(t); };
+    WithdrawalImports::Get().showPrivacy = [&](int t) { pages.push_back(t); };
     Open();
     ASSERT_TRUE(Tap(P().ysxyBtn));
     ASSERT_TRUE(Tap(P().yszcBtn));
@@ -369,3 +369,19 @@ TEST_F(CashPanelTest, WithdrawalNoticesScrollOnThePanel) {
     EXPECT_NE(roll->transform().GetChild(0)->gameObject()->GetComponent<pb::Text>()->text.find("成功提现"), std::string::npos);
 }
 }  // namespace
+
+TEST_F(CashPanelTest, ListenersHearEachPayoutSettleOnceWithItsKey) {
+    std::vector<std::pair<std::string, bool>> settled;
+    WithdrawalEvents::Get().payoutSettled.Subscribe([&](const std::string& key, bool paid) { settled.push_back({key, paid}); });
+    ReadyFirstLine(true);
+    ASSERT_TRUE(Tap(P().weiChatBtn));
+    WeChatFail();
+    ASSERT_TRUE(Tap(P().weiChatBtn));
+    WeChatOk();
+    WeChatOk();  // a second success answer counts for nothing, and tells nothing
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_FALSE(settled[0].first.empty());
+    EXPECT_EQ(settled[0], (std::pair<std::string, bool>{settled[0].first, false}));
+    EXPECT_EQ(settled[1], (std::pair<std::string, bool>{settled[0].first, true}));
+    ExpectFirstLinePaidOnce();
+}

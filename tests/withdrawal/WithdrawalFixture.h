@@ -27,7 +27,7 @@
 #include "withdrawal/CashPanel.h"
 #include "withdrawal/NewPeopleCashPanel.h"
 #include "withdrawal/WithdrawalPanels.h"
-#include "withdrawal/WithdrawalSeams.h"
+#include "withdrawal/WithdrawalApi.h"
 #include "withdrawal/YaSuiPanel.h"
 
 class WithdrawalTest : public testing_support::GameFixture {
@@ -52,8 +52,8 @@ protected:
         sd.InitInfo();
         if (!tables) tables = static_cast<const ConfigTables&>(sd);
         ASSERT_FALSE(sd.unlockDic.empty());
-        WithdrawalSeams::Get().showTip = [this](const std::string& t) { tips.push_back(t); };
-        WithdrawalSeams::Get().testControls = testControls;
+        WithdrawalImports::Get().showTip = [this](const std::string& t) { tips.push_back(t); };
+        WithdrawalImports::Get().testControls = testControls;
         canvas = engine().CreateObject("Canvas");
         auto panels = withdrawal::BuildPanels(&canvas->transform());
         ASSERT_EQ(panels.size(), 5u) << "every layout builds";

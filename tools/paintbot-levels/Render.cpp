@@ -48,7 +48,7 @@ void FurnitureColour(std::string_view name, int& r, int& g, int& b) {
 }  // namespace
 #endif
 
-bool RenderLevelPng(const LevelData& level, const LevelGrid& grid, const std::vector<Swipe>& path, int tilePx,
+bool RenderLevelPng(const LevelData& level, const LevelGrid& grid, const std::vector<SwipeDirection>& path, int tilePx,
                     const std::string& out, std::string* error) {
 #if PAINTBOT_LEVELS_RENDER
     int t = std::clamp(tilePx, 8, 128), border = t / 2;

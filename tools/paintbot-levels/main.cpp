@@ -109,7 +109,7 @@ int Render(const std::string& file, const std::string& out, int tile, bool withS
     std::string err;
     auto l = Load(file, err);
     if (!l) return Fail(err);
-    std::vector<Swipe> path;
+    std::vector<SwipeDirection> path;
     if (withSolution) {
         auto r = SolveLevel(*l->grid);
         if (!r.solved) return Fail(fmt::format("{}: no solution to draw: {}", file, r.error));

@@ -1,11 +1,11 @@
 #pragma once
-// What the withdrawal panels need from parts of the game built elsewhere: the level flow's
-// one-line tip, the privacy pages and the lottery panel. The start-up code fills these in; until
-// then each default only logs, so the panels run on their own in tests and tools.
+// What the withdrawal panels need from outside: the level flow's one-line tip, the privacy pages
+// and the lottery panel. Only the composition root (app) and tests assign these; until then each
+// default only logs, so the panels run on their own in tests and tools.
 #include <functional>
 #include <string>
 
-struct WithdrawalSeams {
+struct WithdrawalImports {
     // BattelManger.ShowTip(text): the one floating tip of the game.
     std::function<void(const std::string& text)> showTip;
     // YinSiPage.ShowText(type): 0 the user agreement (YSXY), 1 the privacy policy (YSZC).
@@ -16,7 +16,8 @@ struct WithdrawalSeams {
     // in a development run (--dev); a player's game hides them. Read when a panel is created.
     bool testControls = false;
 
-    static WithdrawalSeams& Get();
+    WithdrawalImports();
+    static WithdrawalImports& Get();
     // Back to the logging defaults.
     static void Reset();
 };

@@ -1,13 +1,11 @@
-#include "daily/DailySeams.h"
+#include "daily/DailyImports.h"
 
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "host/AdControl.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Log.h"
 
-namespace {
-DailySeams MakeDefaults() {
-    DailySeams s;
+DailyImports::DailyImports() {
+    DailyImports& s = *this;
     s.showRwAd = [](const std::string& placement, std::function<void()> complete) {
         AdControl::Instance().ShowRwAd(placement, std::move(complete));
     };
@@ -20,23 +18,21 @@ DailySeams MakeDefaults() {
     s.showPaidHB = [](const std::string&, const std::string& source, float hb, float) {
         pb::log::Warn("no red-envelope panel yet; the {} red envelope of {:.2f} yuan is credited but not shown", source, hb);
     };
-    s.showGrantedPop = [](DailySeams::PopAward type, int32_t n) {
-        pb::log::Info("no award pop-up yet; {} {} granted", n, type == DailySeams::PopAward::skipPaper ? "tickets" : "fragments");
+    s.showGrantedPop = [](DailyImports::PopAward type, int32_t n) {
+        pb::log::Info("no award pop-up yet; {} {} granted", n, type == DailyImports::PopAward::skipPaper ? "tickets" : "fragments");
     };
-    s.showPop = [](DailySeams::PopAward type, int32_t n) {
-        if (type == DailySeams::PopAward::skipPaper)
+    s.showPop = [](DailyImports::PopAward type, int32_t n) {
+        if (type == DailyImports::PopAward::skipPaper)
             GameData::Instance().AddSkipPaper(n);
         else
             GameData::Instance().AddPhonePieceis(n);
     };
     s.showTip = [](const std::string& text) { pb::log::Info("tip: {}", text); };
-    return s;
-}
-}  // namespace
-
-DailySeams& Daily() {
-    static DailySeams seams = MakeDefaults();
-    return seams;
 }
 
-void ResetDailySeams() { Daily() = MakeDefaults(); }
+DailyImports& DailyImports::Get() {
+    static DailyImports imports;
+    return imports;
+}
+
+void DailyImports::Reset() { Get() = DailyImports{}; }

@@ -1,9 +1,9 @@
-#include "rewards/LevelPaidMark.h"
+#include "maze/LevelPaidMark.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "platform/Stores.h"
 

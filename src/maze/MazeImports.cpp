@@ -1,10 +1,12 @@
-#include "rewards/RewardSeams.h"
+#include "maze/MazeImports.h"
 
-#include "core/Singletons.h"
+#include "maze/MazeApi.h"
+
 #include "maze/BattelManger.h"
+#include "maze/FlowGridLevel.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
+#include "time/TimeApi.h"
 
 using namespace pb;
 
@@ -12,7 +14,7 @@ namespace {
 // Stands in for a reward panel: the player takes the reward and the panel's close moves on.
 // In the next frame, so the room is not rebuilt inside the win check that signalled it.
 void NextLevelNextFrame(const char* what) {
-    ++Rewards().defaultRewards;
+    ++MazeImports::Get().rewardPanels.defaultRewards;
     log::Info("{}: no panel in this build; next level", what);
     engine().AddFrameWait(1, [] {
         if (!BattelManger::HasInstance()) return;
@@ -23,7 +25,9 @@ void NextLevelNextFrame(const char* what) {
 }
 }  // namespace
 
-RewardSeams::RewardSeams() {
+MazeRoom::MazeRoom() { flowgrid::FillRoom(*this); }
+
+MazeRewardPanels::MazeRewardPanels() {
     showHBPanel = [](OpenHBPanelType, const std::string& kind, const std::string& source) {
         if (source == "过关") NextLevelNextFrame("HBPanel");
         else log::Info("HBPanel {} {}: no panel in this build", kind, source);
@@ -32,12 +36,23 @@ RewardSeams::RewardSeams() {
     openQipao = [] {};
     closeQiPao = [] {};
     showLimitPanel = [] { log::Info("LimitPanel: no panel in this build"); };
-    showInitBagPanel = [] { log::Info("InitBagPanel: no panel in this build"); };
-    updateQuickIceBag = [] {};
-    showPanel = [](const std::string& cls) {
-        if (UIManager::Instance().Find(cls)) UIManager::Instance().Show(cls);
-        else log::Info("{}: no panel in this build", cls);
-    };
 }
 
-RewardSeams& Rewards() { return LazyInstance<RewardSeams>::Instance(); }
+MazeImports::MazeImports() {
+    startServerClockAndRollOver = [] { StartServerClockAndDayRollOver(); };
+    playSound = [](const std::string& e) { engine().audio().Play(e); };
+}
+
+MazeImports& MazeImports::Get() {
+    static MazeImports imports;
+    return imports;
+}
+
+void MazeImports::Reset() { Get() = MazeImports{}; }
+
+MazeEvents& MazeEvents::Get() {
+    static MazeEvents events;
+    return events;
+}
+
+void MazeEvents::Reset() { Get().levelWon.Clear(); }

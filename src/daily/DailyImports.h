@@ -1,13 +1,13 @@
 #pragma once
-// The calls the daily panels make into other parts of the game: the rewarded video, analytics,
-// the red-envelope panel, the award pop-up and the floating tip. The video and analytics go to
-// the ad layer; the others have safe defaults until the start-up code points them at their
-// panels, so the daily panels run on their own in tests and tools.
+// What the daily panels need from outside: the rewarded video, analytics, the red-envelope panel,
+// the award pop-up and the floating tip. Only the composition root (app) and tests assign these.
+// The video and analytics go to the ad layer; the others have safe defaults until app points them
+// at their panels, so the daily panels run on their own in tests and tools.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-struct DailySeams {
+struct DailyImports {
     // What the award pop-up grants.
     enum class PopAward : int32_t { skipPaper = 0, phonePieces = 1 };
 
@@ -26,12 +26,14 @@ struct DailySeams {
     // The award pop-up for n tickets or fragments already granted. Default: logged.
     std::function<void(PopAward type, int32_t n)> showGrantedPop;
     // PopPanel.ShowPop(type, n): grants n tickets or fragments and shows the gain.
-    // Default: granted through the ledger, nothing shown; InstallDailyPanels points it at the
-    // registered pop-up panel.
+    // Default: granted through the ledger, nothing shown; app points it at the registered pop-up
+    // panel.
     std::function<void(PopAward type, int32_t n)> showPop;
     // BattelManger.ShowTip(text). Default: logged.
     std::function<void(const std::string& text)> showTip;
-};
 
-DailySeams& Daily();
-void ResetDailySeams();
+    DailyImports();
+    static DailyImports& Get();
+    // Back to the defaults.
+    static void Reset();
+};
