@@ -1,23 +1,31 @@
 // Everything a run of the game keeps process-wide, emptied so that the next run in the same
 // process (a test, a benchmark repetition) starts as a new process would.
 #include "GameWiring.h"
-#include "core/EventSystem.h"
-#include "core/GameSeams.h"
-#include "core/Singletons.h"
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
 #include "daily/DailySeams.h"
-#include "host/HostSeams.h"
+#include "host/HostApi.h"
+#include "levels/LevelsApi.h"
 #include "maze/MazeSeams.h"
 #include "platform/Host.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
 #include "platform/Stores.h"
-#include "time/GameClock.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
+#include "util/UtilApi.h"
 
 void ResetProcessWorld() {
     singletons::ResetAll();
-    ResetGameSeams();
+    UtilImports::Reset();
+    ConfigImports::Reset();
+    LevelsImports::Reset();
+    CoreImports::Reset();
+    CoreEvents::Reset();
+    TimeImports::Reset();
+    HostImports::Reset();
+    UiImports::Reset();
     ResetDailySeams();
-    HostSeams::Reset();
     pb::maze::ResetSeams();
     pb::host::ResetForTests();
     GameClock::ResetForTests();

@@ -15,7 +15,7 @@ bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
 
 // Fills the start-up hooks and the engine seams; false when the game cannot start.
 bool WireGame(GameRun& run);
-// The sound switches follow the record (WireDevice.cpp).
+// The audio follows the record's sound switches (WireDevice.cpp; at start and when a switch changes).
 void ApplySoundSettings();
 // Empties everything a run keeps process-wide (GameReset.cpp).
 void ResetProcessWorld();

@@ -6,7 +6,7 @@
 #include "core/Boot.h"
 #include "core/Singletons.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreApi.h"
 #include "core/RunState.h"
 #include "core/SaveFile.h"
 #include "core/StaticData.h"
@@ -20,7 +20,6 @@
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
 #include "host/UmengUtill.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
@@ -34,12 +33,12 @@
 #include "rewards/RewardSeams.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
-#include "ui/Automation.h"
+#include "ui/UiApi.h"
 #include "ui/ScriptRunner.h"
 #include "ui/StateDump.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
+#include "ui/UiApi.h"
 #include "withdrawal/WithdrawalSeams.h"
 
 namespace {
@@ -55,7 +54,7 @@ std::string HostAnswer(const std::string& object, const std::string& method, con
 }  // namespace
 
 void WireAutomation(GameRun&) {
-    auto& a = Automation();
+    auto& a = UiImports::Get().automation;
     a.swipe = [](const std::string& dir) {
         std::string r = Flow().swipe(dir);
         if (r.empty()) pb::engine().Frame(1.f / 60.f);

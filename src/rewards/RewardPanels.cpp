@@ -1,7 +1,7 @@
 #include "rewards/RewardPanels.h"
 
 #include "daily/DailySeams.h"
-#include "host/HostSeams.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -123,7 +123,7 @@ std::vector<std::string> InstallRewardPanels() {
     s.updateQuickIceBag = [] {
         if (auto* q = engine().FindObjectOfType<QuickHbPanel>(true)) q->UpdateQuickIceBag();
     };
-    HostSeams::Get().openWakeUpRedEnvelope = [] {
+    HostImports::Get().openWakeUpRedEnvelope = [] {
         if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
     };
     Daily().showTwoPanelHB = [](const std::string& kind, const std::string& source) {

@@ -2,7 +2,7 @@
 // and there is always a way on.
 #include "RewardFixture.h"
 #include "daily/DailySeams.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "rewards/InitBagItem.h"
 #include "rewards/InitBagPanel.h"
 #include "rewards/LimitPanel.h"
@@ -15,7 +15,7 @@ TEST_F(RewardRun, AWakeUpEnvelopeForANewPlayerKeepsItsCloseWhenItsVideoNeverCome
     Start();
     ASSERT_TRUE(P().isNewPeople);
     HBPanel* hb = HB();
-    HostSeams::Get().openWakeUpRedEnvelope();
+    HostImports::Get().openWakeUpRedEnvelope();
     ASSERT_TRUE(hb->onPageOne());
     ASSERT_TRUE(hb->openBtn->Click());
     EXPECT_EQ(Videos().back(), "game_awaken_video");

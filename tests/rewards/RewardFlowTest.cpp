@@ -3,7 +3,7 @@
 // reachable and moves the level on once, and a pop-up the level flow opens pauses the level.
 #include "RewardFixture.h"
 #include "daily/DailySeams.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "maze/FlowGridLevel.h"
 #include "rewards/LimitPanel.h"
 #include "rewards/RewardCalls.h"

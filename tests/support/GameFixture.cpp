@@ -3,9 +3,9 @@
 #include "GameWiring.h"
 
 #include "core/EventSystem.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "daily/DailySeams.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "maze/MazeSeams.h"
 #include "platform/Host.h"
 #include "time/GameClock.h"
