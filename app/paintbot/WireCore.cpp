@@ -1,4 +1,4 @@
-// The core: tables, record, clocks of the ledger, the per-frame saves.
+// The core: tables, record, the ledger's clocks and its reports to the host layer, the per-frame saves.
 #include "GameRun.h"
 #include "GameWiring.h"
 #include "Wire.h"

@@ -28,7 +28,7 @@ void GameData::MarkDirty() {
     CoreEvents::Get().recordChanged.Emit();
 }
 void GameData::Save() { MarkDirty(); }
-void GameData::SaveBatched() { StaticData::Instance().MarkBatched(); }
+void GameData::MarkBatched() { StaticData::Instance().MarkBatched(); }
 bool GameData::Flush() { return StaticData::Instance().Flush(); }
 bool GameData::SaveNow() { return StaticData::Instance().SaveNow(); }
 
@@ -77,7 +77,7 @@ void GameData::SetFirstPlayerGame() {
     auto& p = PlayerInfo();
     if (!p.isFirstGame) return;
     p.isFirstGame = false;
-    SaveBatched();  // a display flag: lost to a kill, the first-game screen shows once more
+    MarkBatched();  // a display flag: lost to a kill, the first-game screen shows once more
 }
 
 void GameData::ResumeGame(bool value) { PlayerInfo().isResumeGame = value; MarkDirty(); }
@@ -127,7 +127,7 @@ void GameData::StartLogTime() {
     PlayerInfo().onLineTime += 1;
     AddDayTaskNum(DayTaskType::onLineNum);
     AddNewPeopleNum(NewPeoTask::Online);
-    SaveBatched();
+    MarkBatched();
 }
 
 // ---- daily tasks ----
@@ -149,7 +149,7 @@ void GameData::AddDayTaskNum(DayTaskType t) {
     }
     // The on-line second ticks all the time; it is saved in batches, every other count at once.
     if (t == DayTaskType::onLineNum)
-        SaveBatched();
+        MarkBatched();
     else
         MarkDirty();
     if (t == DayTaskType::Sign || t == DayTaskType::Turn) EventSystem::Broadcast(Const::UpdateDayTaskPanel);
@@ -199,7 +199,7 @@ void GameData::AddNewPeopleNum(NewPeoTask t) {
         case NewPeoTask::Online: p.newPeopleOnline += 1; break;
     }
     if (t == NewPeoTask::Online)
-        SaveBatched();
+        MarkBatched();
     else
         MarkDirty();
 }
@@ -422,7 +422,7 @@ void GameData::SaveMai(const std::string& name, const std::string& parameter) {
     p.maiDian.push_back(std::move(key));
     // Bookkeeping of analytics, not of money: written with the next ledger change or batch. A
     // kill in between may send the event once more after the restart, never pay anything twice.
-    SaveBatched();
+    MarkBatched();
 }
 
 bool GameData::IsContinuouDay(pb::DateTime last, pb::DateTime now) {

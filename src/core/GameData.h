@@ -46,7 +46,7 @@ public:
     void Save();
     // Marks a change that pays nothing (the on-line seconds, the once-only analytics list, the
     // first-game flag): written with the next ledger change, or within StaticData::kBatchSeconds.
-    void SaveBatched();
+    void MarkBatched();
     // Writes the record if anything changed since the last write. Once per frame and at quit.
     bool Flush();
     // Writes the record at once.

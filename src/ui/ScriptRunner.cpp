@@ -18,7 +18,7 @@ std::string ScriptResult::Describe() const {
     return "line " + std::to_string(line) + ": " + error;
 }
 
-// ---- defaults of the seams ----
+// ---- defaults of the automation imports ----
 
 namespace {
 Canvas* UiCanvas() {
