@@ -6,13 +6,13 @@
 #include <iostream>
 
 #include "GameWiring.h"
-#include "core/Boot.h"
+#include "core/CoreApi.h"
 #include "platform/DeviceClock.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
-#include "ui/Automation.h"
+#include "ui/UiApi.h"
 
 #ifdef PAINTBOT_HAVE_SDL
 #include <SDL.h>
@@ -64,7 +64,7 @@ bool GameRun::Start() {
 }
 
 int GameRun::RunHeadless() {
-    Automation().screenshot = [this](const std::string& path) { return RenderScreenshot(path); };
+    UiImports::Get().automation.screenshot = [this](const std::string& path) { return RenderScreenshot(path); };
     int code = RunWiredHeadless(*this);
     if (!opts_.screenshot.empty() && !WriteScreenshot(opts_.screenshot)) code = code ? code : 1;
     if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
@@ -97,7 +97,7 @@ int GameRun::RunWindowed() {
         if (!v->PumpEvents(*engine_)) engine_->Quit();
     });
     // A script's picture is of the frame as it stands, drawn again and read back before it is shown.
-    Automation().screenshot = [this, v = video.get()](const std::string& path) -> std::string {
+    UiImports::Get().automation.screenshot = [this, v = video.get()](const std::string& path) -> std::string {
         RenderWired(*this, *v);
         std::string err;
         return v->SaveScreenshot(path, err) ? std::string() : err;
@@ -122,7 +122,7 @@ int GameRun::RunWindowed() {
     }
     if (!opts_.dumpState.empty() && !WriteDump(opts_.dumpState)) code = code ? code : 1;
     engine_->SetRenderer(nullptr);
-    Automation().screenshot = [](const std::string&) -> std::string { return "the window is closed"; };
+    UiImports::Get().automation.screenshot = [](const std::string&) -> std::string { return "the window is closed"; };
     // The teardown runs while the audio device is still open.
     engine_->Shutdown();
     return code;

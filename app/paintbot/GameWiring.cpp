@@ -1,28 +1,19 @@
 #include "GameWiring.h"
 #include "Wire.h"
 
-#include "GameRun.h"
-#include "config/TableStore.h"
-#include "core/Boot.h"
-#include "core/Singletons.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
-
 #include <fmt/format.h>
 
 #include <iostream>
 #include <iterator>
+
+#include "GameRun.h"
+#include "core/CoreApi.h"
+#include "platform/Engine.h"
+#include "ui/UiApi.h"
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
 #include "host/UmengUtill.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
@@ -34,12 +25,10 @@
 #include "daily/DailyPanels.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
-#include "ui/Automation.h"
 #include "ui/ScriptRunner.h"
 #include "ui/StateDump.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
 
 bool WireGame(GameRun& run) {
     if (!WireCore(run)) return false;

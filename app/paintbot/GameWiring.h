@@ -1,5 +1,5 @@
 #pragma once
-// Where the subsystems meet: every hook of the start-up order, the frame loop's seams and the
+// Where the subsystems meet: every hook of the start-up order, the folders' imports and the
 // state dump are filled here, so that the program and the end-to-end tests run the same game.
 #include <nlohmann/json.hpp>
 
@@ -13,9 +13,9 @@ class GameRun;
 // faults (file, sheet, row, column) in `error`.
 bool LoadGameTables(const std::filesystem::path& workbook, std::string& error);
 
-// Fills the start-up hooks and the engine seams; false when the game cannot start.
+// Fills the start-up hooks and every folder's imports; false when the game cannot start.
 bool WireGame(GameRun& run);
-// The sound switches follow the record (WireDevice.cpp).
+// The audio follows the record's sound switches (WireDevice.cpp; at start and when a switch changes).
 void ApplySoundSettings();
 // Empties everything a run keeps process-wide (GameReset.cpp).
 void ResetProcessWorld();

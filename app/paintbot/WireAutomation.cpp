@@ -2,12 +2,43 @@
 #include "Wire.h"
 #include "GameDriver.h"
 #include "GameRun.h"
+#include "config/TableStore.h"
+#include "core/Boot.h"
+#include "core/Singletons.h"
+#include "core/GameData.h"
 #include "core/CoreApi.h"
+#include "core/RunState.h"
+#include "core/SaveFile.h"
+#include "core/StaticData.h"
+#include "platform/DeviceClock.h"
+#include "platform/Paths.h"
+#include "platform/Log.h"
+#include <fmt/format.h>
+#include <iostream>
+#include <iterator>
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "host/AdControl.h"
+#include "host/AndroidHelper.h"
+#include "host/UmengUtill.h"
+#include "host/WeChat_AndroidHelps.h"
+#include "maze/BattelManger.h"
+#include "maze/FlowPhysicsLevel.h"
+#include "platform/Host.h"
+#include "platform/Stores.h"
+#include "rewards/GamePanel.h"
+#include "rewards/RewardPanels.h"
+#include "daily/DailyPanels.h"
+#include "time/TimeServices.h"
+#include "time/TimerSystem.h"
+#include "ui/UiApi.h"
+#include "ui/ScriptRunner.h"
+#include "ui/StateDump.h"
+#include "ui/UIPanelManager.h"
+#include "ui/UiScene.h"
 #include "host/HostApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
-#include "platform/Host.h"
-#include "ui/UiApi.h"
 
 namespace {
 std::string HostAnswer(const std::string& object, const std::string& method, const std::string& text) {
@@ -22,7 +53,7 @@ std::string HostAnswer(const std::string& object, const std::string& method, con
 }  // namespace
 
 void WireAutomation(GameRun&) {
-    auto& a = Automation();
+    auto& a = UiImports::Get().automation;
     a.swipe = [](const std::string& dir) {
         std::string r = DriveSwipe(dir);
         if (r.empty()) pb::engine().Frame(1.f / 60.f);

@@ -1,43 +1,43 @@
-// The core: tables, record, clocks of the ledger, the per-frame saves.
-#include "Wire.h"
-#include "GameWiring.h"
+// The core: tables, record, the ledger's clocks and its reports to the host layer, the per-frame saves.
 #include "GameRun.h"
-#include "config/TableStore.h"
-#include "core/Boot.h"
-#include "core/Singletons.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
+#include "GameWiring.h"
+#include "Wire.h"
+
 #include <fmt/format.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "time/TimeApi.h"
+#include "platform/DeviceClock.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Stores.h"
 #include <iostream>
 #include <iterator>
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
 #include "host/UmengUtill.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
 #include "platform/Host.h"
-#include "platform/Stores.h"
 #include "rewards/GamePanel.h"
 #include "rewards/RewardPanels.h"
 #include "daily/DailyPanels.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
-#include "ui/Automation.h"
 #include "ui/ScriptRunner.h"
 #include "ui/StateDump.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
 
 namespace {
 // The workbook: --tables, else the one under the assets (an installed game), else the build's.
@@ -69,6 +69,25 @@ bool LoadGameTables(const std::filesystem::path& workbook, std::string& error) {
     return true;
 }
 
+void WireCoreClocks() {
+    auto& c = CoreImports::Get();
+    c.runClock = [] { return GameClock::GetGameTime(); };
+    // Always a date: the device's time stands in until the server's answer is in.
+    c.serverClock = []() -> std::optional<pb::DateTime> { return GameClock::GetGameTime1(); };
+    c.localClock = [] { return pb::clock::Now(); };
+}
+
+void WireCoreReports() {
+    auto& c = CoreImports::Get();
+    c.umStatistics = [](const std::string& name, const std::string& parameter) {
+        AdControl::Instance().UMStatistics(name, parameter);
+    };
+    c.pushCoins = [](int gateLevel, const std::string& key, float progress) {
+        WeChatContral::Instance().PushCoins(gateLevel, key, progress);
+    };
+    StaticData::Instance().analyticsLoader = [] { UmengUtill::ForChu(); };
+}
+
 bool WireCore(GameRun& run) {
     auto& e = run.engine();
     auto& h = Boot::Hooks();
@@ -93,7 +112,8 @@ bool WireCore(GameRun& run) {
     }
     h.sceneObjects.push_back({"TimerSystem", [](pb::GameObject* go) { go->AddComponent<TimerSystem>(); }});
     h.music = [] { pb::Engine::Get().audio().Play("背景音乐"); };
-    Seams().localClock = [] { return pb::clock::Now(); };
+    WireCoreClocks();
+    WireCoreReports();
     h.initInfo = [] {
         auto& sd = StaticData::Instance();
         sd.SetDataFolder(pb::paths::DataDir());

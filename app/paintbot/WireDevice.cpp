@@ -1,11 +1,10 @@
-// The settings panel's sound switches and the host's toasts, on this machine's audio and screen.
+// The sound settings and the host's toasts, on this machine's audio and screen.
 #include "GameWiring.h"
 #include "Wire.h"
-#include "core/GameData.h"
-#include "host/HostSeams.h"
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/UiSeams.h"
 #ifdef PAINTBOT_HAVE_SDL
 #include "GameRender.h"
 #endif
@@ -18,16 +17,9 @@ void ApplySoundSettings() {
 }
 
 void WireDevice() {
-    auto& u = PanelSeams();
-    // The switch is stored in the record first; the audio follows what the record now says.
-    auto store = u.setPanel;
-    u.setPanel = [store](const std::string& key, bool on) {
-        if (store) store(key, on);
-        if (key == "YX" || key == "YY") ApplySoundSettings();
-    };
 #ifdef PAINTBOT_HAVE_SDL
-    HostSeams::Get().showToast = [](const std::string& text, float seconds) { ShowGameToast(text, seconds); };
+    HostImports::Get().showToast = [](const std::string& text, float seconds) { ShowGameToast(text, seconds); };
 #else
-    HostSeams::Get().showToast = [](const std::string& text, float) { pb::log::Info("toast: {}", text); };
+    HostImports::Get().showToast = [](const std::string& text, float) { pb::log::Info("toast: {}", text); };
 #endif
 }

@@ -1,43 +1,33 @@
 // The host bridge: transport, receivers, the host calls of the start-up.
-#include "Wire.h"
-#include "GameWiring.h"
 #include "GameRun.h"
-#include "config/TableStore.h"
-#include "core/Boot.h"
-#include "core/Singletons.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
+#include "Wire.h"
+
 #include <fmt/format.h>
+
+#include "core/CoreApi.h"
+#include "host/HostApi.h"
+#include "platform/Host.h"
+#include "platform/Log.h"
 #include <iostream>
 #include <iterator>
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
 #include "host/UmengUtill.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
-#include "platform/Host.h"
 #include "platform/Stores.h"
 #include "rewards/GamePanel.h"
 #include "rewards/RewardPanels.h"
 #include "daily/DailyPanels.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
-#include "ui/Automation.h"
 #include "ui/ScriptRunner.h"
 #include "ui/StateDump.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
 
 bool WireHost(GameRun& run) {
     auto transport = pb::host::MakeTransport(run.options().host);
@@ -46,7 +36,6 @@ bool WireHost(GameRun& run) {
         return false;
     }
     pb::host::SetTransport(transport);
-    InstallHostBridge();
     auto& h = Boot::Hooks();
     h.sceneObjects.push_back({"AndroidHelper", [](pb::GameObject* go) { go->AddComponent<AndroidHelper>(); }});
     h.afterSceneLoad.emplace_back("WeChat_AndroidHelps", [] { WeChat_AndroidHelps::Create(); });
@@ -58,7 +47,7 @@ bool WireHost(GameRun& run) {
         } else {
             AdControl::Instance().MoNiKiaping();
             p.showSplash = true;
-            GameData::Instance().Save();
+            GameData::Instance().MarkDirty();
         }
     };
     h.banner = [] { AdControl::Instance().ShowBanner(); };

@@ -27,7 +27,7 @@ void WireRewardsImports() {
     };
 
     // The host's import: the wake-up reward opens the red-envelope panel.
-    HostSeams::Get().openWakeUpRedEnvelope = [] {
+    HostImports::Get().openWakeUpRedEnvelope = [] {
         if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
         else pb::log::Warn("wake-up red envelope: no panel to open it");
     };

@@ -1,18 +1,10 @@
 // The time services: server clock, run clock, the day roll-over gate.
-#include "Wire.h"
-#include "GameWiring.h"
 #include "GameRun.h"
-#include "config/TableStore.h"
-#include "core/Boot.h"
-#include "core/Singletons.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
+#include "Wire.h"
+
+#include "core/CoreApi.h"
 #include "platform/Log.h"
+#include "time/TimeApi.h"
 #include <fmt/format.h>
 #include <iostream>
 #include <iterator>
@@ -20,7 +12,6 @@
 #include "core/EventSystem.h"
 #include "host/AdControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
 #include "host/UmengUtill.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "maze/BattelManger.h"
@@ -32,12 +23,10 @@
 #include "daily/DailyPanels.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
-#include "ui/Automation.h"
 #include "ui/ScriptRunner.h"
 #include "ui/StateDump.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
 
 bool WireTime(GameRun& run) {
     TimeServicesOptions o;
@@ -45,6 +34,10 @@ bool WireTime(GameRun& run) {
     o.headless = run.options().headless;
     // A server that cannot start leaves the game on the device's time; it still plays.
     if (!InstallTimeServices(o)) pb::log::Warn("time services started without their server");
+    // The run clock starts with the scene; the foreground seconds are counted from the run-time
+    // count's start (UtilsInit::AutoRunInit).
+    Boot::Hooks().afterSceneLoad.emplace_back("GameClock2.AutoRun", [] { GameClock2::AutoRun(); });
+    UtilsInit::RunInitHooks().push_back([] { ReckonTime::AutoRun(); });
     return true;
 }
 

@@ -1,43 +1,26 @@
 // The interface: panels from assets/ui, what they need from the ledger, the ad layer and the level flow.
-#include "Wire.h"
-#include "GameWiring.h"
 #include "GameRun.h"
-#include "config/TableStore.h"
-#include "core/Boot.h"
-#include "core/Singletons.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
-#include "core/SaveFile.h"
-#include "core/StaticData.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
-#include <fmt/format.h>
-#include <iostream>
-#include <iterator>
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "host/AdControl.h"
-#include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
-#include "host/UmengUtill.h"
-#include "host/WeChat_AndroidHelps.h"
+#include "GameWiring.h"
+#include "Wire.h"
+
+#include "core/CoreApi.h"
+#include "daily/DailyPanels.h"
+#include "host/HostApi.h"
 #include "maze/BattelManger.h"
+#include "platform/Log.h"
+#include "rewards/GamePanel.h"
+#include "rewards/RewardPanels.h"
+#include "ui/UiApi.h"
 #include "maze/FlowPhysicsLevel.h"
 #include "platform/Host.h"
 #include "platform/Stores.h"
-#include "rewards/GamePanel.h"
-#include "rewards/RewardPanels.h"
 #include "daily/DailyPanels.h"
 #include "time/TimeServices.h"
 #include "time/TimerSystem.h"
-#include "ui/Automation.h"
 #include "ui/ScriptRunner.h"
 #include "ui/StateDump.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
 
 void WireUi(GameRun& run) {
     RegisterUiFramework();
@@ -53,22 +36,26 @@ void WireUi(GameRun& run) {
         InstallDailyPanels();
     }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
-    auto& u = PanelSeams();
+    auto& u = UiImports::Get();
     auto& gd = GameData::Instance();
     u.androidID = [] { return GameData::Instance().PlayerInfo().androidID; };
     u.isPlayYX = [] { return GameData::Instance().PlayerInfo().isPlayYX; };
     u.isPlayYY = [] { return GameData::Instance().PlayerInfo().isPlayYY; };
     u.isShock = [] { return GameData::Instance().PlayerInfo().isShock; };
-    u.setPanel = [&gd](const std::string& key, bool on) { gd.SetPanel(key, on); };
+    // The switch is stored in the record first; the audio follows what the record now says.
+    u.setPanel = [&gd](const std::string& key, bool on) {
+        gd.SetPanel(key, on);
+        if (key == "YX" || key == "YY") ApplySoundSettings();
+    };
     u.addSkipPaper = [&gd](int n) { gd.AddSkipPaper(n); };
-    u.addPhonePieceis = [&gd](int n) { gd.AddPhonePieceis(n); };
+    u.addPhonePieces = [&gd](int n) { gd.AddPhonePieceis(n); };
     u.getAndroidID = [](std::function<void()> ok) { AdControl::Instance().GetAndroidID(std::move(ok)); };
     u.showIntAd = [](const std::string& pos) { AdControl::Instance().ShowIntAd(pos); };
     u.hideBanner = [] { AdControl::Instance().HideBanner(); };
     u.showBanner = [] { AdControl::Instance().ShowBanner(); };
     u.hideMessageAd = [] { AdControl::Instance().HideMessageAd(); };
     u.showMessageAdWithDP = [](const std::string& pos) { AdControl::Instance().ShowMessageAdWithDP(pos, {}, 0, 0); };
-    u.defaultTx = [] { return BattelManger::Instance().defaultTx; };
-    u.defaulNike = [] { return BattelManger::Instance().defaulNike; };
+    u.defaultAvatar = [] { return BattelManger::Instance().defaultTx; };
+    u.defaultNickname = [] { return BattelManger::Instance().defaulNike; };
 }
 

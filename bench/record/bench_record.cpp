@@ -12,7 +12,7 @@
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/SaveFile.h"
 #include "core/StaticData.h"
 #include "platform/FileIO.h"
@@ -31,7 +31,7 @@ struct Game {
         stdfs::remove_all(dir);
         singletons::ResetAll();
         EventSystem::ResetForTests();
-        ResetGameSeams();
+        CoreImports::Reset();
         EventSystem::Register(Const::UpdateGamePanelBar, bar);
         auto& sd = StaticData::Instance();
         sd.SetDataFolder(dir);

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "host/AdControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
+#include "host/UmengUtill.h"
 #include "host/WeChatContral.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "platform/Engine.h"
@@ -34,13 +35,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pb::fs::SetDurable(false);
     static pb::Engine engine;
     pb::host::SetTransport(std::make_shared<pb::ScriptHostTransport>());
-    HostSeams::Get().httpGet = [](const std::string&, std::function<void(bool, const std::string&)> done) {
+    HostImports::Get().httpGet = [](const std::string&, std::function<void(bool, const std::string&)> done) {
         done(false, {});
     };
     AndroidHelper::Create();
     WeChat_AndroidHelps::Create();
     StaticData::Instance().SetDataFolder(dir);
-    InstallHostBridge();
+    // The ledger's reports to the host layer, as the game wires them.
+    CoreImports::Get().umStatistics = [](const std::string& name, const std::string& parameter) {
+        AdControl::Instance().UMStatistics(name, parameter);
+    };
+    CoreImports::Get().pushCoins = [](int gateLevel, const std::string& key, float progress) {
+        WeChatContral::Instance().PushCoins(gateLevel, key, progress);
+    };
+    StaticData::Instance().analyticsLoader = [] { UmengUtill::ForChu(); };
     StaticData::Instance().InitInfo();
     WeChatContral::Instance().Init();
     return 0;

@@ -10,7 +10,7 @@
 #include "config/Workbook.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace pb::config {
 

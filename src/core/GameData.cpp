@@ -6,7 +6,8 @@
 
 #include "core/Const.h"
 #include "core/EventSystem.h"
-#include "core/GameSeams.h"
+#include "core/CoreEvents.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -22,8 +23,12 @@
     return *p;
 }
 
-void GameData::Save() { StaticData::Instance().MarkDirty(); }
-void GameData::SaveBatched() { StaticData::Instance().MarkBatched(); }
+void GameData::MarkDirty() {
+    StaticData::Instance().MarkDirty();
+    CoreEvents::Get().recordChanged.Emit();
+}
+void GameData::Save() { MarkDirty(); }
+void GameData::MarkBatched() { StaticData::Instance().MarkBatched(); }
 bool GameData::Flush() { return StaticData::Instance().Flush(); }
 bool GameData::SaveNow() { return StaticData::Instance().SaveNow(); }
 
@@ -35,9 +40,9 @@ bool GameData::InRange(int32_t i, const char* field) {
 }
 
 pb::DateTime GameData::ServerNow() {
-    if (auto t = Seams().serverClock()) return *t;
+    if (auto t = CoreImports::Get().serverClock()) return *t;
     pb::log::Warn("server time not known yet; using the device's clock");
-    return Seams().localClock();
+    return CoreImports::Get().localClock();
 }
 
 std::string GameData::DayKey(pb::DateTime t) { return fmt::format("{}_{}_{}", t.Year(), t.Month(), t.Day()); }
@@ -59,32 +64,32 @@ void GameData::AddLevel() {
     if (p.Level >= 100) p.Level = pb::random::Range(40, 100);
     AddDayTaskNum(DayTaskType::passLevelNum);
     AddNewPeopleNum(NewPeoTask::PassLevel);
-    Save();
+    MarkDirty();
 }
 
 void GameData::SetLevelIndex(int32_t num) {
     auto& p = PlayerInfo();
     for (int i = 0; i < 4; ++i) p.imageIndex[i] = 5 * num + i + 1;
-    Save();
+    MarkDirty();
 }
 
 void GameData::SetFirstPlayerGame() {
     auto& p = PlayerInfo();
     if (!p.isFirstGame) return;
     p.isFirstGame = false;
-    SaveBatched();  // a display flag: lost to a kill, the first-game screen shows once more
+    MarkBatched();  // a display flag: lost to a kill, the first-game screen shows once more
 }
 
-void GameData::ResumeGame(bool value) { PlayerInfo().isResumeGame = value; Save(); }
-void GameData::SelectPlayerid(int32_t id) { PlayerInfo().PlayerID = id; Save(); }
-void GameData::SetAndroidID(const std::string& id) { PlayerInfo().androidID = id; Save(); }
+void GameData::ResumeGame(bool value) { PlayerInfo().isResumeGame = value; MarkDirty(); }
+void GameData::SelectPlayerid(int32_t id) { PlayerInfo().PlayerID = id; MarkDirty(); }
+void GameData::SetAndroidID(const std::string& id) { PlayerInfo().androidID = id; MarkDirty(); }
 
 void GameData::SetPanel(const std::string& which, bool on) {
     auto& p = PlayerInfo();
     if (which == "YY") p.isPlayYY = on;
     else if (which == "YX") p.isPlayYX = on;
     else if (which == "Shock") p.isShock = on;
-    Save();
+    MarkDirty();
 }
 
 void GameData::SetBool(int32_t num, bool value) {
@@ -92,37 +97,37 @@ void GameData::SetBool(int32_t num, bool value) {
     if (num == 1) p.isZeroRest = value;
     else if (num == 2) p.isTwelveRest = value;
     else if (num == 3) p.isEighteenRest = value;
-    Save();
+    MarkDirty();
 }
 
-void GameData::SetWeiChatLogin() { PlayerInfo().isLoginWeiChat = true; Save(); }
-void GameData::SetWeiXingLogin() { PlayerInfo().weXingLogin = true; Save(); }
-void GameData::SetNewPeople() { PlayerInfo().isNewPeople = false; Save(); }
+void GameData::SetWeiChatLogin() { PlayerInfo().isLoginWeiChat = true; MarkDirty(); }
+void GameData::SetWeiXingLogin() { PlayerInfo().weXingLogin = true; MarkDirty(); }
+void GameData::SetNewPeople() { PlayerInfo().isNewPeople = false; MarkDirty(); }
 
 // ---- items, wheel and sign-in ----
 
-void GameData::AddSkipPaper(int32_t n) { PlayerInfo().skipPaper += n; Save(); }
-void GameData::UseSkipPaper() { PlayerInfo().skipPaper -= 1; Save(); }
-void GameData::UseTurnNum() { PlayerInfo().turnNum -= 1; Save(); }
-void GameData::InitTurnNums() { PlayerInfo().turnNum = 10; Save(); }
-void GameData::AddPhoneSignNum() { PlayerInfo().SignDay += 1; Save(); }
-void GameData::IsSetCanSign(bool value) { PlayerInfo().canSign = value; Save(); }
-void GameData::AddPhonePieceis(int32_t n) { PlayerInfo().phonePieces += n; Save(); }
-void GameData::AddDaySign() { PlayerInfo().indexSign += 1; Save(); }
-void GameData::IsDaySign(bool value) { PlayerInfo().isDaySign = value; Save(); }
-void GameData::SaveTimeLastSign(pb::DateTime t) { PlayerInfo().timeLastSign = t; Save(); }
+void GameData::AddSkipPaper(int32_t n) { PlayerInfo().skipPaper += n; MarkDirty(); }
+void GameData::UseSkipPaper() { PlayerInfo().skipPaper -= 1; MarkDirty(); }
+void GameData::UseTurnNum() { PlayerInfo().turnNum -= 1; MarkDirty(); }
+void GameData::InitTurnNums() { PlayerInfo().turnNum = 10; MarkDirty(); }
+void GameData::AddPhoneSignNum() { PlayerInfo().SignDay += 1; MarkDirty(); }
+void GameData::IsSetCanSign(bool value) { PlayerInfo().canSign = value; MarkDirty(); }
+void GameData::AddPhonePieceis(int32_t n) { PlayerInfo().phonePieces += n; MarkDirty(); }
+void GameData::AddDaySign() { PlayerInfo().indexSign += 1; MarkDirty(); }
+void GameData::IsDaySign(bool value) { PlayerInfo().isDaySign = value; MarkDirty(); }
+void GameData::SaveTimeLastSign(pb::DateTime t) { PlayerInfo().timeLastSign = t; MarkDirty(); }
 
 void GameData::GetOnlineBag() {
     auto& p = PlayerInfo();
     p.getOL = std::min(p.getOL + 1, 4);
-    Save();
+    MarkDirty();
 }
 
 void GameData::StartLogTime() {
     PlayerInfo().onLineTime += 1;
     AddDayTaskNum(DayTaskType::onLineNum);
     AddNewPeopleNum(NewPeoTask::Online);
-    SaveBatched();
+    MarkBatched();
 }
 
 // ---- daily tasks ----
@@ -144,9 +149,9 @@ void GameData::AddDayTaskNum(DayTaskType t) {
     }
     // The on-line second ticks all the time; it is saved in batches, every other count at once.
     if (t == DayTaskType::onLineNum)
-        SaveBatched();
+        MarkBatched();
     else
-        Save();
+        MarkDirty();
     if (t == DayTaskType::Sign || t == DayTaskType::Turn) EventSystem::Broadcast(Const::UpdateDayTaskPanel);
 }
 
@@ -154,10 +159,10 @@ void GameData::SetDayTaskComplete(int32_t id) {
     auto& p = PlayerInfo();
     if (!InRange<20>(id, "isComplete")) return;
     p.isComplete[static_cast<size_t>(id)] = true;
-    Save();
+    MarkDirty();
 }
 
-void GameData::AddTaskNums(int32_t n) { PlayerInfo().dayTaskNums += n; Save(); }
+void GameData::AddTaskNums(int32_t n) { PlayerInfo().dayTaskNums += n; MarkDirty(); }
 
 void GameData::IsAddDayTaskIndex() {
     auto& p = PlayerInfo();
@@ -171,17 +176,17 @@ void GameData::IsAddDayTaskIndex() {
         p.dayTaskIndex += 1;
         if (p.dayTaskIndex > 6) p.dayTaskIndex = 7;
     }
-    Save();
+    MarkDirty();
 }
 
 void GameData::SetDayCashComplete(int32_t i) {
     auto& p = PlayerInfo();
     if (!InRange<10>(i, "isGetCashNum")) return;
     p.isGetCashNum[static_cast<size_t>(i)] = true;
-    Save();
+    MarkDirty();
 }
 
-void GameData::AddDayCashNum(float v) { PlayerInfo().dayCashMoney += v; Save(); }
+void GameData::AddDayCashNum(float v) { PlayerInfo().dayCashMoney += v; MarkDirty(); }
 
 // ---- new-player programme ----
 
@@ -194,36 +199,36 @@ void GameData::AddNewPeopleNum(NewPeoTask t) {
         case NewPeoTask::Online: p.newPeopleOnline += 1; break;
     }
     if (t == NewPeoTask::Online)
-        SaveBatched();
+        MarkBatched();
     else
-        Save();
+        MarkDirty();
 }
 
 void GameData::SetCashSuc(int32_t i) {
     auto& p = PlayerInfo();
     if (!InRange<3>(i, "isCashSuc")) return;
     p.isCashSuc[static_cast<size_t>(i)] = true;
-    Save();
+    MarkDirty();
 }
 
 void GameData::AddNewPeopTaskFill() {
     auto& p = PlayerInfo();
     p.newPeopleDayFills = std::min(p.newPeopleDayFills + 1, 28);
-    Save();
+    MarkDirty();
 }
 
 void GameData::SetNewPeopleIsComplete(int32_t id) {
     auto& p = PlayerInfo();
     if (!InRange<29>(id, "isNewPeopleComplete")) return;
     p.isNewPeopleComplete[static_cast<size_t>(id)] = true;
-    Save();
+    MarkDirty();
 }
 
 void GameData::IsDayTaskComplete(int32_t i) {
     auto& p = PlayerInfo();
     if (!InRange<4>(i, "dayTaskComplete")) return;
     p.dayTaskComplete[static_cast<size_t>(i)] = true;
-    Save();
+    MarkDirty();
 }
 
 bool GameData::isAddNextDays() {
@@ -242,52 +247,52 @@ void GameData::AddNewPeopleDays() {
     p.newPeoplevedios = 0;
     p.newPeopleOnline = 0;
     p.newpeopleTurns = 0;
-    Save();
+    MarkDirty();
 }
 
-void GameData::AddNewCashMoney(float v) { PlayerInfo().cashMoney += v; Save(); }
-void GameData::UseNewCashMoney(float v) { PlayerInfo().cashMoney -= v; Save(); }
+void GameData::AddNewCashMoney(float v) { PlayerInfo().cashMoney += v; MarkDirty(); }
+void GameData::UseNewCashMoney(float v) { PlayerInfo().cashMoney -= v; MarkDirty(); }
 
 // ---- long cash tasks ----
 
 void GameData::AddDayVedio() {
     auto& p = PlayerInfo();
     if (p.days == 7 && isAddNextDays()) p.dayVedio += 1;
-    Save();
+    MarkDirty();
     if (p.dayVedio == 20) AddDaySigns();
 }
 
 void GameData::AddDaySigns() {
     auto& p = PlayerInfo();
     if (p.daySign < 30) p.daySign += 1;
-    Save();
+    MarkDirty();
     if (p.daySign == 30) AddYincnagTask();
 }
 
 void GameData::AddYincnagTask() {
     auto& p = PlayerInfo();
     if (p.daySign >= 30) p.yingcangTask = std::min(p.yingcangTask + 1, 90);
-    Save();
+    MarkDirty();
 }
 
 void GameData::AddDayVedio1() {
     auto& p = PlayerInfo();
     if (p.hB >= 100) p.cashDayVedio += 1;
-    Save();
+    MarkDirty();
     if (p.cashDayVedio == 20) AddDaySigns1();
 }
 
 void GameData::AddDaySigns1() {
     auto& p = PlayerInfo();
     if (p.cashDaySign < 30) p.cashDaySign += 1;
-    Save();
+    MarkDirty();
     if (p.cashDaySign == 30) AddYincnagTask1();
 }
 
 void GameData::AddYincnagTask1() {
     auto& p = PlayerInfo();
     if (p.cashDaySign >= 30) p.cashYingcangTask = std::min(p.cashYingcangTask + 1, 90);
-    Save();
+    MarkDirty();
 }
 
 bool GameData::GetRegisterTime(pb::DateTime) {
@@ -298,21 +303,21 @@ bool GameData::GetRegisterTime(pb::DateTime) {
 
 // ---- ice bag and quick red envelopes ----
 
-void GameData::SetIceTime(bool value) { PlayerInfo().isIceTime = value; Save(); }
+void GameData::SetIceTime(bool value) { PlayerInfo().isIceTime = value; MarkDirty(); }
 
 void GameData::UseIceBagClick(const std::string& mode, int32_t n) {
     auto& p = PlayerInfo();
     if (mode == "Add") p.iceBagClickIndex += n;
     else if (mode == "Reset") p.iceBagClickIndex = n;
-    Save();
+    MarkDirty();
 }
 
-void GameData::GetIceHB() { PlayerInfo().GetIcePanel += 1; Save(); }
-void GameData::SeticeBagTotleIndex(int32_t value) { PlayerInfo().iceBagTotleIndex = value; Save(); }
-void GameData::SetisShowIceTimeFill(bool value) { PlayerInfo().isShowIceTimeFill = value; Save(); }
-void GameData::AddQuickTimes(int32_t n) { PlayerInfo().getQuickHBTimes += n; Save(); }
-void GameData::RestQuickHBTimes() { PlayerInfo().getQuickHBTimes = 0; Save(); }
-void GameData::SetTargetTimes(int32_t value) { PlayerInfo().targetTimes = value; Save(); }
+void GameData::GetIceHB() { PlayerInfo().GetIcePanel += 1; MarkDirty(); }
+void GameData::SeticeBagTotleIndex(int32_t value) { PlayerInfo().iceBagTotleIndex = value; MarkDirty(); }
+void GameData::SetisShowIceTimeFill(bool value) { PlayerInfo().isShowIceTimeFill = value; MarkDirty(); }
+void GameData::AddQuickTimes(int32_t n) { PlayerInfo().getQuickHBTimes += n; MarkDirty(); }
+void GameData::RestQuickHBTimes() { PlayerInfo().getQuickHBTimes = 0; MarkDirty(); }
+void GameData::SetTargetTimes(int32_t value) { PlayerInfo().targetTimes = value; MarkDirty(); }
 
 // ---- limited-time activity, starter bags, pocket money ----
 
@@ -320,34 +325,34 @@ void GameData::SetXianshiHuoDong(const std::string& which) {
     auto& p = PlayerInfo();
     if (which == "xs") p.isGetXianshi = true;
     else if (which == "Yy") p.isYuyueXianshi = true;
-    Save();
+    MarkDirty();
 }
 
-void GameData::SetYuyueTime(pb::DateTime) { PlayerInfo().yuYueTime = ServerNow(); Save(); }
-void GameData::AddInitBag() { PlayerInfo().initBags += 1; Save(); }
+void GameData::SetYuyueTime(pb::DateTime) { PlayerInfo().yuYueTime = ServerNow(); MarkDirty(); }
+void GameData::AddInitBag() { PlayerInfo().initBags += 1; MarkDirty(); }
 
 void GameData::SetInitBag(int32_t i, float amount) {
     auto& p = PlayerInfo();
     if (!InRange<11>(i, "isClickInit")) return;
     p.isClickInit[static_cast<size_t>(i)] = true;
     p.isClickNum[static_cast<size_t>(i)] = amount;
-    Save();
+    MarkDirty();
 }
 
 void GameData::SetGetPinMoney(int32_t i) {
     auto& p = PlayerInfo();
     if (!InRange<10>(i, "isGetPinMoney")) return;
     p.isGetPinMoney[static_cast<size_t>(i)] = true;
-    Save();
+    MarkDirty();
 }
 
-void GameData::UsePinVedio() { PlayerInfo().pinVedioNum -= 1; Save(); }
+void GameData::UsePinVedio() { PlayerInfo().pinVedioNum -= 1; MarkDirty(); }
 
 // ---- day roll-over and once-only analytics ----
 
 void GameData::InitValues() {
     RollOverToLaterDay();
-    Save();
+    MarkDirty();
 }
 
 bool GameData::RollOverToLaterDay() {
@@ -394,7 +399,8 @@ bool GameData::RollOverToLaterDay() {
     p.pinVedioNum = 20;
     p.dayRandomMoney = static_cast<float>(pb::random::Range(50, 150));
     earlierDayLogged_.clear();
-    Save();
+    MarkDirty();
+    CoreEvents::Get().dayRolledOver.Emit();
     return true;
 }
 
@@ -412,11 +418,11 @@ void GameData::SaveMai(const std::string& name, const std::string& parameter) {
     auto& p = PlayerInfo();
     std::string key = name + parameter;
     if (std::find(p.maiDian.begin(), p.maiDian.end(), key) != p.maiDian.end()) return;
-    Seams().umStatistics(name, parameter);
+    CoreImports::Get().umStatistics(name, parameter);
     p.maiDian.push_back(std::move(key));
     // Bookkeeping of analytics, not of money: written with the next ledger change or batch. A
     // kill in between may send the event once more after the restart, never pay anything twice.
-    SaveBatched();
+    MarkBatched();
 }
 
 bool GameData::IsContinuouDay(pb::DateTime last, pb::DateTime now) {

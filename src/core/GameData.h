@@ -39,11 +39,14 @@ public:
     // The shared record (made at once, with an error line, if something reads it before start-up).
     ::PlayerInfo& PlayerInfo();
 
-    // Marks the record changed; the frame loop's flush writes it at the end of this frame.
+    // Marks the record changed (CoreEvents::recordChanged); the frame loop's flush writes it at
+    // the end of this frame. Every ledger operation ends with it.
+    void MarkDirty();
+    // The same, under the name the panels call after writing a field of the record directly.
     void Save();
     // Marks a change that pays nothing (the on-line seconds, the once-only analytics list, the
     // first-game flag): written with the next ledger change, or within StaticData::kBatchSeconds.
-    void SaveBatched();
+    void MarkBatched();
     // Writes the record if anything changed since the last write. Once per frame and at quit.
     bool Flush();
     // Writes the record at once.
@@ -139,9 +142,9 @@ public:
     void InitValues();
     // Days move forward only. When the day of the server clock (the device's while the server's
     // time is not known) is later than the day of the last roll-over (ResurgenceTime), renews the
-    // day's counters and gives true. The same day, or an earlier one (a clock set back, or a
-    // server day behind a day the record has already seen), changes nothing: the record's day
-    // never moves backwards. An empty or unreadable ResurgenceTime counts as no day seen.
+    // day's counters, tells CoreEvents::dayRolledOver and gives true. The same day, or an earlier
+    // one (a clock set back, or a server day behind a day the record has already seen), changes
+    // nothing: the record's day never moves backwards. An empty or unreadable ResurgenceTime counts as no day seen.
     bool RollOverToLaterDay();
     // Once a second while the game runs: the roll-over when the day has moved on since the last
     // one, then the refresh of the panels that show the day's state. True when it rolled over.

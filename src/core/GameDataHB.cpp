@@ -5,7 +5,7 @@
 #include "core/Const.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -90,7 +90,7 @@ float GameData::RandomHbFill() {
         return 0;
     }
     float g = pb::random::Range(cur->second.min_a, cur->second.max_a);
-    Save();
+    MarkDirty();
     return std::max(g, 0.01f);
 }
 
@@ -100,7 +100,7 @@ void GameData::AddHB(float amount) {
         return;
     }
     PlayerInfo().hB += amount;
-    Save();
+    MarkDirty();
 }
 
 void GameData::AddHBfill(float gain) {
@@ -111,10 +111,10 @@ void GameData::AddHBfill(float gain) {
     auto& p = PlayerInfo();
     p.hBFill += gain;
     if (p.hBFill >= 100) p.hBFill = 100;
-    Save();
+    MarkDirty();
     const auto& unlock = StaticData::Instance().unlockDic;
     if (auto it = unlock.find(p.cashFillIndex); it != unlock.end())
-        Seams().pushCoins(p.levelindex, it->second.withDrawKey, p.hBFill);
+        CoreImports::Get().pushCoins(p.levelindex, it->second.withDrawKey, p.hBFill);
     else
         pb::log::Error("table error: UnlockLevelConfig has no line {}; progress not reported", p.cashFillIndex);
     EventSystem::Broadcast(Const::UpdateGamePanelBar);
@@ -131,7 +131,7 @@ void GameData::SetCashSuccess(int32_t line) {
         p.isCashSuccess[static_cast<size_t>(line)] = true;
     else
         pb::log::Error("isCashSuccess has no entry {}; the paid line is not marked", line);
-    Save();
+    MarkDirty();
 }
 
 void GameData::UseCashNUms(float amount) {
@@ -141,8 +141,8 @@ void GameData::UseCashNUms(float amount) {
     else if (amount == 0.4f) count = &p.cash4;
     else if (amount == 0.5f) count = &p.cash5;
     if (count && *count > 0) *count -= 1;
-    Save();
+    MarkDirty();
 }
 
-void GameData::HbLevelFill(float v) { PlayerInfo().hbLevlFill += v; Save(); }
-void GameData::InitPassLevelHB() { PlayerInfo().hbLevlFill = 0; Save(); }
+void GameData::HbLevelFill(float v) { PlayerInfo().hbLevlFill += v; MarkDirty(); }
+void GameData::InitPassLevelHB() { PlayerInfo().hbLevlFill = 0; MarkDirty(); }

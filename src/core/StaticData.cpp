@@ -2,12 +2,12 @@
 
 #include <exception>
 
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/SaveFile.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void StaticData::OnInitData() {
         // The program refuses to start; should anything still read the record, it gets one in
         // memory that is never written over the file.
         if (!playerInfo)
-            playerInfo = std::make_shared<PlayerInfo>(PlayerInfo::NewRecord(Seams().localClock(), 50.f));
+            playerInfo = std::make_shared<PlayerInfo>(PlayerInfo::NewRecord(CoreImports::Get().localClock(), 50.f));
         return;
     }
     if (playerInfo && playerInfo->FileVersion == FileVersion) return;
@@ -124,7 +124,7 @@ void StaticData::OnInitData() {
         loadNotice = kReplacedNotice;
     }
     float money = static_cast<float>(pb::random::Range(50, 150));
-    playerInfo = std::make_shared<PlayerInfo>(PlayerInfo::NewRecord(Seams().localClock(), money));
+    playerInfo = std::make_shared<PlayerInfo>(PlayerInfo::NewRecord(CoreImports::Get().localClock(), money));
     dirty_ = batched_ = false;
     if (!SavePlayerInfo(ArchiveFilePath, *playerInfo)) dirty_ = true;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "config/ConfigRows.h"
+#include "config/ConfigApi.h"
 #include "core/PlayerInfo.h"
 #include "core/Singletons.h"
 

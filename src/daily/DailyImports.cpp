@@ -1,6 +1,8 @@
 #include "daily/DailyImports.h"
 
+#include "core/GameData.h"
 #include "core/CoreApi.h"
+#include "host/AdControl.h"
 #include "host/HostApi.h"
 #include "platform/Log.h"
 
@@ -10,7 +12,7 @@ DailyImports::DailyImports() {
         AdControl::Instance().ShowRwAd(placement, std::move(complete));
     };
     s.umStatistics = [](const std::string& name, const std::string& parameter) {
-        if (Seams().umStatistics) Seams().umStatistics(name, parameter);
+        if (CoreImports::Get().umStatistics) CoreImports::Get().umStatistics(name, parameter);
     };
     s.showTwoPanelHB = [](const std::string& kind, const std::string& source) {
         pb::log::Warn("no red-envelope panel yet; the {} red envelope is not shown", source);

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
 #include "core/CoreApi.h"
+#include "host/AnalyticsEvents.h"
 #include "daily/DailyImports.h"
 #include "host/HostApi.h"
 #include "platform/Engine.h"
@@ -22,9 +26,9 @@ PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
 
 // GameClock.GetGameTime1, or the device's clock until the server time has come.
 pb::DateTime ServerTime() {
-    if (auto t = Seams().serverClock ? Seams().serverClock() : std::nullopt) return *t;
+    if (auto t = CoreImports::Get().serverClock ? CoreImports::Get().serverClock() : std::nullopt) return *t;
     pb::log::Warn("server time not known yet; the lottery reads the device's clock");
-    return Seams().localClock();
+    return CoreImports::Get().localClock();
 }
 }  // namespace
 

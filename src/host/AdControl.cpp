@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "core/GameData.h"
+#include "core/CoreApi.h"
 #include "host/AnalyticsEvents.h"
 #include "host/UmengUtill.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace {
 AndroidControl& AC() { return AndroidControl::Instance(); }

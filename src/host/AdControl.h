@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "host/AndroidControl.h"
 
 class AdControl : public ControlsBase<AdControl> {

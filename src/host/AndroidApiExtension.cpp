@@ -3,12 +3,12 @@
 #include <sys/utsname.h>
 
 #include "host/AndroidToast.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "platform/FileIO.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace {
 std::string FirstLine(const char* path) {
@@ -62,7 +62,7 @@ void AndroidApiExtension::Shake(float time) {
 
 void AndroidApiExtension::MakeToast(const std::string& info) {
     try {
-        if (auto& show = HostSeams::Get().showToast) show(info, AndroidToast::Seconds(AndroidToast::eLong));
+        if (auto& show = HostImports::Get().showToast) show(info, AndroidToast::Seconds(AndroidToast::eLong));
     } catch (...) {
     }
 }
@@ -98,10 +98,10 @@ std::string AndroidApiExtension::DiviceTypeText(DeviceType type) {
 std::string AndroidApiExtension::DiviceType() { return DiviceTypeText(DeviceType::Desktop); }
 
 void AndroidApiExtension::SetCopy(const std::string& text) {
-    if (auto& set = HostSeams::Get().setClipboard) set(text);
+    if (auto& set = HostImports::Get().setClipboard) set(text);
 }
 
 std::string AndroidApiExtension::GetCopy() {
-    auto& get = HostSeams::Get().getClipboard;
+    auto& get = HostImports::Get().getClipboard;
     return get ? get() : std::string();
 }

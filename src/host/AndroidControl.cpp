@@ -1,7 +1,7 @@
 #include "host/AndroidControl.h"
 
-#include "core/GameData.h"
-#include "host/HostSeams.h"
+#include "core/CoreApi.h"
+#include "host/HostImports.h"
 #include "platform/Engine.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
@@ -136,7 +136,7 @@ void AndroidControl::OnAdCompleteCallback() {
 }
 
 void AndroidControl::OnAdCompleteGameAwake() {
-    if (auto& open = HostSeams::Get().openWakeUpRedEnvelope) open();
+    if (auto& open = HostImports::Get().openWakeUpRedEnvelope) open();
     pb::log::Info("唤醒红包");
 }
 

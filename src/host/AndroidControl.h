@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 
 // One pending answer: a callback or nothing. Every assignment is counted, so code that runs a
 // slot can tell whether the slot was filled again meanwhile.

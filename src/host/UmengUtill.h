@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 
 struct UmengSave {
     std::map<std::string, int32_t> umengKey;                                  // events without a label

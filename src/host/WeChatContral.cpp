@@ -4,15 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "host/AdControl.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Stores.h"
-#include "util/NumberText.h"
-#include "util/TryParseExtension.h"
+#include "util/UtilApi.h"
 
 namespace {
 Wechat& WX() { return Wechat::Instance(); }
@@ -111,7 +110,7 @@ void WeChatContral::LoadAvatar(const std::string& url) {
         return;
     }
     std::weak_ptr<int> alive = alive_;
-    HostSeams::Get().httpGet(url, [this, alive, url](bool ok, const std::string& body) {
+    HostImports::Get().httpGet(url, [this, alive, url](bool ok, const std::string& body) {
         if (!alive.lock()) return;
         if (UserUrl.Value() != url) {
             pb::log::Info("avatar {} arrived after the address changed; dropped", pb::host::Shorten(url));
@@ -122,7 +121,7 @@ void WeChatContral::LoadAvatar(const std::string& url) {
             return;
         }
         AvatarSprite pic;
-        if (!HostSeams::Get().makePicture(body, pic) || !pic.valid()) {
+        if (!HostImports::Get().makePicture(body, pic) || !pic.valid()) {
             pb::log::Warn("avatar {} is no picture ({} bytes)", pb::host::Shorten(url), body.size());
             return;
         }
@@ -286,7 +285,7 @@ void WeChatContral::LoadLocalUserData() {
         std::optional<std::string> bytes;
         if (it->is_object() && it->contains("image") && (*it)["image"].is_string())
             bytes = Unbase64((*it)["image"].get<std::string>());
-        if (!bytes || !HostSeams::Get().makePicture(*bytes, data.UrlSprite))
+        if (!bytes || !HostImports::Get().makePicture(*bytes, data.UrlSprite))
             pb::log::Warn("{}: the stored avatar is no picture; signed in without it", kStoreId);
     }
     UserName.SetValue(data.name);

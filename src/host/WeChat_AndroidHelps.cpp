@@ -1,6 +1,6 @@
 #include "host/WeChat_AndroidHelps.h"
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/Engine.h"
 #include "platform/Host.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 #include "host/Wechat.h"
 
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "platform/Log.h"
 
 const char* Wechat::SampleMessage() {
@@ -12,7 +12,7 @@ const char* Wechat::SampleMessage() {
 namespace {
 std::string SampleProfile() {
     pb::log::Info(">>>>模拟:获取用户信息");
-    std::string url = HostSeams::Get().sampleAvatarUrl ? HostSeams::Get().sampleAvatarUrl() : std::string();
+    std::string url = HostImports::Get().sampleAvatarUrl ? HostImports::Get().sampleAvatarUrl() : std::string();
     return std::string(Wechat::kSampleNickname) + "#" + url + "#";
 }
 }  // namespace

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/Host.h"
 #include "host/WeChat_AndroidHelps.h"
 

@@ -9,7 +9,7 @@
 #include "levels/LevelTemplates.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace pb::maze {
 namespace {

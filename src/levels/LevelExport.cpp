@@ -6,7 +6,7 @@
 #include <set>
 
 #include "levels/LevelTemplates.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 namespace pb::maze {
 namespace {

@@ -1,6 +1,11 @@
 #include "rewards/LimitPanel.h"
 
+#include "core/Const.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
 #include "core/CoreApi.h"
+#include "host/AdControl.h"
+#include "host/AnalyticsEvents.h"
 #include "host/HostApi.h"
 #include "platform/Log.h"
 #include "time/TimeApi.h"
@@ -37,8 +42,8 @@ void LimitPanel::StartOnce() {
 
 DateTime LimitPanel::Now() {
     // The same clock the ledger stamps the reservation with.
-    if (Seams().serverClock)
-        if (auto t = Seams().serverClock()) return *t;
+    if (CoreImports::Get().serverClock)
+        if (auto t = CoreImports::Get().serverClock()) return *t;
     return GameClock::GetGameTime1();
 }
 

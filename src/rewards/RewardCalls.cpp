@@ -9,7 +9,9 @@
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "ui/UIManager.h"
 #include "ui/UiApi.h"
+#include "util/NumberText.h"
 #include "util/UtilApi.h"
 
 namespace rewards {
@@ -28,7 +30,7 @@ void NextLevel() {
 int NextLevelCount() { return LazyInstance<State>::HasInstance() ? S().nextLevels : 0; }
 
 void PlaySound(const std::string& entry) {
-    if (PanelSeams().playSound) PanelSeams().playSound(entry);
+    if (UiImports::Get().playSound) UiImports::Get().playSound(entry);
 }
 
 float Round2(float v) { return static_cast<float>(std::round(static_cast<double>(v) * 100.0) / 100.0); }

@@ -1,5 +1,6 @@
 #include "rewards/RewardPanels.h"
 
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"

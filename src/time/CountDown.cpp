@@ -2,20 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameSeams.h"
+#include "core/CoreApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Stores.h"
 #include "time/TimeExtension.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 int32_t CountDown::ElapsedSeconds(const CountDownAttribute& a) const {
-    return static_cast<int32_t>((Seams().runClock() - a.ActiveTime).TotalSeconds());
+    return static_cast<int32_t>((CoreImports::Get().runClock() - a.ActiveTime).TotalSeconds());
 }
 
 void CountDown::Active(CountDownType type, int32_t addSeconds) {
     if (mDic_Type_Seconds.count(type)) return;
-    mDic_Type_Seconds[type] = CountDownAttribute{Seams().runClock(), addSeconds};
+    mDic_Type_Seconds[type] = CountDownAttribute{CoreImports::Get().runClock(), addSeconds};
 }
 
 void CountDown::Stop(CountDownType type) { mDic_Type_Seconds.erase(type); }

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/DateTime.h"
 
 enum class CountDownType { AttackFull = 0, AutoMerge = 1 };

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/DeviceClock.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "time/MWebRequest.h"
 #include "time/TimeExtension.h"
-#include "util/NumberText.h"
-#include "util/TryParseExtension.h"
+#include "util/UtilApi.h"
 
 // ---- server clock ----
 

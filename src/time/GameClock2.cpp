@@ -1,6 +1,6 @@
 #include "time/GameClock2.h"
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 
 namespace {
 std::mutex g_makeMu;

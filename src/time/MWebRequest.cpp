@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
 #include "platform/Log.h"

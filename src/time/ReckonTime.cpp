@@ -1,7 +1,6 @@
 #include "time/ReckonTime.h"
 
-#include "core/RunState.h"
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Stores.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "platform/Stores.h"
 #include "time/GameClock.h"

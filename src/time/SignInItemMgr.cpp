@@ -1,6 +1,6 @@
 #include "time/SignInItemMgr.h"
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "time/GameClock.h"
 

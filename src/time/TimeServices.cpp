@@ -1,12 +1,8 @@
 #include "time/TimeServices.h"
 
 #include <cmath>
-#include <optional>
 
-#include "core/Boot.h"
-#include "core/GameData.h"
-#include "core/GameSeams.h"
-#include "core/RunState.h"
+#include "core/CoreApi.h"
 #include "platform/DeviceClock.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
@@ -16,7 +12,6 @@
 #include "time/GameClock.h"
 #include "time/LocalClock.h"
 #include "time/MWebRequest.h"
-#include "time/ReckonTime.h"
 #include "time/TimeServer.h"
 
 namespace {
@@ -66,13 +61,7 @@ std::string TimestampUrlOf(const std::string& given) {
 }
 }  // namespace
 
-void InstallGameClocks() {
-    pb::localclock::SetUtcNowSource([] { return pb::clock::NowUnixMilliseconds(); });
-    Seams().runClock = [] { return GameClock::GetGameTime(); };
-    // Always a date: the device's time stands in until the server's answer is in.
-    Seams().serverClock = []() -> std::optional<pb::DateTime> { return GameClock::GetGameTime1(); };
-    Seams().localClock = [] { return pb::clock::Now(); };
-}
+void InstallLocalClock() { pb::localclock::SetUtcNowSource([] { return pb::clock::NowUnixMilliseconds(); }); }
 
 bool InstallTimeServices(const TimeServicesOptions& options) {
     bool ok = true;
@@ -93,7 +82,7 @@ bool InstallTimeServices(const TimeServicesOptions& options) {
         g_url = TimestampUrlOf(options.timeServerUrl);
     }
     GameClock::SetServerTimeUrl(g_url);
-    InstallGameClocks();
+    InstallLocalClock();
 
     if (options.headless) {
         GameClock2::UsePace({});
@@ -104,8 +93,6 @@ bool InstallTimeServices(const TimeServicesOptions& options) {
         go->dontDestroyOnLoad = true;
         go->AddComponent<TimeServicesHolder>();
     }
-    Boot::Hooks().afterSceneLoad.emplace_back("GameClock2.AutoRun", [] { GameClock2::AutoRun(); });
-    UtilsInit::RunInitHooks().push_back([] { ReckonTime::AutoRun(); });
     return ok;
 }
 

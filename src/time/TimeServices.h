@@ -1,7 +1,8 @@
 #pragma once
 // Start-up of the time services: the time server the game asks (its own on a loopback port unless
-// an address is given), the two clocks behind the game's clock seams, the device clock behind the
-// time helpers, the run-time count, and the day roll-over that waits for the server clock.
+// an address is given), the device clock behind the time helpers, the run-time count, and the day
+// roll-over that waits for the server clock. (The ledger's clocks are pointed at GameClock by the
+// composition root.)
 #include <memory>
 #include <string>
 
@@ -14,14 +15,14 @@ struct TimeServicesOptions {
     bool headless = false;
 };
 
-// Points the game's clock seams at the run clock, the server clock and the device clock, and the
-// time helpers' "now" at the device clock.
-void InstallGameClocks();
+// Points the time helpers' "now" at the device clock.
+void InstallLocalClock();
 
 // Everything above, once per start, before the scene is built: the embedded server when no address
-// is given, the clock seams, the run clock's pace, the server address and the run-time count's
-// start hook (UtilsInit::AutoRunInit runs it). False when the embedded server cannot start
-// (logged; the game then runs on the device's time).
+// is given, the time helpers' clock, the run clock's pace and the server address. (The start of the
+// run clock with the scene and of the foreground count are start-up hooks the composition root
+// adds.) False when the embedded server cannot start (logged; the game then runs on the device's
+// time).
 bool InstallTimeServices(const TimeServicesOptions& options);
 inline bool InstallTimeServices(const std::string& timeServerUrlOrEmpty) {
     return InstallTimeServices(TimeServicesOptions{timeServerUrlOrEmpty, false});

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/ComponentSingleton.h"
+#include "core/CoreApi.h"
 
 enum class PETimeMeasure { Millisecond = 0, Second = 1, Minute = 2, Hour = 3, Day = 4 };
 

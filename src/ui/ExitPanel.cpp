@@ -1,16 +1,15 @@
 #include "ui/ExitPanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "ui/UiSeams.h"
+#include "core/CoreApi.h"
+#include "ui/UiImports.h"
 
 void ExitPanel::Start() {
-    if (sureBtn) sureBtn->onClick.AddListener([] { PanelSeams().quit(); });
+    if (sureBtn) sureBtn->onClick.AddListener([] { UiImports::Get().quit(); });
     if (closeBtn) closeBtn->onClick.AddListener([this] { Hide(); });
     EventSystem::Broadcast(Const::AddButtonMusic, &transform());
 }
 
 void ExitPanel::Show() {
     UIBase::Show();
-    PanelSeams().showIntAd("exit_game");
+    UiImports::Get().showIntAd("exit_game");
 }

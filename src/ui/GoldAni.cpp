@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
-#include "time/TimerSystem.h"
+#include "time/TimeApi.h"
 #include "ui/UiAnim.h"
 
 using namespace pb;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "core/ComponentSingleton.h"
+#include "core/CoreApi.h"
 #include "platform/UiWidgets.h"
 #include "ui/UiLayout.h"
 

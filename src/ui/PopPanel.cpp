@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
 void PopPanel::DeclareFields(FieldBinder& b) {
     b.Bind("exitBtn", exitBtn);
@@ -34,25 +33,25 @@ void PopPanel::ShowPop(AwardType type, int32_t num, bool grant) {
     if (type == AwardType::phonePieces) {
         if (phonePieceTrans) phonePieceTrans->gameObject()->SetActive(true);
         if (addPhoneNum) addPhoneNum->text = fmt::format("X{}", num);
-        if (grant) PanelSeams().addPhonePieceis(num);
+        if (grant) UiImports::Get().addPhonePieces(num);
     } else if (type == AwardType::skipPaper) {
         pb::log::Info("num{}", num);
         if (skipTrans) skipTrans->gameObject()->SetActive(true);
         if (addskipNum) addskipNum->text = fmt::format("X{}", num);
-        if (grant) PanelSeams().addSkipPaper(num);
+        if (grant) UiImports::Get().addSkipPaper(num);
         EventSystem::Broadcast(Const::UpdateGamePanelUI);
     }
     Show();
 }
 
 void PopPanel::Show() {
-    PanelSeams().hideBanner();
-    PanelSeams().showMessageAdWithDP("msg");
+    UiImports::Get().hideBanner();
+    UiImports::Get().showMessageAdWithDP("msg");
     UIBase::Show();
 }
 
 void PopPanel::Hide() {
-    PanelSeams().showBanner();
-    PanelSeams().hideMessageAd();
+    UiImports::Get().showBanner();
+    UiImports::Get().hideMessageAd();
     UIBase::Hide();
 }

@@ -6,10 +6,10 @@
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
-#include "ui/Automation.h"
+#include "ui/UiImports.h"
 #include "ui/StateDump.h"
 #include "ui/UIManager.h"
-#include "util/NumberText.h"
+#include "util/UtilApi.h"
 
 using namespace pb;
 
@@ -18,7 +18,7 @@ std::string ScriptResult::Describe() const {
     return "line " + std::to_string(line) + ": " + error;
 }
 
-// ---- defaults of the seams ----
+// ---- defaults of the automation imports ----
 
 namespace {
 Canvas* UiCanvas() {
@@ -33,7 +33,7 @@ Vector2 CanvasToScreen(Vector2 p) {
 }
 }  // namespace
 
-AutomationSeams::AutomationSeams() {
+UiImports::Automation::Automation() {
     swipe = [](const std::string& dir) -> std::string {
         Vector2 screen = engine().input().screenSize();
         Vector2 from = screen / 2;
@@ -61,7 +61,7 @@ AutomationSeams::AutomationSeams() {
     hostCalls = [] { return nlohmann::json::array(); };
 }
 
-AutomationSeams& Automation() { return LazyInstance<AutomationSeams>::Instance(); }
+
 
 // ---- paths ----
 
@@ -348,7 +348,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             return {};
         }
         case ScriptCommand::Op::Swipe: {
-            std::string r = Automation().swipe(c.arg);
+            std::string r = UiImports::Get().automation.swipe(c.arg);
             return r.empty() ? r : "swipe " + c.arg + ": " + r;
         }
         case ScriptCommand::Op::Tap:
@@ -366,11 +366,11 @@ std::string ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             e.input().KeyPress(Key::Back);
             return {};
         case ScriptCommand::Op::Host: {
-            std::string r = Automation().host(c.arg, c.method, c.text);
+            std::string r = UiImports::Get().automation.host(c.arg, c.method, c.text);
             return r.empty() ? r : "host " + c.arg + " " + c.method + ": " + r;
         }
         case ScriptCommand::Op::Solve: {
-            std::string r = Automation().solve();
+            std::string r = UiImports::Get().automation.solve();
             return r.empty() ? r : "solve: " + r;
         }
         case ScriptCommand::Op::Dump: {
@@ -379,7 +379,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             return {};
         }
         case ScriptCommand::Op::Screenshot: {
-            std::string r = Automation().screenshot(c.arg);
+            std::string r = UiImports::Get().automation.screenshot(c.arg);
             return r.empty() ? r : "screenshot " + c.arg + ": " + r;
         }
         case ScriptCommand::Op::Quit:

@@ -1,10 +1,9 @@
 #include "ui/SetPanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "ui/UIManager.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
 namespace {
 void Pictures(pb::GameObject* on, pb::GameObject* off, bool v) {
@@ -43,33 +42,33 @@ void SetPanel::Start() {
 void SetPanel::ChangeYY(bool on) {
     if (on) {
         Pictures(openyy, closeyy, true);
-        PanelSeams().setPanel("YY", true);
-        PanelSeams().playSound(kMusic);
+        UiImports::Get().setPanel("YY", true);
+        UiImports::Get().playSound(kMusic);
     } else {
-        PanelSeams().stopSound(kMusic);
+        UiImports::Get().stopSound(kMusic);
         Pictures(openyy, closeyy, false);
-        PanelSeams().setPanel("YY", false);
+        UiImports::Get().setPanel("YY", false);
     }
 }
 
 void SetPanel::ChangeYX(bool on) {
     Pictures(openyx, closeyx, on);
-    PanelSeams().setPanel("YX", on);
+    UiImports::Get().setPanel("YX", on);
 }
 
 void SetPanel::ChangeZD(bool on) {
     Pictures(openzd, closezd, on);
-    PanelSeams().setPanel("Shock", on);
+    UiImports::Get().setPanel("Shock", on);
 }
 
 void SetPanel::Show() {
-    if (PanelSeams().androidID().empty()) PanelSeams().getAndroidID([] { pb::log::Info("获取成功"); });
+    if (UiImports::Get().androidID().empty()) UiImports::Get().getAndroidID([] { pb::log::Info("获取成功"); });
     UpdateUI();
     UIBase::Show();
 }
 
 void SetPanel::UpdateUI() {
-    bool yxOn = PanelSeams().isPlayYX(), yyOn = PanelSeams().isPlayYY(), zdOn = PanelSeams().isShock();
+    bool yxOn = UiImports::Get().isPlayYX(), yyOn = UiImports::Get().isPlayYY(), zdOn = UiImports::Get().isShock();
     Pictures(openyx, closeyx, yxOn);
     Pictures(openyy, closeyy, yyOn);
     Pictures(openzd, closezd, zdOn);
@@ -77,7 +76,7 @@ void SetPanel::UpdateUI() {
     if (yx) yx->SetIsOnWithoutNotify(yxOn);
     if (yy) yy->SetIsOnWithoutNotify(yyOn);
     if (zd) zd->SetIsOnWithoutNotify(zdOn);
-    if (wxicon) wxicon->sprite = PanelSeams().defaultTx();
-    if (wxname) wxname->text = PanelSeams().defaulNike();
-    if (androidID) androidID->text = PanelSeams().androidID();
+    if (wxicon) wxicon->sprite = UiImports::Get().defaultAvatar();
+    if (wxname) wxname->text = UiImports::Get().defaultNickname();
+    if (androidID) androidID->text = UiImports::Get().androidID();
 }

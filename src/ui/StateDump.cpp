@@ -5,7 +5,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/Log.h"
-#include "ui/Automation.h"
+#include "ui/UiImports.h"
 #include "ui/UIManager.h"
 
 using nlohmann::json;
@@ -56,7 +56,7 @@ auto Safe(const F& f, decltype(f()) fallback) -> decltype(f()) {
 }  // namespace
 
 json StateDump::Snapshot() {
-    AutomationSeams& a = Automation();
+    UiImports::Automation& a = UiImports::Get().automation;
     UIManager& m = UIManager::Instance();
     json j;
     j["record"] = Safe(a.record, json());

@@ -1,6 +1,6 @@
 #include "ui/UIBase.h"
 
-#include "core/ComponentSingleton.h"
+#include "core/CoreApi.h"
 #include "ui/UIManager.h"
 
 const char* UITypeName(UIType t) {

@@ -5,7 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
 using namespace pb;
 
@@ -130,7 +130,7 @@ void UIManager::Destroy(const std::string& key) {
 void UIManager::ButtonAddSound(Transform* thisT) {
     if (!thisT) return;
     for (Button* b : thisT->gameObject()->GetComponentsInChildren<Button>(false))
-        b->onClick.AddListener([] { PanelSeams().playSound(kClickSound); });
+        b->onClick.AddListener([] { UiImports::Get().playSound(kClickSound); });
 }
 
 Vector2 UIManager::CanvasSize() const {

@@ -7,8 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/ComponentSingleton.h"
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "platform/UiCamera.h"
 #include "platform/UiCanvas.h"
 #include "ui/UIBase.h"

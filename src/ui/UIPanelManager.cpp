@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/RunState.h"
+#include "core/CoreApi.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/UiCanvas.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Singletons.h"
+#include "core/CoreApi.h"
 #include "ui/BasePanel.h"
 #include "ui/PanelType.h"
 

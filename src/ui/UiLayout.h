@@ -40,7 +40,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/ComponentSingleton.h"
+#include "core/CoreApi.h"
 #include "platform/UiCanvas.h"
 
 class Bindable;

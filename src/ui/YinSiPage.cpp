@@ -1,7 +1,7 @@
 #include "ui/YinSiPage.h"
 
 #include "platform/Engine.h"
-#include "time/TimerSystem.h"
+#include "time/TimeApi.h"
 
 using namespace pb;
 

@@ -51,18 +51,18 @@ TEST_F(GameRunTest, ABadWorkbookStopsTheStartWithTheFileNamed) {
 }
 
 #include "platform/Audio.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
 TEST_F(GameRunTest, TheSoundSwitchesReachTheAudio) {
     GameRun run(Headless(dir));
     ASSERT_TRUE(run.Start());
     auto* audio = dynamic_cast<pb::NullAudio*>(&run.engine().audio());
     ASSERT_NE(audio, nullptr);
-    PanelSeams().setPanel("YX", false);
+    UiImports::Get().setPanel("YX", false);
     EXPECT_FALSE(audio->soundOn);
-    PanelSeams().setPanel("YY", false);
+    UiImports::Get().setPanel("YY", false);
     EXPECT_FALSE(audio->musicOn);
-    PanelSeams().setPanel("YX", true);
+    UiImports::Get().setPanel("YX", true);
     EXPECT_TRUE(audio->soundOn);
 }
 

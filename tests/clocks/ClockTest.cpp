@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Time2Fixture.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "platform/Log.h"
 #include "time/TimeExtension.h"
 
@@ -39,7 +39,7 @@ TEST_F(Time2Test, RunClockStartsAtTheDeviceTimeAndMovesOnlyByItsTicks) {
     ASSERT_EQ(published.size(), 4u);  // the current value at once, then every tick
     EXPECT_EQ(published.back() - published.front(), 3000.0);
     sub.Dispose();
-    EXPECT_EQ(Seams().runClock(), GameClock::GetGameTime());
+    EXPECT_EQ(CoreImports::Get().runClock(), GameClock::GetGameTime());
 }
 
 // A pace the test releases tick by tick, so the real thread runs without sleeping.
@@ -234,5 +234,5 @@ TEST_F(Time2Test, ServerClockRunsWithPhysicsStepsAndStopsInTheBackground) {
     for (int i = 0; i < 3000; ++i) engine().Frame(0.02f);
     engine().SetApplicationPaused(false);
     EXPECT_EQ(GameClock::GetGameTime1(), t0.AddMilliseconds(1240));
-    EXPECT_EQ(Seams().serverClock(), GameClock::GetGameTime1());
+    EXPECT_EQ(CoreImports::Get().serverClock(), GameClock::GetGameTime1());
 }

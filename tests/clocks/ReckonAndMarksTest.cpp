@@ -122,7 +122,8 @@ TEST_F(Time2Test, RunClockDayKeysDoNotMoveBackWithTheClock) {
         RestartDeviceClock(t);
         singletons::ResetAll();
         GameClock2::UsePace({});
-        InstallGameClocks();
+        InstallLocalClock();
+        WireCoreClocks();
         ReckonTime::LoadData();
     };
     // The 7th: 300 s counted, today signed, the day marked.

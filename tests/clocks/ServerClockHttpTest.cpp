@@ -7,7 +7,7 @@
 #include "BadServer.h"
 #include "Time2Fixture.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "platform/Reactive.h"
@@ -23,7 +23,7 @@ struct ZeroDateWatch {
     int bad = 0;
     void Check() {
         const DateTime seen[] = {GameClock::GetGameTime(), GameClock::GetGameTime1(),
-                                 Seams().serverClock().value_or(DateTime{}), Seams().runClock()};
+                                 CoreImports::Get().serverClock().value_or(DateTime{}), CoreImports::Get().runClock()};
         for (const auto& t : seen) {
             ++reads;
             if (t.IsZero() || t.Year() < 2000) ++bad;
@@ -48,7 +48,7 @@ protected:
         pb::rx::Timer(0.1f, [this] {
             GameClock::AfterServerVerdict([this] {
                 ++rollOvers_;
-                rollOverDay_ = Seams().serverClock();
+                rollOverDay_ = CoreImports::Get().serverClock();
                 GameData::Instance().InitValues();
             });
         });
@@ -101,7 +101,8 @@ TEST_F(ServerClockHttp, BadServersLeaveTheDeviceTimeAndTheRollOverWaitsAtMostIts
         SCOPED_TRACE(c.name);
         singletons::ResetAll();
         GameClock2::UsePace({});
-        InstallGameClocks();
+        InstallLocalClock();
+        WireCoreClocks();
         StaticData::Instance().SetDataFolder(dataDir());
         StaticData::Instance().OnInitData();
         rollOvers_ = 0;

@@ -14,6 +14,7 @@
 #include "support/GameFixture.h"
 #include "time/GameClock.h"
 #include "time/TimeServices.h"
+#include "Wire.h"
 
 class Time2Test : public testing_support::GameFixture {
 protected:
@@ -22,7 +23,8 @@ protected:
         RestartDeviceClock(StartTime());
         pb::fs::SetDurable(false);
         GameClock2::UsePace({});
-        InstallGameClocks();
+        InstallLocalClock();
+        WireCoreClocks();
     }
     void TearDown() override {
         pb::http::Shutdown();
@@ -50,7 +52,8 @@ protected:
         pb::clock::Advance(seconds);
         singletons::ResetAll();
         GameClock2::UsePace({});
-        InstallGameClocks();
+        InstallLocalClock();
+        WireCoreClocks();
     }
     // Frames paced by the wall clock (5 ms each), so that real-time waits and network answers
     // keep step; until pred holds or maxSeconds pass. True when pred held.

@@ -8,7 +8,7 @@ class AmountTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        Seams().pushCoins = [this](int level, const std::string& key, float progress) {
+        CoreImports::Get().pushCoins = [this](int level, const std::string& key, float progress) {
             pushes.push_back({level, key, progress});
         };
         StaticData::Instance().tableLoader = [this](ConfigTables& t, std::string&) {

@@ -10,7 +10,8 @@
 
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreEvents.h"
+#include "core/CoreImports.h"
 #include "core/Singletons.h"
 #include "core/StaticData.h"
 #include "platform/DateTime.h"
@@ -24,8 +25,9 @@ protected:
     void SetUp() override {
         singletons::ResetAll();
         EventSystem::ResetForTests();
-        ResetGameSeams();
-        Seams().fixedTime = pb::DateTime::Make(2021, 3, 7, 12, 0, 0);
+        CoreImports::Reset();
+        CoreEvents::Reset();
+        CoreImports::Get().fixedTime = pb::DateTime::Make(2021, 3, 7, 12, 0, 0);
         pb::random::Seed(7);
         pb::fs::SetDurable(false);
         pb::log::ClearCaptured();
@@ -34,7 +36,8 @@ protected:
     void TearDown() override {
         singletons::ResetAll();
         EventSystem::ResetForTests();
-        ResetGameSeams();
+        CoreImports::Reset();
+        CoreEvents::Reset();
         pb::fs::SetDurable(true);
     }
 

@@ -169,10 +169,47 @@ TEST_F(CoreTest, DayRollOverResetsTheDayOnceAndKeepsTheRest) {
     EXPECT_EQ(p.pinVedioNum, 1);
     EXPECT_TRUE(StaticData::Instance().Dirty());
 
-    Seams().fixedTime = pb::DateTime::Make(2021, 3, 8, 0, 0, 1);
+    CoreImports::Get().fixedTime = pb::DateTime::Make(2021, 3, 8, 0, 0, 1);
     gd.InitValues();
     EXPECT_EQ(p.ResurgenceTime, "2021_3_8");
     EXPECT_EQ(p.turnNum, 10);
+}
+
+TEST_F(CoreTest, LedgerChangesAndDayRollOversAreToldToListeners) {
+    auto& p = Start();
+    auto& gd = GameData::Instance();
+    int changes = 0, rollOvers = 0;
+    auto a = CoreEvents::Get().recordChanged.Subscribe([&] { ++changes; });
+    auto b = CoreEvents::Get().dayRolledOver.Subscribe([&] { ++rollOvers; });
+
+    gd.AddSkipPaper(1);  // a ledger operation: marked for the save, and told once
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(StaticData::Instance().Dirty());
+    StaticData::Instance().Flush();
+    gd.SaveMai("FirstEnterGameLoading", "");  // bookkeeping only: batched, not a ledger change
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(StaticData::Instance().Dirty());
+
+    // The first start of a day rolls over; the same day again and an earlier day do not.
+    gd.InitValues();
+    EXPECT_EQ(rollOvers, 1);
+    gd.InitValues();
+    EXPECT_FALSE(gd.CheckDayChange());
+    CoreImports::Get().fixedTime = pb::DateTime::Make(2021, 3, 6, 12, 0, 0);
+    EXPECT_FALSE(gd.CheckDayChange());
+    EXPECT_EQ(rollOvers, 1);
+    CoreImports::Get().fixedTime = pb::DateTime::Make(2021, 3, 8, 0, 0, 1);
+    EXPECT_TRUE(gd.CheckDayChange());
+    EXPECT_EQ(rollOvers, 2);
+    EXPECT_EQ(p.ResurgenceTime, "2021_3_8");
+
+    EXPECT_GT(changes, 1);  // the roll-overs changed the record too
+
+    // A listener that is gone is not told.
+    a.Dispose();
+    const int seen = changes;
+    gd.AddSkipPaper(1);
+    EXPECT_EQ(changes, seen);
 }
 
 TEST_F(CoreTest, DayKeysAndTheServerClockFallback) {
@@ -180,8 +217,8 @@ TEST_F(CoreTest, DayKeysAndTheServerClockFallback) {
     EXPECT_EQ(GameData::DayKey(pb::DateTime::Make(2021, 12, 25, 23, 59, 59)), "2021_12_25");
     auto& p = Start();
     // Before the server time is known the device's clock decides the day.
-    Seams().serverClock = [] { return std::optional<pb::DateTime>(); };
-    Seams().localClock = [] { return pb::DateTime::Make(2022, 1, 2, 8); };
+    CoreImports::Get().serverClock = [] { return std::optional<pb::DateTime>(); };
+    CoreImports::Get().localClock = [] { return pb::DateTime::Make(2022, 1, 2, 8); };
     GameData::Instance().InitValues();
     EXPECT_EQ(p.ResurgenceTime, "2022_1_2");
     EXPECT_TRUE(pb::log::Contains("server time not known yet"));
@@ -207,7 +244,7 @@ TEST_F(CoreTest, DayKeysAndTheServerClockFallback) {
 
 TEST_F(CoreTest, SaveMaiSendsEachJoinedTextOnce) {
     std::vector<std::pair<std::string, std::string>> sent;
-    Seams().umStatistics = [&](const std::string& n, const std::string& l) { sent.emplace_back(n, l); };
+    CoreImports::Get().umStatistics = [&](const std::string& n, const std::string& l) { sent.emplace_back(n, l); };
     auto& p = Start();
     auto& gd = GameData::Instance();
     gd.SaveMai("level_start", "1");
@@ -239,7 +276,7 @@ TEST_F(CoreTest, RegistrationAgeAndReservationReadTheServerClock) {
     auto& p = Start();
     auto& gd = GameData::Instance();
     const pb::DateTime server = pb::DateTime::Make(2021, 6, 1, 10, 0, 0);
-    Seams().serverClock = [=] { return std::optional<pb::DateTime>(server); };
+    CoreImports::Get().serverClock = [=] { return std::optional<pb::DateTime>(server); };
     p.RegisterTime = server.AddDays(-90).AddSeconds(1);
     EXPECT_FALSE(gd.GetRegisterTime(pb::DateTime()));
     EXPECT_TRUE(pb::log::Contains("time.Days  89"));

@@ -32,7 +32,7 @@ TEST_F(CoreTest, FirstStartMakesWritesAndUsesANewRecord) {
     EXPECT_EQ(p.pinVedioNum, 200);
     EXPECT_EQ(p.cash3 + p.cash4 + p.cash5, 30);
     EXPECT_EQ(p.ResurgenceTime, "");
-    EXPECT_EQ(p.RegisterTime, Seams().fixedTime);  // from the device's clock
+    EXPECT_EQ(p.RegisterTime, CoreImports::Get().fixedTime);  // from the device's clock
     EXPECT_GE(p.dayRandomMoney, 50.f);
     EXPECT_LE(p.dayRandomMoney, 149.f);
     EXPECT_EQ(p.dayRandomMoney, std::floor(p.dayRandomMoney));
@@ -97,7 +97,7 @@ TEST_F(CoreTest, EverySaveFileStartsAGameAndNothingReadableIsLost) {
         if (c.content) WriteSave(*c.content);
         auto& p = Start();
         EXPECT_EQ(p.skipPaper, c.skipPaper);
-        EXPECT_EQ(p.RegisterTime == Seams().fixedTime, c.newRecord);
+        EXPECT_EQ(p.RegisterTime == CoreImports::Get().fixedTime, c.newRecord);
         if (!c.log.empty()) {
             EXPECT_TRUE(pb::log::Contains(c.log));
         }

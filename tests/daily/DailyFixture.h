@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "daily/DailyApi.h"
 #include "daily/Lottery.h"
@@ -27,7 +27,7 @@ protected:
         StaticData::Instance().SetDataFolder(dataDir());
         StaticData::Instance().InitInfo();
         GameData::Instance().InitValues();
-        Seams().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
+        CoreImports::Get().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
         DailyImports::Get().showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
         DailyImports::Get().showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
         DailyImports::Get().showTip = [this](const std::string& t) { tips.push_back(t); };
@@ -43,7 +43,7 @@ protected:
         pb::fs::SetDurable(true);
     }
 
-    static void At(int y, int mo, int d, int h, int mi) { Seams().fixedTime = pb::DateTime::Make(y, mo, d, h, mi, 0); }
+    static void At(int y, int mo, int d, int h, int mi) { CoreImports::Get().fixedTime = pb::DateTime::Make(y, mo, d, h, mi, 0); }
     static PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
     int Count(const std::string& name) const {
         int n = 0;

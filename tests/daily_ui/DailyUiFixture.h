@@ -12,7 +12,7 @@
 #include "GameWiring.h"
 #include "WireImports.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "daily/DailyPanels.h"
 #include "daily/DailyApi.h"
@@ -27,7 +27,7 @@
 #include "ui/PopPanel.h"
 #include "ui/UIManager.h"
 #include "ui/UiScene.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
 // Stands in for the level flow's once-a-second on-line counter.
 class OnLineCounter : public pb::Component {
@@ -52,17 +52,17 @@ protected:
     // A start of the game: tables, the record from the data folder and its day roll-over, the
     // interface with the daily panels.
     void StartGame() {
-        Seams().runClock = [] { return pb::clock::Now(); };
-        Seams().serverClock = []() -> std::optional<pb::DateTime> { return pb::clock::Now(); };
-        Seams().localClock = [] { return pb::clock::Now(); };
-        Seams().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
+        CoreImports::Get().runClock = [] { return pb::clock::Now(); };
+        CoreImports::Get().serverClock = []() -> std::optional<pb::DateTime> { return pb::clock::Now(); };
+        CoreImports::Get().localClock = [] { return pb::clock::Now(); };
+        CoreImports::Get().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
         std::string err;
         ASSERT_TRUE(LoadGameTables(PAINTBOT_BUILD_WORKBOOK, err)) << err;
         StaticData::Instance().SetDataFolder(dataDir());
         StaticData::Instance().InitInfo();
         GameData::Instance().InitValues();
-        PanelSeams().addSkipPaper = [](int n) { GameData::Instance().AddSkipPaper(n); };
-        PanelSeams().addPhonePieceis = [](int n) { GameData::Instance().AddPhonePieceis(n); };
+        UiImports::Get().addSkipPaper = [](int n) { GameData::Instance().AddSkipPaper(n); };
+        UiImports::Get().addPhonePieces = [](int n) { GameData::Instance().AddPhonePieceis(n); };
         RegisterUiFramework();
         auto scene = BuildUiScene();
         ASSERT_NE(scene.uiRoot, nullptr);

@@ -243,7 +243,7 @@ TEST_F(HostTest, ReadyNoAdAndWakeUp) {
     EXPECT_EQ(ran, (std::vector<std::string>{"noad", "ready"}));
 
     int opened = 0;
-    HostSeams::Get().openWakeUpRedEnvelope = [&] { ++opened; };
+    HostImports::Get().openWakeUpRedEnvelope = [&] { ++opened; };
     Ad("AdCompleteGameAwake");
     Ads().ShowRwAd("game_awaken_video", [] {});
     Ad("AdCompleteGameAwake");

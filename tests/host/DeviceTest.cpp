@@ -4,14 +4,14 @@
 
 TEST_F(HostTest, ToastsGoToTheScreenAndTheLog) {
     std::vector<std::pair<std::string, float>> shown;
-    HostSeams::Get().showToast = [&](const std::string& t, float s) { shown.emplace_back(t, s); };
+    HostImports::Get().showToast = [&](const std::string& t, float s) { shown.emplace_back(t, s); };
     AndroidToast::Toast("已复制", AndroidToast::eShort);
     AndroidApiExtension::MakeToast("网络异常");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].first, "已复制");
     EXPECT_LT(shown[0].second, shown[1].second);  // the long toast stays longer
     EXPECT_TRUE(pb::log::Contains("Toast:已复制"));
-    HostSeams::Get().showToast = [](const std::string&, float) { throw std::runtime_error("no screen"); };
+    HostImports::Get().showToast = [](const std::string&, float) { throw std::runtime_error("no screen"); };
     AndroidToast::Toast("x", AndroidToast::eLong);  // swallowed
     AndroidApiExtension::MakeToast("x");
 }
@@ -20,7 +20,7 @@ TEST_F(HostTest, ClipboardVibrationAndThisMachine) {
     AndroidApiExtension::SetCopy("邀请码 123");
     EXPECT_EQ(AndroidApiExtension::GetCopy(), "邀请码 123");
     std::string system;
-    HostSeams::Get().setClipboard = [&](const std::string& t) { system = t; };
+    HostImports::Get().setClipboard = [&](const std::string& t) { system = t; };
     AndroidApiExtension::SetCopy("abc");
     EXPECT_EQ(system, "abc");
 

@@ -1,17 +1,18 @@
 #pragma once
 // A fresh game with the host bridge: the scripted host (unless a test swaps it), the two
-// receiver objects, the ledger's seams wired to the bridge and a new player record.
+// receiver objects, the ledger's reports wired to the host layer and a new player record.
 #include <gtest/gtest.h>
+
+#include "Wire.h"
 
 #include <memory>
 #include <string>
 
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "platform/FileIO.h"
 #include "platform/Host.h"
@@ -25,7 +26,7 @@ protected:
         GameFixture::SetUp();
         script = testing_support::StartScriptedHost();
         StaticData::Instance().SetDataFolder(dataDir());
-        InstallHostBridge();
+        WireCoreReports();
         StaticData::Instance().InitInfo();
         script->ClearCalls();
         pb::log::ClearCaptured();

@@ -120,7 +120,7 @@ TEST_F(SimHostTest, AnalyticsGoToAJsonLinesFile) {
 TEST_F(SimHostTest, BannerMessageBoxSplashAndWakeUpKey) {
     auto& ads = AdControl::Instance();
     int feed = 0, woke = 0;
-    HostSeams::Get().openWakeUpRedEnvelope = [&] { ++woke; };
+    HostImports::Get().openWakeUpRedEnvelope = [&] { ++woke; };
     ads.ShowBanner();
     ads.ShowBanner();
     ads.SetMessageAdSize(300, 180);

@@ -15,7 +15,7 @@ WeChatContral& WC() { return WeChatContral::Instance(); }
 struct FakeHttp {
     std::vector<std::pair<std::string, std::function<void(bool, const std::string&)>>> gets;
     void Install() {
-        HostSeams::Get().httpGet = [this](const std::string& url, std::function<void(bool, const std::string&)> done) {
+        HostImports::Get().httpGet = [this](const std::string& url, std::function<void(bool, const std::string&)> done) {
             gets.emplace_back(url, std::move(done));
         };
     }
@@ -310,7 +310,7 @@ TEST_F(HostTest, WithoutAHostWeChatAnswersAtOnce) {
     UseNoHost();
     FakeHttp http;
     http.Install();
-    HostSeams::Get().sampleAvatarUrl = [] { return std::string("http://127.0.0.1:9/avatar.png"); };
+    HostImports::Get().sampleAvatarUrl = [] { return std::string("http://127.0.0.1:9/avatar.png"); };
     WC().Init();
     std::vector<bool> got;
     WC().Login([&](bool ok) { got.push_back(ok); });
@@ -341,7 +341,7 @@ TEST_F(HostTest, AvatarIsFetchedOverHttpStoredAndRestored) {
     pb::EmbeddedTimeServer server;
     ASSERT_TRUE(server.Ok()) << server.Error();
     UseNoHost();
-    HostSeams::Get().sampleAvatarUrl = [&] { return server.AvatarUrl(); };
+    HostImports::Get().sampleAvatarUrl = [&] { return server.AvatarUrl(); };
     WC().Init();
     WC().Login();
     for (int i = 0; i < 300 && !WC().UserUrl_sprite.Value().valid(); ++i) {

@@ -20,8 +20,8 @@
 #include "host/AdControl.h"
 #include "host/AndroidControl.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
-#include "host/HostSeams.h"
+#include "Wire.h"
+#include "host/HostImports.h"
 #include "host/UmengUtill.h"
 #include "host/WeChatContral.h"
 #include "host/WeChat_AndroidHelps.h"
@@ -486,7 +486,7 @@ protected:
         GameFixture::SetUp();
         script = testing_support::StartScriptedHost();
         StaticData::Instance().SetDataFolder(dataDir());
-        InstallHostBridge();
+        WireCoreReports();
         StaticData::Instance().InitInfo();
         GameData::Instance().SetAndroidID("old-id");
         Frames(1);

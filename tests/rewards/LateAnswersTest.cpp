@@ -1,8 +1,8 @@
 // Taps and host answers at the wrong moment: nothing is paid twice, no level is skipped twice,
 // and there is always a way on.
 #include "RewardFixture.h"
+#include "host/HostImports.h"
 #include "daily/DailyApi.h"
-#include "host/HostSeams.h"
 #include "rewards/InitBagItem.h"
 #include "rewards/InitBagPanel.h"
 #include "rewards/LimitPanel.h"
@@ -15,7 +15,7 @@ TEST_F(RewardRun, AWakeUpEnvelopeForANewPlayerKeepsItsCloseWhenItsVideoNeverCome
     Start();
     ASSERT_TRUE(P().isNewPeople);
     HBPanel* hb = HB();
-    HostSeams::Get().openWakeUpRedEnvelope();
+    HostImports::Get().openWakeUpRedEnvelope();
     ASSERT_TRUE(hb->onPageOne());
     ASSERT_TRUE(hb->openBtn->Click());
     EXPECT_EQ(Videos().back(), "game_awaken_video");

@@ -7,7 +7,7 @@
 #include "RewardFixture.h"
 #include "daily/DailyApi.h"
 #include "host/AdControl.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "rewards/GamePanel.h"
 #include "rewards/InitBagItem.h"
 #include "rewards/InitBagPanel.h"
@@ -211,7 +211,7 @@ TEST_F(RewardRun, TheWakeUpEnvelopeOpensThroughItsOwnVideoAndALevelEnvelopePaysF
     Start();
     P().isNewPeople = false;
     HBPanel* hb = HB();
-    HostSeams::Get().openWakeUpRedEnvelope();
+    HostImports::Get().openWakeUpRedEnvelope();
     ASSERT_TRUE(hb->onPageOne());
     EXPECT_EQ(hb->hbType->text, "惊喜红包");
     EXPECT_TRUE(Mai("awaken_hb_showp1"));

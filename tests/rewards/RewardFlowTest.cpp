@@ -3,8 +3,8 @@
 // reachable and moves the level on once, and a pop-up the level flow opens pauses the level.
 #include "GameDriver.h"
 #include "RewardFixture.h"
+#include "host/HostImports.h"
 #include "daily/DailyApi.h"
-#include "host/HostSeams.h"
 #include "maze/FlowGridLevel.h"
 #include "rewards/LimitPanel.h"
 #include "rewards/RewardCalls.h"

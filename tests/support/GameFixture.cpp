@@ -3,9 +3,9 @@
 #include "GameWiring.h"
 
 #include "core/EventSystem.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
+#include "host/HostImports.h"
 #include "daily/DailyApi.h"
-#include "host/HostSeams.h"
 #include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "time/GameClock.h"

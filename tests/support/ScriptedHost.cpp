@@ -1,16 +1,16 @@
 #include "support/ScriptedHost.h"
 
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "host/AndroidHelper.h"
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "platform/FileIO.h"
 
 namespace testing_support {
 
 std::shared_ptr<pb::ScriptHostTransport> StartScriptedHost() {
-    ResetGameSeams();
-    HostSeams::Reset();
+    CoreImports::Reset();
+    HostImports::Reset();
     pb::host::ResetForTests();
     pb::fs::SetDurable(false);
     auto script = std::make_shared<pb::ScriptHostTransport>();
@@ -22,8 +22,8 @@ std::shared_ptr<pb::ScriptHostTransport> StartScriptedHost() {
 
 void StopScriptedHost() {
     pb::host::ResetForTests();
-    HostSeams::Reset();
-    ResetGameSeams();
+    HostImports::Reset();
+    CoreImports::Reset();
     pb::fs::SetDurable(true);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The scripted host as the host and withdrawal tests run it: fresh game and host seams, quick
+// The scripted host as the host and withdrawal tests run it: fresh game and host imports, quick
 // (non-durable) writes into the test's throw-away folder, the transport installed and the two
 // receiver objects made.
 #include <memory>

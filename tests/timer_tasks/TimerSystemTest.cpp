@@ -104,12 +104,12 @@ TEST_F(TimerTest, RealtimeTasksIgnoreTimeScale) {
     EXPECT_TRUE(real);
 }
 
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "time/CountDown.h"
 
 TEST_F(TimerTest, CountdownOverrunIsReportedOnceThenGone) {
     pb::DateTime now = pb::DateTime::Make(2026, 1, 5, 10, 0, 0);
-    Seams().runClock = [&] { return now; };
+    CoreImports::Get().runClock = [&] { return now; };
     auto& cd = CountDownMgr::Instance().mCountDown;
     cd.Active(CountDownType::AttackFull, 60);
     cd.Active(CountDownType::AttackFull, 999);  // a running one is not changed
@@ -126,7 +126,7 @@ TEST_F(TimerTest, CountdownOverrunIsReportedOnceThenGone) {
 
 TEST_F(TimerTest, CountdownsAreStoredEverySecondAndReadBack) {
     pb::DateTime now = pb::DateTime::Make(2026, 1, 5, 10, 0, 0);
-    Seams().runClock = [&] { return now; };
+    CoreImports::Get().runClock = [&] { return now; };
     CountDownMgr::Instance().mCountDown.Active(CountDownType::AutoMerge, 100);
     Seconds(1.1f);
     CountDownMgr::ResetForTests();

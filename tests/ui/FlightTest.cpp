@@ -9,7 +9,7 @@
 #include "ui/GoldAni.h"
 #include "ui/PopPanel.h"
 #include "ui/UiAnim.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
 using namespace pb;
 
@@ -44,14 +44,14 @@ protected:
 TEST_F(SceneTest, PopPanelGrantsAndShowsTheAward) {
     int gameRefreshes = 0, banners = 0, msgAds = 0;
     EventSystem::Register(Const::UpdateGamePanelUI, MakeEventCallback([&](const std::any&) { ++gameRefreshes; }));
-    PanelSeams().hideBanner = [&] { --banners; };
-    PanelSeams().showBanner = [&] { ++banners; };
-    PanelSeams().showMessageAdWithDP = [&](const std::string& pos) { EXPECT_EQ(pos, "msg"); ++msgAds; };
+    UiImports::Get().hideBanner = [&] { --banners; };
+    UiImports::Get().showBanner = [&] { ++banners; };
+    UiImports::Get().showMessageAdWithDP = [&](const std::string& pos) { EXPECT_EQ(pos, "msg"); ++msgAds; };
     auto* pop = UIManager::Instance().GetBase<PopPanel>();
     ASSERT_NE(pop, nullptr);
 
     pop->ShowPop(AwardType::skipPaper, 2);
-    EXPECT_EQ(PanelSeams().local.skipPaper, 2);
+    EXPECT_EQ(UiImports::Get().local.skipPaper, 2);
     EXPECT_EQ(pop->addskipNum->text, "X2");
     EXPECT_TRUE(pop->skipTrans->gameObject()->activeInHierarchy());
     EXPECT_FALSE(pop->phonePieceTrans->gameObject()->activeInHierarchy());
@@ -65,15 +65,15 @@ TEST_F(SceneTest, PopPanelGrantsAndShowsTheAward) {
     EXPECT_EQ(banners, 0);
 
     pop->ShowPop(AwardType::phonePieces, 5);
-    EXPECT_EQ(PanelSeams().local.phonePieces, 5);
+    EXPECT_EQ(UiImports::Get().local.phonePieces, 5);
     EXPECT_EQ(pop->addPhoneNum->text, "X5");
     EXPECT_FALSE(pop->skipTrans->gameObject()->activeInHierarchy());
     EXPECT_EQ(gameRefreshes, 1);
     EXPECT_EQ(pop->awardNum, 5);
 
     pop->ShowPop(static_cast<AwardType>(7), 3);  // any other kind grants nothing
-    EXPECT_EQ(PanelSeams().local.skipPaper, 2);
-    EXPECT_EQ(PanelSeams().local.phonePieces, 5);
+    EXPECT_EQ(UiImports::Get().local.skipPaper, 2);
+    EXPECT_EQ(UiImports::Get().local.phonePieces, 5);
 }
 
 TEST_F(SceneTest, CanvasFlightBurstsOnTheDiamondFliesToTheEndAndCallsBackAt1_5s) {

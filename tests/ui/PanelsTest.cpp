@@ -7,7 +7,7 @@
 #include "ui/LoginPanel.h"
 #include "ui/SetPanel.h"
 #include "ui/SwitchSlider_H.h"
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 #include "ui/YinSiPage.h"
 
 using namespace pb;
@@ -54,18 +54,18 @@ TEST_F(PanelsTest, LoadingFillsInAHundredFramesThenOpensTheGameScreen) {
 
 TEST_F(PanelsTest, SettingsStoreEachSwitchAndRestartTheMusic) {
     int idRequests = 0;
-    PanelSeams().getAndroidID = [&](std::function<void()> ok) {
+    UiImports::Get().getAndroidID = [&](std::function<void()> ok) {
         ++idRequests;
         ok();
     };
     std::vector<std::pair<std::string, bool>> stored;
-    auto keep = PanelSeams().setPanel;
-    PanelSeams().setPanel = [&](const std::string& k, bool on) {
+    auto keep = UiImports::Get().setPanel;
+    UiImports::Get().setPanel = [&](const std::string& k, bool on) {
         stored.emplace_back(k, on);
         keep(k, on);
     };
-    PanelSeams().local.yx = false;  // sound effects off in the record
-    PanelSeams().defaulNike = [] { return std::string("游客"); };
+    UiImports::Get().local.yx = false;  // sound effects off in the record
+    UiImports::Get().defaultNickname = [] { return std::string("游客"); };
 
     M().Show<SetPanel>();
     auto* set = M().GetBase<SetPanel>();
@@ -86,12 +86,12 @@ TEST_F(PanelsTest, SettingsStoreEachSwitchAndRestartTheMusic) {
     TapWidget(set->yx);
     TapWidget(set->zd);
     EXPECT_EQ(stored, (std::vector<std::pair<std::string, bool>>{{"YY", false}, {"YY", true}, {"YX", true}, {"Shock", false}}));
-    EXPECT_TRUE(PanelSeams().local.yx);
-    EXPECT_FALSE(PanelSeams().local.shock);
+    EXPECT_TRUE(UiImports::Get().local.yx);
+    EXPECT_FALSE(UiImports::Get().local.shock);
 
     TapWidget(set->exitBtn);
     EXPECT_FALSE(set->gameObject()->activeSelf());
-    PanelSeams().local.androidID = "a1b2";
+    UiImports::Get().local.androidID = "a1b2";
     M().Show<SetPanel>();
     EXPECT_EQ(idRequests, 1);  // stored: not asked again
     EXPECT_EQ(set->androidID->text, "a1b2");
@@ -99,7 +99,7 @@ TEST_F(PanelsTest, SettingsStoreEachSwitchAndRestartTheMusic) {
 
 TEST_F(PanelsTest, ExitAsksForTheInterstitialStayHidesAndQuitEnds) {
     std::vector<std::string> ads;
-    PanelSeams().showIntAd = [&](const std::string& p) { ads.push_back(p); };
+    UiImports::Get().showIntAd = [&](const std::string& p) { ads.push_back(p); };
     M().Show<SetPanel>();
     Frames(1);
     TapWidget(M().GetBase<SetPanel>()->exitGame);

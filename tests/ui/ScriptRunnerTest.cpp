@@ -5,7 +5,7 @@
 
 #include "UiFixture.h"
 #include "platform/FileIO.h"
-#include "ui/Automation.h"
+#include "ui/UiImports.h"
 #include "ui/ScriptRunner.h"
 #include "ui/SetPanel.h"
 #include "ui/StateDump.h"
@@ -163,11 +163,11 @@ TEST_F(ScriptTest, WaitsTouchesKeysHostSolveAndQuit) {
     EXPECT_FALSE(noHost.ok);
     EXPECT_EQ(noHost.error, "host AndroidControl Callback: no host transport in this run");
     std::vector<std::string> delivered;
-    Automation().host = [&](const std::string& o, const std::string& m, const std::string& t) {
+    UiImports::Get().automation.host = [&](const std::string& o, const std::string& m, const std::string& t) {
         delivered.push_back(o + "|" + m + "|" + t);
         return std::string();
     };
-    Automation().solve = [] { return std::string("no solution for this level"); };
+    UiImports::Get().automation.solve = [] { return std::string("no solution for this level"); };
     ScriptResult solved = Run("host WeChat_AndroidHelps Callback a b  c\nsolve\n");
     EXPECT_EQ(delivered, (std::vector<std::string>{"WeChat_AndroidHelps|Callback|a b  c"}));
     EXPECT_EQ(solved.line, 2);
@@ -180,9 +180,9 @@ TEST_F(ScriptTest, WaitsTouchesKeysHostSolveAndQuit) {
 }
 
 TEST_F(ScriptTest, DumpWritesTheStateObject) {
-    Automation().state = [] { return std::string("Playing"); };
-    Automation().record = [] { return json{{"levelindex", 3}}; };
-    Automation().tip = [] { return std::string("已经是最后一关"); };
+    UiImports::Get().automation.state = [] { return std::string("Playing"); };
+    UiImports::Get().automation.record = [] { return json{{"levelindex", 3}}; };
+    UiImports::Get().automation.tip = [] { return std::string("已经是最后一关"); };
     UIManager::Instance().Show<SetPanel>();
     UIManager::Instance().Show("ExitPanel");
     auto path = (dataDir() / "state.json").string();

@@ -11,11 +11,11 @@
 
 #include "GameWiring.h"
 #include "core/GameData.h"
-#include "core/GameSeams.h"
+#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "host/AndroidHelper.h"
-#include "host/HostBridge.h"
-#include "host/HostSeams.h"
+#include "Wire.h"
+#include "host/HostImports.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "platform/FileIO.h"
 #include "platform/Host.h"
@@ -48,7 +48,7 @@ protected:
                 return true;
             };
         }
-        InstallHostBridge();
+        WireCoreReports();
         sd.InitInfo();
         if (!tables) tables = static_cast<const ConfigTables&>(sd);
         ASSERT_FALSE(sd.unlockDic.empty());

@@ -195,7 +195,7 @@ TEST_F(CashInfoTest, CountersHiddenTaskAndTheNinetyDayAge) {
     EXPECT_EQ(LastTip(), "完成任务即可提现");
     p.cashYingcangTask = 90;
     const pb::DateTime now = pb::DateTime::Make(2026, 6, 1, 12, 0, 0);
-    Seams().serverClock = [now]() -> std::optional<pb::DateTime> { return now; };
+    CoreImports::Get().serverClock = [now]() -> std::optional<pb::DateTime> { return now; };
     p.RegisterTime = now.AddDays(-89);
     tips.clear();
     ASSERT_TRUE(Tap(P().CashBtn1));

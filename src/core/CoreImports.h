@@ -1,7 +1,7 @@
 #pragma once
-// The outside services the ledger reaches: the game's two clocks, the device's clock, the
-// progress report to the WeChat layer and the analytics send. The start-up code fills these in;
-// until then each answers with a safe default (every clock reads `fixedTime`, the reports are
+// What the ledger needs from outside core: the game's two clocks, the device's clock, the
+// progress report to the WeChat layer and the analytics send. The composition root fills these
+// in; until then each answers with a safe default (every clock reads `fixedTime`, the reports are
 // dropped), so the ledger can run on its own in tests and tools.
 #include <functional>
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "platform/DateTime.h"
 
-struct GameSeams {
+struct CoreImports {
     // What the default clocks answer; settable so a run without the real clocks stays repeatable.
     pb::DateTime fixedTime = pb::DateTime::Make(2021, 3, 7, 12, 0, 0);
 
@@ -23,9 +23,9 @@ struct GameSeams {
     std::function<void(int gateLevel, const std::string& hongbaoKey, float progress)> pushCoins;
     // AdControl.UMStatistics(name, parameter): tally and send one analytics event.
     std::function<void(const std::string& name, const std::string& parameter)> umStatistics;
-};
 
-// The one set of seams of the process.
-GameSeams& Seams();
-// Back to the defaults (tests, and a fresh start of the game in one process).
-void ResetGameSeams();
+    // The one set of the run.
+    static CoreImports& Get();
+    // Back to the defaults (tests, and a fresh start of the game in one process).
+    static void Reset();
+};

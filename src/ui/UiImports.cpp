@@ -1,9 +1,8 @@
-#include "ui/UiSeams.h"
+#include "ui/UiImports.h"
 
-#include "core/Singletons.h"
 #include "platform/Engine.h"
 
-UiSeams::UiSeams() {
+UiImports::UiImports() {
     androidID = [this] { return local.androidID; };
     isPlayYX = [this] { return local.yx; };
     isPlayYY = [this] { return local.yy; };
@@ -14,18 +13,31 @@ UiSeams::UiSeams() {
         else if (key == "Shock") local.shock = on;
     };
     addSkipPaper = [this](int n) { local.skipPaper += n; };
-    addPhonePieceis = [this](int n) { local.phonePieces += n; };
+    addPhonePieces = [this](int n) { local.phonePieces += n; };
     getAndroidID = [](std::function<void()>) {};
     showIntAd = [](const std::string&) {};
     hideBanner = [] {};
     showBanner = [] {};
     hideMessageAd = [] {};
     showMessageAdWithDP = [](const std::string&) {};
-    defaultTx = [] { return pb::Sprite{}; };
-    defaulNike = [] { return std::string(); };
+    defaultAvatar = [] { return pb::Sprite{}; };
+    defaultNickname = [] { return std::string(); };
     playSound = [](const std::string& e) { pb::engine().audio().Play(e); };
     stopSound = [](const std::string& e) { pb::engine().audio().Stop(e); };
     quit = [] { pb::engine().Quit(); };
 }
 
-UiSeams& PanelSeams() { return LazyInstance<UiSeams>::Instance(); }
+namespace {
+std::unique_ptr<UiImports>& Current() {
+    static std::unique_ptr<UiImports> imports;
+    return imports;
+}
+}  // namespace
+
+UiImports& UiImports::Get() {
+    auto& p = Current();
+    if (!p) p = std::make_unique<UiImports>();
+    return *p;
+}
+
+void UiImports::Reset() { Current().reset(); }

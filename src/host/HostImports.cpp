@@ -1,4 +1,4 @@
-#include "host/HostSeams.h"
+#include "host/HostImports.h"
 
 #include <memory>
 
@@ -6,8 +6,8 @@
 #include "platform/Log.h"
 
 namespace {
-HostSeams MakeDefaults() {
-    HostSeams s;
+HostImports MakeDefaults() {
+    HostImports s;
     s.openWakeUpRedEnvelope = [] { pb::log::Warn("wake-up red envelope: no panel to open it"); };
     s.sampleAvatarUrl = [] { return std::string(); };
     s.httpGet = [](const std::string& url, std::function<void(bool, const std::string&)> done) {
@@ -27,9 +27,9 @@ HostSeams MakeDefaults() {
 }
 }  // namespace
 
-HostSeams& HostSeams::Get() {
-    static HostSeams s = MakeDefaults();
+HostImports& HostImports::Get() {
+    static HostImports s = MakeDefaults();
     return s;
 }
 
-void HostSeams::Reset() { Get() = MakeDefaults(); }
+void HostImports::Reset() { Get() = MakeDefaults(); }

@@ -1,5 +1,5 @@
 #pragma once
-// What the host bridge needs from other layers, filled in by the start-up code and the backends.
+// What the host bridge needs from outside host, filled in by the composition root and the backends.
 // Until then each member does something safe: the wake-up envelope only logs, the toast only
 // logs, the clipboard is kept in memory, HTTP goes through pb::http::Get, pictures are read
 // headless (bytes kept, size from the header), and the sample avatar address is empty.
@@ -8,7 +8,7 @@
 
 #include "host/AvatarSprite.h"
 
-struct HostSeams {
+struct HostImports {
     // HBPanel.ShowPanel(OnePanel, "惊喜红包", "唤醒红包"): the host's wake-up reward.
     std::function<void()> openWakeUpRedEnvelope;
     // The avatar address of the hostless sample profile (the game's loopback time server).
@@ -23,6 +23,8 @@ struct HostSeams {
     std::function<void(const std::string& text)> setClipboard;
     std::function<std::string()> getClipboard;
 
-    static HostSeams& Get();
+    // The one set of the run.
+    static HostImports& Get();
+    // Back to the defaults (tests, and a fresh start of the game in one process).
     static void Reset();
 };

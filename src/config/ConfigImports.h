@@ -1,0 +1,12 @@
+#pragma once
+// What config needs from outside: nothing. It is built only on what lies below it, so the struct is
+// empty; it is here so that every folder has the same shape and a new need has its place.
+struct ConfigImports {
+    // The one set of the run.
+    static ConfigImports& Get() {
+        static ConfigImports imports;
+        return imports;
+    }
+    // Back to the defaults.
+    static void Reset() { Get() = ConfigImports(); }
+};
