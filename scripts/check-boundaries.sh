@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the boundaries between the game folders of src/ (the build checks the layers):
-#   imports   a folder's imports (<N>Imports::Get()) are assigned only in app/ and tests/, and in
+#   imports   a folder's imports (<N>Imports::Get()) are assigned only in app/, tests/ and fuzz/, and in
 #             the folder's own src/<folder>/<N>Imports.cpp (its defaults);
 #   api       a game folder, and app/, include another game folder only through its <N>Api.h;
 #   parent    no include climbs out of its folder ("../");
@@ -55,7 +55,7 @@ findings=$(FOLDERS="$folders" perl -e '
     my $top = $parts[0];
     my $folder = ($top eq "src" && @parts > 2) ? $parts[1] : "";
     my $name = ($file =~ m{^src/(\w+)/(\w+)Imports\.cpp$} && ucfirst($1) eq $2) ? $2 : "";
-    my $assigns_allowed = ($top eq "app" || $top eq "tests");
+    my $assigns_allowed = ($top eq "app" || $top eq "tests" || $top eq "fuzz");  # fuzz targets are test drivers
     my $check_api = ($top eq "app" || $game{$folder});
     my %alias;    # reference name -> the imports it is bound to
     while (my $line = <$fh>) {

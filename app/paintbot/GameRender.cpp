@@ -5,9 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "maze/LevelsManager.h"
-#include "maze/Look.h"
-#include "maze/Tile.h"
+#include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/UiCamera.h"
 #include "platform/sdl/SceneRenderer.h"

@@ -5,8 +5,6 @@
 #include "core/CoreApi.h"
 #include "host/HostApi.h"
 #include "levels/LevelsApi.h"
-#include "core/EventSystem.h"
-#include "core/Singletons.h"
 #include "daily/DailyApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Host.h"

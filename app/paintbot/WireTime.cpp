@@ -8,25 +8,13 @@
 #include <fmt/format.h>
 #include <iostream>
 #include <iterator>
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "host/AdControl.h"
-#include "host/AndroidHelper.h"
-#include "host/UmengUtill.h"
-#include "host/WeChat_AndroidHelps.h"
-#include "maze/BattelManger.h"
-#include "maze/FlowPhysicsLevel.h"
+#include "host/HostApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "platform/Stores.h"
-#include "rewards/GamePanel.h"
-#include "rewards/RewardPanels.h"
-#include "daily/DailyPanels.h"
-#include "time/TimeServices.h"
-#include "time/TimerSystem.h"
-#include "ui/ScriptRunner.h"
-#include "ui/StateDump.h"
-#include "ui/UIPanelManager.h"
-#include "ui/UiScene.h"
+#include "rewards/RewardsApi.h"
+#include "daily/DailyApi.h"
+#include "ui/UiApi.h"
 
 bool WireTime(GameRun& run) {
     TimeServicesOptions o;

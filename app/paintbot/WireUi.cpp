@@ -4,23 +4,15 @@
 #include "Wire.h"
 
 #include "core/CoreApi.h"
-#include "daily/DailyPanels.h"
+#include "daily/DailyApi.h"
 #include "host/HostApi.h"
-#include "maze/BattelManger.h"
+#include "maze/MazeApi.h"
 #include "platform/Log.h"
-#include "rewards/GamePanel.h"
-#include "rewards/RewardPanels.h"
+#include "rewards/RewardsApi.h"
 #include "ui/UiApi.h"
-#include "maze/FlowPhysicsLevel.h"
 #include "platform/Host.h"
 #include "platform/Stores.h"
-#include "daily/DailyPanels.h"
-#include "time/TimeServices.h"
-#include "time/TimerSystem.h"
-#include "ui/ScriptRunner.h"
-#include "ui/StateDump.h"
-#include "ui/UIPanelManager.h"
-#include "ui/UiScene.h"
+#include "time/TimeApi.h"
 
 void WireUi(GameRun& run) {
     RegisterUiFramework();

@@ -1,8 +1,6 @@
 #include "daily/DailyImports.h"
 
-#include "core/GameData.h"
 #include "core/CoreApi.h"
-#include "host/AdControl.h"
 #include "host/HostApi.h"
 #include "platform/Log.h"
 

@@ -6,13 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
 #include "core/CoreApi.h"
-#include "host/AnalyticsEvents.h"
-#include "daily/DailyImports.h"
 #include "host/HostApi.h"
+#include "daily/DailyImports.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"

@@ -1,11 +1,6 @@
 #include "rewards/LimitPanel.h"
 
-#include "core/Const.h"
-#include "core/EventSystem.h"
-#include "core/GameData.h"
 #include "core/CoreApi.h"
-#include "host/AdControl.h"
-#include "host/AnalyticsEvents.h"
 #include "host/HostApi.h"
 #include "platform/Log.h"
 #include "time/TimeApi.h"

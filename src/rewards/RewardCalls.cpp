@@ -9,9 +9,7 @@
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
 #include "ui/UiApi.h"
-#include "util/NumberText.h"
 #include "util/UtilApi.h"
 
 namespace rewards {
