@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -194,13 +195,21 @@ BuildReport BuildAtlases(const stdfs::path& artFolder, const stdfs::path& outFol
             }
             pics[pl.name] = std::move(e);
         }
+        // The pages are encoded side by side: encoding is most of the packing time.
+        std::vector<std::future<std::string>> encoded;
+        for (size_t k = 0; k < pages.size(); ++k)
+            encoded.push_back(std::async(std::launch::async, [&pages, &r, k] {
+                const auto& pg = r.pages[k];
+                std::string png;
+                auto append = [](void* ctx, void* data, int n) {
+                    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(n));
+                };
+                if (!stbi_write_png_to_func(append, &png, pg.w, pg.h, 4, pages[k].data(), pg.w * 4)) png.clear();
+                return png;
+            }));
         for (size_t k = 0; k < pages.size(); ++k) {
-            const auto& pg = r.pages[k];
-            std::string png;
-            auto append = [](void* ctx, void* data, int n) {
-                static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(n));
-            };
-            if (!stbi_write_png_to_func(append, &png, pg.w, pg.h, 4, pages[k].data(), pg.w * 4)) {
+            std::string png = encoded[k].get();
+            if (png.empty()) {
                 rep.errors.push_back(fmt::format("art@{}x_{}.png: cannot be encoded", s, k));
                 return rep;
             }
