@@ -72,11 +72,27 @@ int GameRun::RunHeadless() {
 }
 
 #ifdef PAINTBOT_HAVE_SDL
+namespace {
+// The pictures load, and every picture a layout names has its art; otherwise what is wrong, one
+// line per fault.
+std::string CheckArt(pb::sdl::Video& v) {
+    if (v.art().empty()) return "no art: " + v.artError();
+    std::string out;
+    for (const auto& line : pb::sdl::CheckLayoutArt(pb::paths::AssetsDir(), v.art()))
+        out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+}  // namespace
+
 int GameRun::RunWindowed() {
     std::string error;
     auto video = pb::sdl::Video::Create(true, 405, 720, "涂涂机器人", error);
     if (!video) {
         fmt::print(stderr, "paintbot: cannot open a window: {}\n", error);
+        return 1;
+    }
+    if (std::string bad = CheckArt(*video); !bad.empty()) {
+        fmt::print(stderr, "paintbot: {}\n", bad);
         return 1;
     }
     if (auto audio = pb::sdl::SdlAudio::Create()) engine_->SetAudio(std::move(audio));
@@ -132,6 +148,7 @@ std::string GameRun::RenderScreenshot(const std::string& path) {
     std::string error;
     auto video = pb::sdl::Video::Create(false, 720, 1280, "", error);
     if (!video) return "cannot render: " + error;
+    if (std::string bad = CheckArt(*video); !bad.empty()) return bad;
     RenderWired(*this, *video);
     if (!video->SaveScreenshot(path, error)) return "screenshot failed: " + error;
     return {};

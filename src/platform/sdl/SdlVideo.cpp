@@ -134,6 +134,7 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
 }
 
 Video::~Video() {
+    atlas_.Reset();
     for (auto& [k, t] : textCache_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
@@ -450,6 +451,67 @@ void Video::DrawTextRotated(const std::string& s, float cx, float cy, float w, f
 
 void Video::Present() {
     if (window_) SDL_RenderPresent(renderer_);
+}
+
+const Atlas& Video::art() {
+    if (artTried_) return atlas_;
+    artTried_ = true;
+    Uint64 t0 = SDL_GetPerformanceCounter();
+    int scale = unit() >= 1.5f ? 2 : 1;
+    auto dir = Atlas::FindDir();
+    if (!atlas_.Load(renderer_, dir, scale, artError_)) {
+        atlas_.Reset();
+        log::Error("art: {}", artError_);
+        return atlas_;
+    }
+    double ms = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
+    log::Info("art: {} pictures at {}x from {} in {:.1f} ms", atlas_.size(), scale, dir.string(), ms);
+    return atlas_;
+}
+
+float Video::unit() const {
+    return std::min(static_cast<float>(w_) / 720.f, static_cast<float>(h_) / 1280.f);
+}
+
+void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, float v1, float x, float y, float w,
+                            float h, Color c) {
+    if (w <= 0 || h <= 0 || c.a <= 0 || !p.texture) return;
+    SDL_Color s = ToSdl(c);
+    SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(p.texture, s.a);
+    SDL_Rect src{p.src.x + static_cast<int>(std::lround(u0 * p.src.w)), p.src.y + static_cast<int>(std::lround(v0 * p.src.h)),
+                 static_cast<int>(std::lround((u1 - u0) * p.src.w)), static_cast<int>(std::lround((v1 - v0) * p.src.h))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_FRect dst{x, y, w, h};
+    SDL_RenderCopyF(renderer_, p.texture, &src, &dst);
+}
+
+void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h, Color c, float degrees) {
+    if (w <= 0 || h <= 0 || c.a <= 0 || !p.texture) return;
+    if (p.sliced() && degrees == 0) {
+        DrawPictureSliced(p, x, y, w, h, c);
+        return;
+    }
+    SDL_Color s = ToSdl(c);
+    SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(p.texture, s.a);
+    SDL_FRect dst{x, y, w, h};
+    if (degrees == 0) SDL_RenderCopyF(renderer_, p.texture, &p.src, &dst);
+    else SDL_RenderCopyExF(renderer_, p.texture, &p.src, &dst, degrees, nullptr, SDL_FLIP_NONE);
+}
+
+void Video::DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c) {
+    if (w <= 0 || h <= 0 || c.a <= 0 || !p.texture) return;
+    SDL_Color s = ToSdl(c);
+    SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(p.texture, s.a);
+    for (const SlicePart& q : NineSlice(p, x, y, w, h, unit())) {
+        SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
+                     static_cast<int>(std::lround(q.sw)), static_cast<int>(std::lround(q.sh))};
+        SDL_FRect dst{q.dx, q.dy, q.dw, q.dh};
+        SDL_RenderCopyF(renderer_, p.texture, &src, &dst);
+    }
 }
 
 bool Video::SaveScreenshot(const std::string& path, std::string& error) {

@@ -13,6 +13,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/sdl/Atlas.h"
 
 namespace pb::sdl {
 
@@ -64,6 +65,20 @@ public:
     void DrawTextRotated(const std::string& utf8, float cx, float cy, float w, float h, int pixelSize, Color c,
                          int hAlign, int vAlign, float degrees);
     Vector2 MeasureText(const std::string& utf8, int pixelSize);
+
+    // The game's pictures, loaded on first use (at 2x when the target is at least 1.5 times the
+    // 720x1280 reference). Empty, with one error line, when the atlases cannot be read.
+    const Atlas& art();
+    const std::string& artError() const { return artError_; }
+    // Window pixels per reference pixel.
+    float unit() const;
+    // A picture in the box (x, y, w, h), tinted by c, turned by `degrees` clockwise about the
+    // box's centre. A sliced picture keeps its corners (DrawPictureSliced).
+    void DrawPicture(const ArtPicture& p, float x, float y, float w, float h, Color c, float degrees = 0);
+    // Part of a picture: the source rectangle's fraction u0..u1 across and v0..v1 down.
+    void DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, float v1, float x, float y, float w,
+                         float h, Color c);
+    void DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c);
     void Present();
     // Writes what the renderer holds to a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
@@ -103,6 +118,9 @@ private:
         SDL_FPoint at{};
     };
     PlacedPicture PlaceText(const std::string& utf8, float w, float h, int px, Color c, int hAlign, int vAlign);
+    Atlas atlas_;
+    bool artTried_ = false;
+    std::string artError_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     SDL_Renderer* renderer_ = nullptr;

@@ -325,6 +325,39 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH) 
     }
 }
 
+// A picture from the atlas in an image's box: sliced pictures stretch to it, the others keep
+// their shape, centred in it. A fill shows the part of the picture its amount reaches.
+static void DrawArt(Video& v, const Image& img, const ArtPicture& pic, const Quad& q, Color c) {
+    Vector2 across = q.lr - q.ll, up = q.ul - q.ll;
+    float w = across.Magnitude(), h = up.Magnitude();
+    Vector2 centre = (q.ll + q.ur) * 0.5f;
+    float degrees = q.axisAligned() ? 0.f : std::atan2(across.y, across.x) * kRad2Deg;
+    if (!pic.sliced() && pic.w > 0 && pic.h > 0) {
+        float k = std::min(w / pic.w, h / pic.h);
+        w = pic.w * k, h = pic.h * k;
+    }
+    float x = centre.x - w / 2, y = centre.y - h / 2;
+    if (img.type == ImageType::Filled && img.fillAmount() < 1 && img.fillMethod != FillMethod::Radial360) {
+        float f = img.fillAmount();
+        if (f <= 0) return;
+        bool horizontal = img.fillMethod == FillMethod::Horizontal, fromEnd = img.fillOrigin == 1;
+        if (pic.sliced()) {
+            // A bar: the frame shrinks to the filled part, its rounded ends kept.
+            if (horizontal) v.DrawPictureSliced(pic, fromEnd ? x + w * (1 - f) : x, y, w * f, h, c);
+            else v.DrawPictureSliced(pic, x, fromEnd ? y : y + h * (1 - f), w, h * f, c);
+        } else if (horizontal) {
+            float u0 = fromEnd ? 1 - f : 0, u1 = fromEnd ? 1 : f;
+            v.DrawPicturePart(pic, u0, 0, u1, 1, x + w * u0, y, w * (u1 - u0), h, c);
+        } else {
+            // Vertical fills grow from the bottom (origin 0) or the top.
+            float v0 = fromEnd ? 0 : 1 - f, v1 = fromEnd ? f : 1;
+            v.DrawPicturePart(pic, 0, v0, 1, v1, x, y + h * v0, w, h * (v1 - v0), c);
+        }
+        return;
+    }
+    v.DrawPicture(pic, x, y, w, h, c, degrees);
+}
+
 void UiRenderer::DrawImage(Video& v, const Image& img, float sx, float sy, int screenH) {
     auto* rt = img.gameObject()->GetComponent<RectTransform>();
     if (!rt) return;
@@ -333,6 +366,11 @@ void UiRenderer::DrawImage(Video& v, const Image& img, float sx, float sy, int s
     Quad q = QuadOf(*rt, sx, sy, screenH);
     Color c = WithAlpha(img.color, alpha);
     ++images_;
+    const ArtPicture* pic = img.sprite.valid() ? v.art().Resolve(img.sprite.path) : nullptr;
+    if (pic) {
+        DrawArt(v, img, *pic, q, c);
+        return;
+    }
     if (img.type == ImageType::Filled) {
         float f = img.fillAmount();
         if (f <= 0) return;

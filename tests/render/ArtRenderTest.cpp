@@ -1,0 +1,123 @@
+// The game's pictures: nine-slice geometry, the atlas drawn through the renderer, and a layout
+// naming a picture that has no art.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "RenderFixture.h"
+#include "platform/Paths.h"
+#include "platform/sdl/Atlas.h"
+
+using namespace pb;
+using namespace pb::sdl;
+using namespace render_test;
+
+namespace {
+
+ArtPicture Frame(float scale) {
+    // A 160 x 160 frame with insets 48, 44, 48, 52, at `scale` page pixels per reference pixel.
+    ArtPicture p;
+    p.src = {100, 200, static_cast<int>(160 * scale), static_cast<int>(160 * scale)};
+    p.scale = scale;
+    p.w = p.h = 160;
+    p.slice[0] = 48, p.slice[1] = 44, p.slice[2] = 48, p.slice[3] = 52;
+    return p;
+}
+
+TEST(NineSlice, CornersKeepTheirSizeEdgesAndCentreStretchAndThePartsTileTheBox) {
+    struct Case {
+        float scale, unit, w, h;
+        float cornerW, cornerTop, cornerBottom;  // the destination corners expected
+    };
+    for (Case c : {Case{1, 1, 600, 400, 48, 44, 52}, Case{2, 1, 600, 400, 48, 44, 52}, Case{2, 0.5625f, 300, 200, 27, 24.75f, 29.25f},
+                   // narrower than its two corners: they shrink evenly, the centre column goes
+                   Case{1, 1, 48, 400, 24, 44, 52}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " box " << c.w << "x" << c.h);
+        ArtPicture p = Frame(c.scale);
+        auto parts = NineSlice(p, 10, 20, c.w, c.h, c.unit);
+        ASSERT_EQ(parts.size(), c.w > 96 ? 9u : 6u);
+        const SlicePart& tl = parts.front();
+        EXPECT_FLOAT_EQ(tl.dx, 10);
+        EXPECT_FLOAT_EQ(tl.dy, 20);
+        EXPECT_NEAR(tl.dw, c.cornerW, 1e-3);
+        EXPECT_NEAR(tl.dh, c.cornerTop, 1e-3);
+        // The source corner is the inset in page pixels, whatever the box.
+        EXPECT_FLOAT_EQ(tl.sw, 48 * c.scale);
+        EXPECT_FLOAT_EQ(tl.sh, 44 * c.scale);
+        const SlicePart& br = parts.back();
+        EXPECT_NEAR(br.dx + br.dw, 10 + c.w, 1e-3);
+        EXPECT_NEAR(br.dy + br.dh, 20 + c.h, 1e-3);
+        EXPECT_NEAR(br.dh, c.cornerBottom, 1e-3);
+        EXPECT_FLOAT_EQ(br.sx + br.sw, static_cast<float>(p.src.x + p.src.w));
+        // The parts cover the box exactly once.
+        float area = 0;
+        for (const auto& q : parts) area += q.dw * q.dh;
+        EXPECT_NEAR(area, c.w * c.h, 0.5);
+    }
+}
+
+class Art : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        video_ = Video::Create(false, 720, 1280, "", error);
+        ASSERT_TRUE(video_) << error;
+        ASSERT_FALSE(video_->art().empty()) << video_->artError();
+    }
+    std::unique_ptr<Video> video_;
+};
+
+TEST_F(Art, APictureIsDrawnFromTheAtlasTintedAndSlicedFramesKeepTheirCentrePlain) {
+    Video& v = *video_;
+    const ArtPicture* seal = v.art().Find("envelope_seal");
+    const ArtPicture* frame = v.art().Find("panel_frame");
+    ASSERT_TRUE(seal && frame);
+    v.Clear(Color::Rgb255(0, 0, 0));
+    v.DrawPicture(*seal, 0, 0, 180, 180, Color::White());
+    v.DrawPicture(*frame, 200, 0, 500, 900, Color::White());
+    v.DrawPicture(*seal, 0, 300, 180, 180, Color(1, 1, 1, 0));  // fully transparent: nothing
+    Pixels px = Pixels::Read(v);
+    // The seal is gold (#FFC940 .. #FFE48A) at its centre.
+    Rgb c = px.At(90, 90);
+    EXPECT_GT(c.r, 230);
+    EXPECT_GT(c.g, 170);
+    EXPECT_LT(c.b, 150);
+    // A stretched frame's centre is the panel cream #FFF6E5 far from its corners, and its
+    // corners stay round: the very corner pixel is background.
+    EXPECT_TRUE(Near(px.At(450, 450), {0xFF, 0xF6, 0xE5}, 10)) << px.At(450, 450).r << "," << px.At(450, 450).g << "," << px.At(450, 450).b;
+    EXPECT_EQ(px.At(201, 1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(px.Differing(0, 300, 180, 180, {0, 0, 0}), 0);
+}
+
+TEST_F(Art, EveryShippedLayoutNamesArtThatExistsAndAMissingNameIsReportedWithFileAndWidget) {
+    EXPECT_EQ(CheckLayoutArt(PAINTBOT_TEST_ASSETS, video_->art()), std::vector<std::string>{});
+    auto dir = std::filesystem::temp_directory_path() / ("paintbot-art-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "ui");
+    std::ofstream(dir / "ui" / "Broken.json")
+        << R"({"class": "Broken", "root": {"name": "Broken", "children": [
+             {"name": "ok", "type": "image", "sprite": "button_green"},
+             {"name": "old", "type": "image", "sprite": "LevelIndexImage/now"},
+             {"name": "signBtn", "type": "button", "sprite": "icon_sgin_in"}]}})";
+    auto faults = CheckLayoutArt(dir, video_->art());
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "ui/Broken.json: widget 'signBtn' names the picture 'icon_sgin_in', which has no art");
+}
+
+TEST(ArtLoad, AMissingOrBrokenAtlasIsAnErrorNamingTheFile) {
+    std::string error;
+    auto v = Video::Create(false, 64, 64, "", error);
+    ASSERT_TRUE(v) << error;
+    auto dir = std::filesystem::temp_directory_path() / ("paintbot-atlas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Atlas a;
+    EXPECT_FALSE(a.Load(v->renderer(), dir, 1, error));
+    EXPECT_NE(error.find("art@1x.json"), std::string::npos) << error;
+    std::ofstream(dir / "art@1x.json") << R"({"pages": [{"file": "art@1x_0.png"}], "pictures": {}})";
+    EXPECT_FALSE(a.Load(v->renderer(), dir, 1, error));
+    EXPECT_NE(error.find("art@1x_0.png"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
