@@ -15,7 +15,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CACHE_ROOT=${PAINTBOT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/paintbot-web}
 JOBS=${JOBS:-8}
 # Bump when the way the libraries are built below changes.
-DEPS_RECIPE=1
+DEPS_RECIPE=2
 # Debian's emscripten finds its JavaScript helpers (acorn, ...) here.
 export NODE_PATH=/usr/share/nodejs
 SYSPY=/usr/bin/python3  # Debian's python, which has fonttools (a pyenv python may not)
@@ -96,7 +96,7 @@ fetch_src() {
   before=$(ls -d "$WORK"/*/ 2>/dev/null | sort || true)
   (cd "$WORK" && apt-get source -qq "$name" >"$WORK/$name.fetch.log" 2>&1) || {
     cat "$WORK/$name.fetch.log" >&2; log "apt-get source $name failed"; exit 1; }
-  comm -13 <(echo "$before") <(ls -d "$WORK"/*/ | sort) | grep -v '/prefix/$' | head -1 | sed 's:/$::'
+  comm -13 <(echo "$before") <(ls -d "$WORK"/*/ | sort) | head -1 | sed 's:/$::'
 }
 
 # emcc-built static archive of some C files: zlib's and minizip's own builds trip over
@@ -126,7 +126,7 @@ cmake_dep() {  # source dir, extra cmake arguments...
 pc_file() {  # name, version, libs
   mkdir -p "$PREFIX/lib/pkgconfig"
   cat >"$PREFIX/lib/pkgconfig/$1.pc" <<EOF
-prefix=$PREFIX
+prefix=\${pcfiledir}/../..
 includedir=\${prefix}/include
 libdir=\${prefix}/lib
 Name: $1
@@ -146,8 +146,11 @@ do_deps() {
   fi
   mkdir -p "$CACHE_ROOT"
   WORK=$(mktemp -d "$CACHE_ROOT/.work.XXXXXX")
-  PREFIX="$WORK/prefix"
   trap 'rm -rf "$WORK"' EXIT
+  # Installed straight into its final folder (the package configs keep absolute paths); the
+  # marker .complete is written last, so an interrupted build is started again from scratch.
+  PREFIX="$dir"
+  rm -rf "$PREFIX"
   mkdir -p "$PREFIX/include" "$PREFIX/lib"
   local t0=$SECONDS s
 
@@ -212,8 +215,6 @@ do_deps() {
     emcc --version | head -1
   } >"$PREFIX/BUILT"
   touch "$PREFIX/.complete"
-  rm -rf "$dir"
-  mv "$PREFIX" "$dir"
   log "libraries built in $((SECONDS - t0)) s: $dir"
 }
 
