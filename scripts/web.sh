@@ -3,7 +3,7 @@
 # links for WebAssembly once into a cache outside the checkout, subsets the CJK font, and builds
 # the game with the `web` preset into build/web/.
 #
-#   scripts/web.sh [setup|deps|font|game|all]     (all by default)
+#   scripts/web.sh [setup|deps|font|game|all|page-test]     (all by default)
 #
 # The libraries come from Debian's source packages, built with Debian's emscripten: its own SDL
 # port downloads sources at build time, which fails offline. They are kept in
@@ -239,6 +239,7 @@ case "${1:-all}" in
   key) deps_dir ;;
   font) do_font ;;
   game) do_game ;;
+  page-test) do_setup; node "$ROOT/web/test/page.test.js" "$ROOT/build/web-page-test" ;;
   all) do_setup; do_deps; do_font; do_game ;;
   *) echo "usage: $0 [setup|deps|font|game|all]" >&2; exit 2 ;;
 esac
