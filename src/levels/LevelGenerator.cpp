@@ -250,6 +250,104 @@ std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& o) {
     return out;
 }
 
+namespace {
+
+std::optional<Attempt> TrySizedRoom(const SizedRoomOptions& o, Rng& rng, bool& optimal) {
+    RoomLayout l;
+    l.levelIndex = o.number;
+    l.width = o.width;
+    l.height = o.height;
+    auto small = OfKind(TemplateKind::Furniture);
+    small.erase(std::remove_if(small.begin(), small.end(), [](const LevelTemplate* f) { return f->sizeX * f->sizeZ != 1; }),
+                small.end());
+    if (o.kind == RoomKind::Snake) {
+        l.robotX = 0;
+        l.robotY = 0;
+        for (int y = 1; y < l.height; y += 2) {
+            int gap = (y / 2) % 2 == 0 ? l.width - 1 : 0;
+            for (int x = 0; x < l.width; ++x)
+                if (x != gap) l.pieces.push_back({std::string(small.front()->name), x, y, 0});
+        }
+    } else {
+        int area = l.width * l.height;
+        std::vector<bool> taken(static_cast<size_t>(area), false);
+        l.robotX = rng.Below(l.width);
+        l.robotY = rng.Below(l.height);
+        taken[static_cast<size_t>(l.robotY * l.width + l.robotX)] = true;
+        auto furniture = OfKind(TemplateKind::Furniture);
+        int target = area / 5, blocked = 0;
+        for (int tries = 0; tries < area && blocked < target; ++tries) {
+            const LevelTemplate* f = rng.Pick(furniture);
+            int rot = 90 * rng.Below(4);
+            bool turned = rot % 180 == 90;
+            int sx = turned ? f->sizeZ : f->sizeX, sz = turned ? f->sizeX : f->sizeZ;
+            if (sx > l.width || sz > l.height) continue;
+            int x0 = rng.Below(l.width - sx + 1), y0 = rng.Below(l.height - sz + 1);
+            bool fits = true;
+            for (int x = x0; x < x0 + sx && fits; ++x)
+                for (int y = y0; y < y0 + sz && fits; ++y) fits = !taken[static_cast<size_t>(y * l.width + x)];
+            if (!fits) continue;
+            for (int x = x0; x < x0 + sx; ++x)
+                for (int y = y0; y < y0 + sz; ++y) taken[static_cast<size_t>(y * l.width + x)] = true;
+            blocked += sx * sz;
+            l.pieces.push_back({std::string(f->name), x0, y0, rot});
+        }
+    }
+    Attempt a;
+    auto g = GridOf(l, a.data);
+    if (!g) return std::nullopt;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<bool> reached = Reached(*g);
+        bool filled = false;
+        for (int i = 0; i < g->TileCount(); ++i)
+            if (!g->Blocked(i) && !reached[static_cast<size_t>(i)]) {
+                l.pieces.push_back({std::string(rng.Pick(small)->name), g->X(i), g->Y(i), 90 * rng.Below(4)});
+                filled = true;
+            }
+        if (!filled) break;
+        g = GridOf(l, a.data);
+        if (!g) return std::nullopt;
+    }
+    SolveOptions so;
+    so.maxNodes = o.solverNodes;
+    SolveResult r = SolveLevel(*g, so);
+    if (!r.solved) return std::nullopt;
+    LevelPlay play(*g);
+    for (Swipe s : r.swipes) play.Apply(s);
+    if (!play.IsWin()) return std::nullopt;
+    optimal = r.optimal;
+    a.layout = std::move(l);
+    a.solution = std::move(r.swipes);
+    return a;
+}
+
+}  // namespace
+
+SizedRoom GenerateSizedRoom(const SizedRoomOptions& o) {
+    SizedRoom out;
+    if (o.width < 1 || o.height < 1 || o.width > kMaxLevelSide || o.height > kMaxLevelSide) {
+        out.error = fmt::format("a room is 1 to {} tiles on each side", kMaxLevelSide);
+        return out;
+    }
+    Rng rng{Rng{o.seed}.Next() ^ (static_cast<uint64_t>(o.width) << 40) ^ (static_cast<uint64_t>(o.height) << 20) ^
+            static_cast<uint64_t>(o.kind)};
+    for (int tries = 1; tries <= o.maxAttempts; ++tries) {
+        bool optimal = false;
+        if (auto a = TrySizedRoom(o, rng, optimal)) {
+            out.level.number = o.number;
+            out.level.layout = std::move(a->layout);
+            out.level.data = std::move(a->data);
+            out.level.solution = std::move(a->solution);
+            out.level.attempts = tries;
+            out.optimal = optimal;
+            return out;
+        }
+        if (o.kind == RoomKind::Snake) break;  // the same room every time
+    }
+    out.error = fmt::format("no solvable {}x{} room in {} attempts", o.width, o.height, o.maxAttempts);
+    return out;
+}
+
 std::string WriteSolutions(const std::vector<GeneratedLevel>& levels) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& lv : levels) j[fmt::format("Level{}", lv.number)] = FormatSwipes(lv.solution);

@@ -34,4 +34,31 @@ std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options);
 
 std::string WriteSolutions(const std::vector<GeneratedLevel>& levels);
 
+// Rooms of any size the level format allows, for trying the game and the tools on large rooms.
+//  Snake: every other row is furniture but for one gap, at alternate ends, so the robot sweeps the
+//         room row by row along corridors as long as the room is wide.
+//  Boxes: furniture scattered at random (about a fifth of the floor); pockets no slide reaches
+//         are filled with small furniture, as the level set's rooms are.
+// Each is accepted only when the solver finds a sequence that paints every tile (proven shortest
+// when the solver's budget allows; `optimal` tells).
+enum class RoomKind { Snake, Boxes };
+
+struct SizedRoomOptions {
+    int width = 64, height = 64;
+    RoomKind kind = RoomKind::Boxes;
+    uint64_t seed = 1;
+    int number = 1;                // the level file's own number
+    size_t solverNodes = 2'000'000;
+    int maxAttempts = 50;
+};
+
+struct SizedRoom {
+    GeneratedLevel level;
+    bool optimal = false;
+    std::string error;  // why no room came out
+    bool ok() const { return error.empty(); }
+};
+
+SizedRoom GenerateSizedRoom(const SizedRoomOptions& options);
+
 }  // namespace pb::maze

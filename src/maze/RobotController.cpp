@@ -1,5 +1,6 @@
 #include "maze/RobotController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "maze/Cat.h"
@@ -155,7 +156,19 @@ void RobotController::FixedUpdate() {
         isStop = true;
         return;
     }
-    transform().SetPosition(transform().position() + direction * speed * dt);
+    float step = speed * dt;
+    // Past 40 tiles or so a step gets close to a tile long, and could carry the robot into the
+    // furniture or wall ahead before its ray sees it less than a tile away. Such a step ends where
+    // the robot reaches the blocker; the tiles on the way are painted by the sweep, and the next
+    // step stops it on the last free tile as ever. Shorter steps never reach a blocker.
+    if (step > 0.5f) {
+        RaycastHit solid;
+        Vector3 origin = transform().position() + Vector3{0, 0.1f, 0};
+        if (PhysicsWorld::Of(engine()).Raycast(origin, direction, &solid, step, kDefaultRaycastLayers, false) &&
+            (solid.gameObject()->CompareTag("Obstacle") || solid.gameObject()->CompareTag("Edge")))
+            step = std::max(0.f, solid.distance - 0.01f);
+    }
+    transform().SetPosition(transform().position() + direction * step);
     if (LevelsManager::instance) LevelsManager::instance->CheckMat();
 }
 

@@ -55,6 +55,8 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 void Engine::Register(Component* c) {
     c->order_ = nextComponentOrder_++;
     components_.push_back(c);
+    if (c->frameHooks_ & kUpdateHook) updaters_.push_back(c);
+    if (c->frameHooks_ & kFixedUpdateHook) fixedUpdaters_.push_back(c);
     ActivateComponent(c);
 }
 
@@ -81,6 +83,7 @@ void Engine::Destroy(GameObject* go) {
     // The object and its children go at the end of the frame; until then they are marked.
     std::function<void(GameObject*)> mark = [&](GameObject* g) {
         g->destroyed_ = true;
+        g->transform().MarkChanged();
         for (Transform* ch : g->transform().children()) mark(ch->gameObject());
     };
     mark(go);
@@ -90,7 +93,8 @@ void Engine::Destroy(GameObject* go) {
 void Engine::DestroyImmediate(GameObject* go) {
     if (!go) return;
     DestroyNow(go);
-    if (!inFrame_) CollectGarbage();
+    // The object list is compacted once, at the end of this frame or at the start of the next,
+    // however many objects go: clearing a room stays linear in its objects.
 }
 
 void Engine::DestroyComponent(Component* c) {
@@ -119,23 +123,31 @@ void Engine::DestroyNow(GameObject* go) {
     }
     go->destroyed_ = true;
     if (Transform* p = go->transform().parent_) {
-        auto& sib = p->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+        p->RemoveChildLeavingHole(&go->transform());
         go->transform().parent_ = nullptr;
         ++go->transform().version_;
     }
+    if (Transform& t = go->transform(); t.queued_) {
+        changed_[t.queueSlot_] = nullptr;
+        t.queued_ = false;
+    }
     // Freed at the end of the frame: loops of this frame may still hold the pointer.
     alive_.erase(go);
+    garbage_ = true;
     if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
         graveyard_.push_back(std::move(objects_[go->slot_]));
     }
 }
 
 void Engine::CollectGarbage() {
+    garbage_ = false;
+    ++garbageCollections_;
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
     auto removed = [](Component* c) { return c == nullptr || c->removed_; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), removed), components_.end());
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), removed), updaters_.end());
+    fixedUpdaters_.erase(std::remove_if(fixedUpdaters_.begin(), fixedUpdaters_.end(), removed), fixedUpdaters_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), removed), startQueue_.end());
     graveyard_.clear();
 }
@@ -200,9 +212,9 @@ void Engine::RunFixedStep() {
     time_.inFixedTimeStep = true;
     float saved = time_.time;
     time_.time = time_.fixedTime;
-    size_t n = components_.size();
+    size_t n = fixedUpdaters_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = fixedUpdaters_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) CallSafe(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
     if (physicsStep_) physicsStep_(time_.fixedDeltaTime);
@@ -211,9 +223,9 @@ void Engine::RunFixedStep() {
 }
 
 void Engine::RunUpdates() {
-    size_t n = components_.size();  // components made during Update run from the next frame
+    size_t n = updaters_.size();  // components made during Update run from the next frame
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) CallSafe(c, "Update", [c] { c->Update(); });
     }
 }
@@ -320,6 +332,7 @@ void Engine::Frame(float realDelta) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 
+    if (garbage_) CollectGarbage();
     clock::OnFrame(time_.realtimeSinceStartup);
     // 1. work from other threads
     mainthread::Drain();
@@ -354,6 +367,7 @@ void Engine::Frame(float realDelta) {
             if (c->enabledCalled_) CallSafe(c, "OnDisable", [c] { c->OnDisable(); });
             if (c->awoken_) CallSafe(c, "OnDestroy", [c] { c->OnDestroy(); });
             c->removed_ = true;
+            garbage_ = true;
             CancelTimers(c);
             for (auto& f : c->onRemoved_) CallSafe(c, "cleanup", f);
             c->onRemoved_.clear();
@@ -363,7 +377,12 @@ void Engine::Frame(float realDelta) {
         destroyQueue_.clear();
         for (GameObject* g : objs) DestroyNow(g);
     }
-    CollectGarbage();
+    if (garbage_) CollectGarbage();
+    // Nobody looks at the changed transforms without a physics world: forget them.
+    if (!physicsStep_ && !changed_.empty()) {
+        std::vector<Transform*> drop;
+        TakeChangedTransforms(drop);
+    }
     // 6. flush
     FlushNow();
     // 7. render
@@ -429,6 +448,21 @@ int Engine::AddPauseListener(std::function<void(bool)> fn) {
     pauseListeners_.emplace_back(nextHookId_, std::move(fn));
     return nextHookId_++;
 }
+void Transform::Queue() { go_->engine().NoteChanged(this); }
+
+void Engine::NoteChanged(Transform* t) {
+    t->queued_ = true;
+    t->queueSlot_ = static_cast<uint32_t>(changed_.size());
+    changed_.push_back(t);
+}
+
+void Engine::TakeChangedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(changed_);
+    for (Transform* t : out)
+        if (t) t->queued_ = false;
+}
+
 int Engine::AddDestroyListener(std::function<void(GameObject*)> fn) {
     destroyListeners_.emplace_back(nextHookId_, std::move(fn));
     return nextHookId_++;
@@ -461,10 +495,11 @@ GameObject::GameObject(Engine* engine, std::string n, uint64_t id)
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks) {
+void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks) {
     Component* raw = c.get();
     raw->go_ = this;
     raw->triggerHooks_ = triggerHooks;
+    raw->frameHooks_ = frameHooks;
     triggerHooks_ |= triggerHooks;
     components_.push_back(std::move(c));
     raw->InternalCreated();
@@ -486,6 +521,7 @@ void GameObject::RefreshActive(bool parentActive) {
         return;
     }
     activeInHierarchy_ = now;
+    transform_.MarkChanged();
     if (!now) {
         for (auto& c : components_)
             if (!c->removed_ && c->enabledCalled_) {
@@ -504,6 +540,7 @@ void GameObject::RefreshActive(bool parentActive) {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    go_->transform().MarkChanged();
     if (removed_ || !go_->activeInHierarchy()) return;
     if (on) {
         go_->engine_->ActivateComponent(this);

@@ -76,6 +76,11 @@ public:
     // Top-level objects in creation order.
     std::vector<GameObject*> Roots() const;
     size_t objectCount() const;
+    // Inspection: components the frame walks for per-frame and physics-step hooks, and how often
+    // the object list was compacted.
+    size_t updateWalkSize() const { return updaters_.size(); }
+    size_t fixedUpdateWalkSize() const { return fixedUpdaters_.size(); }
+    uint64_t garbageCollections() const { return garbageCollections_; }
 
     // One frame of realDelta seconds (scaled by timeScale for game time).
     void Frame(float realDelta);
@@ -116,10 +121,15 @@ public:
     int AddPauseListener(std::function<void(bool)> fn);
     // Called just before an object's components are destroyed (tween links, physics).
     int AddDestroyListener(std::function<void(GameObject*)> fn);
+    // The transforms set (or whose object's activation changed) since the last call, each once;
+    // the physics world brings the colliders at and below them up to date from this.
+    void TakeChangedTransforms(std::vector<Transform*>& out);
 
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
+    void NoteChanged(Transform* t);
     void Register(Component* c);
     void ActivateComponent(Component* c);  // Awake/OnEnable as activation allows
     void RunStarts();
@@ -161,6 +171,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::unordered_set<const GameObject*> alive_;  // pointers may be stale: never dereferenced  // destroyed this frame, freed at its end
     std::vector<Component*> components_;  // creation order; null once removed
+    // The components with an Update / FixedUpdate of their own, in creation order: a frame walks
+    // only these, so objects that only sit in the room cost nothing per frame.
+    std::vector<Component*> updaters_, fixedUpdaters_;
+    bool garbage_ = false;
+    std::vector<Transform*> changed_;  // null where a transform went away meanwhile  // objects destroyed outside a frame wait for the next collection
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
@@ -171,6 +186,7 @@ private:
     std::function<void(float)> physicsStep_;
     std::function<void()> render_;
     double fixedAccumulator_ = 0;
+    uint64_t garbageCollections_ = 0;
     uint64_t nextObjectId_ = 1, nextComponentOrder_ = 1, nextTimerId_ = 1;
     int nextHookId_ = 1;
     bool paused_ = false;

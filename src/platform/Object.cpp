@@ -26,14 +26,14 @@ Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(l
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    ++version_;
+    Touch();
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
-    ++version_;
+    Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -64,17 +64,22 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     };
     notify(true);
     if (parent_) {
+        parent_->children();  // no holes
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        parent_->RenumberChildren();
     }
     parent_ = p;
-    ++version_;
-    if (p) p->children_.push_back(this);
+    Touch();
+    if (p) {
+        siblingSlot_ = p->children_.size();
+        p->children_.push_back(this);
+    }
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         localScale_ = p ? SafeDiv(ws, p->lossyScale()) : ws;
-        ++version_;
+        Touch();
     }
     notify(false);
     go_->RefreshActive(!p || p->go_->activeInHierarchy());
@@ -86,7 +91,29 @@ Transform* Transform::root() {
     return t;
 }
 
+void Transform::RemoveChildLeavingHole(Transform* child) {
+    size_t i = child->siblingSlot_;
+    if (i >= children_.size() || children_[i] != child) {
+        auto it = std::find(children_.begin(), children_.end(), child);
+        if (it == children_.end()) return;
+        i = static_cast<size_t>(it - children_.begin());
+    }
+    children_[i] = nullptr;
+    ++holes_;
+}
+
+void Transform::Compact() const {
+    children_.erase(std::remove(children_.begin(), children_.end(), nullptr), children_.end());
+    holes_ = 0;
+    RenumberChildren();
+}
+
+void Transform::RenumberChildren() const {
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->siblingSlot_ = i;
+}
+
 Transform* Transform::GetChild(int i) const {
+    children();
     if (i < 0 || i >= static_cast<int>(children_.size())) {
         log::Error("{} has no child {}", go_->name, i);
         return nullptr;
@@ -96,6 +123,7 @@ Transform* Transform::GetChild(int i) const {
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* cur = this;
+    cur->children();
     while (!path.empty()) {
         auto slash = path.find('/');
         std::string_view part = path.substr(0, slash);
@@ -107,6 +135,7 @@ Transform* Transform::Find(std::string_view path) const {
             }
         if (!next) return nullptr;
         cur = next;
+        cur->children();
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
     return const_cast<Transform*>(cur);
@@ -114,20 +143,22 @@ Transform* Transform::Find(std::string_view path) const {
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) return 0;
-    auto& s = parent_->children_;
+    auto& s = parent_->children();
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void Transform::SetSiblingIndex(int i) {
     if (!parent_) return;
+    parent_->children();
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     i = std::clamp(i, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + i, this);
+    parent_->RenumberChildren();
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children().size()));
 }
 
 }  // namespace pb

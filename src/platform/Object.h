@@ -21,6 +21,10 @@ class Engine;
 inline constexpr uint8_t kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4;
 template <typename T>
 constexpr uint8_t TriggerHooksOf();
+// Per-frame hooks, as bits: the frame walks only the components that have them.
+inline constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2;
+template <typename T>
+constexpr uint8_t FrameHooksOf();
 
 class Transform {
 public:
@@ -28,16 +32,21 @@ public:
     GameObject* gameObject() const { return go_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p, ++version_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p, Touch(); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q, ++version_; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q, Touch(); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s, ++version_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s, Touch(); }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), ++version_; }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), Touch(); }
     // Goes up whenever the local numbers or the parent are set (even to what they were), so
     // a watcher can tell "maybe moved" from "certainly not" without comparing the numbers.
     uint32_t version() const { return version_; }
+    // Tells the engine that this object (or something below it) may have moved or changed its
+    // activation, without touching the numbers: the physics world looks only at what was told.
+    void MarkChanged() {
+        if (!queued_) Queue();
+    }
 
     Vector3 position() const;
     void SetPosition(Vector3 world);
@@ -58,9 +67,12 @@ public:
     // Keeps the world position, rotation and scale unless told otherwise.
     void SetParent(Transform* p, bool worldPositionStays = true);
     Transform* root();
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(children().size()); }
     Transform* GetChild(int i) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const std::vector<Transform*>& children() const {
+        if (holes_) Compact();
+        return children_;
+    }
     // "a/b/c": a direct child named a, its child b, ...
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
@@ -72,13 +84,27 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    void Touch() {
+        ++version_;
+        if (!queued_) Queue();
+    }
+    void Queue();
+    // A child destroyed leaves a hole, closed the next time the list is read: a room's children
+    // destroyed one by one cost one pass, not one pass each.
+    void RemoveChildLeavingHole(Transform* child);
+    void Compact() const;
+    void RenumberChildren() const;
     GameObject* go_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    mutable std::vector<Transform*> children_;
+    mutable size_t holes_ = 0;
+    mutable size_t siblingSlot_ = 0;  // where in the parent's list, while it has holes
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
+    bool queued_ = false;      // in the engine's list of changed transforms
+    uint32_t queueSlot_ = 0;   // where in that list
 };
 
 class GameObject {
@@ -110,7 +136,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
-        Attach(std::move(c), TriggerHooksOf<T>());
+        Attach(std::move(c), TriggerHooksOf<T>(), FrameHooksOf<T>());
         return raw;
     }
     template <typename T>
@@ -145,7 +171,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
-    void Attach(std::unique_ptr<Component> c, uint8_t triggerHooks);
+    void Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks);
     bool IsRemoved(const Component* c) const;
     void RefreshActive(bool parentActive);
 
@@ -173,6 +199,7 @@ public:
     bool isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy() && !removed_; }
     bool started() const { return started_; }
     uint8_t triggerHooks() const { return triggerHooks_; }
+    uint8_t frameHooks() const { return frameHooks_; }
 
     // Hooks, by their timing.
     virtual void Awake() {}               // when created (or first activated)
@@ -189,6 +216,8 @@ public:
     // Around a change of the object's parent (its own components only).
     virtual void OnBeforeTransformParentChanged() {}
     virtual void OnTransformParentChanged() {}
+    // The collider this component is, if it is one (found without a cast).
+    virtual Collider* AsCollider() { return nullptr; }
 
     // Calls fn after delay seconds of game time, then every rate seconds (rate <= 0: once).
     void Invoke(const std::string& name, float delay, std::function<void()> fn);
@@ -221,6 +250,7 @@ private:
     bool started_ = false;
     bool removed_ = false;
     uint8_t triggerHooks_ = kTriggerEnter | kTriggerStay | kTriggerExit;
+    uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook;
     std::vector<std::function<void()>> onRemoved_;
 };
 
@@ -232,6 +262,14 @@ constexpr uint8_t TriggerHooksOf() {
     return (std::is_same_v<decltype(&T::OnTriggerEnter), Hook> ? 0 : kTriggerEnter) |
            (std::is_same_v<decltype(&T::OnTriggerStay), Hook> ? 0 : kTriggerStay) |
            (std::is_same_v<decltype(&T::OnTriggerExit), Hook> ? 0 : kTriggerExit);
+}
+
+// Which per-frame hooks T (or a class between it and Component) declares, the same way.
+template <typename T>
+constexpr uint8_t FrameHooksOf() {
+    using Hook = void (Component::*)();
+    return (std::is_same_v<decltype(&T::Update), Hook> ? 0 : kUpdateHook) |
+           (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : kFixedUpdateHook);
 }
 
 template <typename T>

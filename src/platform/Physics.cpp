@@ -135,6 +135,7 @@ void PhysicsWorld::Add(Collider* c) {
     e.inGrid = false;
     std::memset(static_cast<void*>(&e.snap), 0, sizeof e.snap);
     e.partners.clear();
+    e.body = -1;
     c->world_ = this;
     c->slot_ = slot;
     newSlots_.push_back(slot);
@@ -162,9 +163,13 @@ void PhysicsWorld::RemoveObject(GameObject* go) {
 }
 
 void PhysicsWorld::AddBody(Rigidbody* b) {
+    for (auto& e : entries_) e.body = -1;  // which colliders ride a body: asked again
     if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
 }
-void PhysicsWorld::RemoveBody(Rigidbody* b) { bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end()); }
+void PhysicsWorld::RemoveBody(Rigidbody* b) {
+    for (auto& e : entries_) e.body = -1;
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+}
 
 bool PhysicsWorld::Alive(uint32_t slot, uint32_t gen) const {
     return slot < entries_.size() && entries_[slot].live && entries_[slot].gen == gen;
@@ -260,20 +265,95 @@ void PhysicsWorld::SyncForQuery() {
     newSlots_.clear();
 }
 
+void PhysicsWorld::Touch(uint32_t slot) {
+    if (slot >= entries_.size() || !entries_[slot].live) return;
+    Entry& e = entries_[slot];
+    bool had = e.active;
+    Bounds was = e.b;
+    if (Validate(e) && !e.changed) {
+        e.changed = true;
+        changedList_.push_back(slot);
+        if (had && e.active) before_.emplace_back(slot, was);
+    }
+}
+
 void PhysicsWorld::SyncTransforms() {
-    newSlots_.clear();
     // Appends: a query between steps may find changes that the next step still has to pair up.
     memo_.clear();
     // Ancestors seen long ago may be gone: forget them now and then (they read as moved once).
     if (ancestors_.size() > 4 * entries_.size() + 64) ancestors_.clear();
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (!e.live) continue;
-        if (Validate(e) && !e.changed) {
-            e.changed = true;
-            changedList_.push_back(i);
+    engine().TakeChangedTransforms(changedTransforms_);  // all of them are looked at below
+    changedTransforms_.clear();
+    newSlots_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i) Touch(i);
+}
+
+void PhysicsWorld::SyncChanged() {
+    memo_.clear();
+    if (ancestors_.size() > 4 * entries_.size() + 64) ancestors_.clear();
+    for (uint32_t s : newSlots_) Touch(s);
+    newSlots_.clear();
+    engine().TakeChangedTransforms(changedTransforms_);
+    // Every collider at or below a changed transform: its own move, or an ancestor's.
+    for (Transform* t : changedTransforms_) {
+        if (!t) continue;
+        walk_.clear();
+        walk_.push_back(t);
+        while (!walk_.empty()) {
+            Transform* cur = walk_.back();
+            walk_.pop_back();
+            for (const auto& comp : cur->gameObject()->components())
+                if (Collider* c = comp->AsCollider(); c && c->world_ == this) Touch(c->slot_);
+            for (Transform* ch : cur->children()) walk_.push_back(ch);
         }
     }
+    changedTransforms_.clear();
+}
+
+void PhysicsWorld::SweepCrossings(uint32_t s, const Bounds& from) {
+    Entry& e = entries_[s];
+    if (!e.active || !e.live) return;
+    if (e.body < 0) {
+        Rigidbody* rb = e.c->attachedRigidbody();
+        e.body = rb && !rb->isKinematic ? 1 : 0;
+    }
+    if (e.body == 0) return;
+    Vector3 size = e.b.size(), was = from.size();
+    if (std::fabs(size.x - was.x) > kContactSlop || std::fabs(size.y - was.y) > kContactSlop ||
+        std::fabs(size.z - was.z) > kContactSlop)
+        return;  // not a plain move: the two ends are all there is
+    Vector3 p = from.center(), d = e.b.center() - p;
+    if (d.SqrMagnitude() == 0) return;
+    Vector3 h = e.b.extents();
+    Bounds region{{std::min(from.min.x, e.b.min.x), std::min(from.min.y, e.b.min.y), std::min(from.min.z, e.b.min.z)},
+                  {std::max(from.max.x, e.b.max.x), std::max(from.max.y, e.b.max.y), std::max(from.max.z, e.b.max.z)}};
+    ForCandidates(region, [&](uint32_t o) {
+        if (o == s) return;
+        const Entry& other = entries_[o];
+        if (!other.active) return;
+        if (!e.c->isTrigger && !other.c->isTrigger) return;
+        if (other.c->gameObject() == e.c->gameObject()) return;
+        // Touching at either end: the usual enter or exit of the step.
+        if (other.b.Overlaps(from) || other.b.Overlaps(e.b)) return;
+        // The centre's path against the other box grown by this one, less the contact slop.
+        const float ps[3] = {p.x, p.y, p.z}, ds[3] = {d.x, d.y, d.z}, hs[3] = {h.x, h.y, h.z};
+        const float mins[3] = {other.b.min.x, other.b.min.y, other.b.min.z};
+        const float maxs[3] = {other.b.max.x, other.b.max.y, other.b.max.z};
+        float t0 = 0, t1 = 1;
+        for (int i = 0; i < 3; ++i) {
+            float lo = mins[i] - hs[i] + kContactSlop, hi = maxs[i] + hs[i] - kContactSlop;
+            if (std::fabs(ds[i]) < 1e-12f) {
+                if (ps[i] <= lo || ps[i] >= hi) return;
+                continue;
+            }
+            float ta = (lo - ps[i]) / ds[i], tb = (hi - ps[i]) / ds[i];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 >= t1) return;
+        }
+        crossings_.push_back({t0, PairKey(s, o)});
+    });
 }
 
 // ---- the grid -----------------------------------------------------------------------------
@@ -558,7 +638,10 @@ void PhysicsWorld::Step(float dt) {
         if (spin.SqrMagnitude() > 0) b->transform().SetRotation(Quaternion::Euler(spin) * b->transform().rotation());
     }
 
-    SyncTransforms();
+    SyncChanged();
+    crossings_.clear();
+    for (auto& [slot, from] : before_) SweepCrossings(slot, from);
+    before_.clear();
 
     // Pairs of the colliders that changed: drop their old ones, find their new ones.
     gone_.clear();
@@ -615,6 +698,15 @@ void PhysicsWorld::Step(float dt) {
         }
     };
     dispatching_ = true;
+    // Triggers passed through within the step: in and out, in the order the sweeps met them.
+    std::stable_sort(crossings_.begin(), crossings_.end(),
+                     [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+    for (const Crossing& c : crossings_) {
+        crossed_.assign(1, c.key);
+        run(crossed_, 0);
+        crossed_.assign(1, c.key);
+        run(crossed_, 2);
+    }
     run(enters_, 0);
     stays_ = pairs_;
     run(stays_, 1);

@@ -85,6 +85,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    Collider* AsCollider() override { return this; }
 
 protected:
     // The shape's own numbers, so the world notices when they change.
@@ -135,8 +136,17 @@ public:
 
     // One physics step: moves bodies, brings the colliders' bounds up to date, then dispatches
     // trigger enter, stay and exit to the components of both objects of each pair.
+    //
+    // Only colliders at or below a transform the engine reports as changed (set, reparented,
+    // activated or deactivated) are looked at, so a step costs nothing for a room that stands
+    // still. A collider's shape numbers, trigger flag and layer changed later are noticed when its
+    // object next moves, or by SyncTransforms.
+    //
+    // A collider on a moving rigid body is swept: a trigger it passes through within one step
+    // (entering and leaving it between two steps) gets enter and then exit in this step, before
+    // the other enters, in the order the sweep met them. So a fast body never skips a trigger.
     void Step(float dt);
-    // Brings every collider up to date with its transform now.
+    // Brings every collider up to date with its transform now (looks at all of them).
     void SyncTransforms();
 
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit = nullptr,
@@ -183,10 +193,14 @@ private:
         int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // grid cells held
         uint32_t stamp = 0;
         Snap snap{};  // what the bounds were computed from
+        int8_t body = -1;  // rides a moving rigid body (swept): 1, 0, or -1 not known yet
         std::vector<uint32_t> partners;
     };
 
     bool Validate(Entry& e);
+    void SyncChanged();
+    void Touch(uint32_t slot);
+    void SweepCrossings(uint32_t slot, const Bounds& from);
     void SyncForQuery();
     bool Unchanged(const Entry& e);
     bool AncestorsChanged(const Transform* t);
@@ -216,6 +230,15 @@ private:
     std::vector<uint32_t> newSlots_;
     std::vector<uint64_t> gens_;
     std::vector<uint64_t> gone_, fresh_, enters_, exits_, stays_, merged_;
+    std::vector<Transform*> changedTransforms_, walk_;
+    // Bounds of the changed colliders before this step's sync, for the sweep.
+    std::vector<std::pair<uint32_t, Bounds>> before_;
+    struct Crossing {
+        float t;  // how far along the sweep (0..1) it was met
+        uint64_t key;
+    };
+    std::vector<Crossing> crossings_;
+    std::vector<uint64_t> crossed_;
     bool dispatching_ = false;
     // Per pass: ancestors already checked, and whether they moved; kept: their last numbers.
     std::vector<std::pair<const Transform*, bool>> memo_;

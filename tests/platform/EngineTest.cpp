@@ -264,3 +264,74 @@ TEST_F(EngineTest, TweensRunEachFrameAndDieWithTheirObject) {
     EXPECT_FALSE(engine().tweens().IsTweening(&t));
     Frames(60);  // a tween left behind would write to freed memory here
 }
+
+// The frame walks only components with a per-frame hook of their own, and a room of objects
+// destroyed one by one outside a frame is compacted once, not once per object.
+TEST_F(EngineTest, FramesWalkOnlyHookedComponentsAndTeardownCompactsOnce) {
+    struct Still : pb::Component {
+        void Awake() override { T("still.Awake"); }
+    };
+    struct Mover : pb::Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    struct Stepper : pb::Component {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    struct MoverChild : Mover {};  // the hook comes from a class in between
+    size_t updates0 = engine().updateWalkSize(), fixed0 = engine().fixedUpdateWalkSize();
+    pb::GameObject* root = engine().CreateObject("room");
+    for (int i = 0; i < 500; ++i) engine().CreateObject("o", &root->transform())->AddComponent<Still>();
+    auto* mover = engine().CreateObject("m")->AddComponent<MoverChild>();
+    auto* stepper = engine().CreateObject("s")->AddComponent<Stepper>();
+    auto* both = engine().CreateObject("b")->AddComponent<Recorder>("b");
+    EXPECT_EQ(engine().updateWalkSize() - updates0, 2u);  // the mover and the recorder
+    EXPECT_EQ(engine().fixedUpdateWalkSize() - fixed0, 2u);  // the stepper and the recorder
+    Frames(6);
+    EXPECT_EQ(mover->updates, 6);
+    EXPECT_EQ(stepper->steps, 5);  // 0.1 s of 0.02 s steps
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "b.Update"), 6);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "still.Awake"), 500);
+
+    // Clearing the room outside a frame: one compaction at the next frame, whatever the count.
+    uint64_t collections = engine().garbageCollections();
+    size_t objects = engine().objectCount();
+    for (pb::Transform* ch : std::vector<pb::Transform*>(root->transform().children()))
+        engine().DestroyImmediate(ch->gameObject());
+    EXPECT_EQ(engine().garbageCollections(), collections);
+    EXPECT_EQ(engine().objectCount(), objects - 500);
+    EXPECT_EQ(root->transform().childCount(), 0);
+    Frames(2);
+    EXPECT_EQ(engine().garbageCollections(), collections + 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "b.Update"), 8);
+    engine().DestroyImmediate(both->gameObject());
+    Frames(1);
+    EXPECT_EQ(engine().updateWalkSize() - updates0, 1u);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "b.Update"), 8);
+}
+
+#ifdef PAINTBOT_HAVE_SDL
+#include "platform/sdl/FramePacer.h"
+
+// Ten seconds of window frames at 60 a second with sleeps of whole milliseconds (each a little
+// long, as a real sleep is) and frames of varying cost: exactly 600 frames, none rushed.
+TEST(FramePacer, HoldsTheTargetRateWithWholeMillisecondSleeps) {
+    uint64_t now = 0;  // microseconds
+    pb::sdl::FramePacer::Clock c;
+    c.now = [&] { return now; };
+    c.frequency = 1'000'000;
+    c.sleepMs = [&](uint32_t ms) { now += ms * 1000 + 80; };
+    pb::sdl::FramePacer pacer(c);
+    int frames = 0;
+    uint64_t shortest = UINT64_MAX, last = 0;
+    for (uint64_t work = 0; now < 10'000'000; ++frames) {
+        now += 2000 + (work = (work * 7 + 3) % 9000);  // 2 to 11 ms of frame work
+        pacer.Wait(60);
+        if (frames > 0) shortest = std::min(shortest, now - last);
+        last = now;
+    }
+    EXPECT_NEAR(frames, 600, 1);
+    EXPECT_GT(shortest, 15'000u);  // no frame hurried to make up for a late one
+}
+#endif

@@ -65,6 +65,29 @@ TEST_F(MazeTest, SlideStopsOnTheLastFreeTileAtEverySpeed) {
     EXPECT_EQ(sim.RobotTile(), 1);
 }
 
+// Runs as long as the largest room allows: the robot moves about a tile per physics step near
+// the end, and still paints every tile on the way and stops on the last free one.
+TEST_F(MazeTest, LongSlidesPaintEveryTileAndStopOnTheLastFreeOne) {
+    struct Case {
+        int length;
+        bool box;
+    };
+    for (Case c : {Case{49, false}, Case{50, false}, Case{50, true}, Case{63, true}, Case{64, false}}) {
+        LevelData d = Room(Corridor(c.length, c.box));
+        LevelSimulation sim;
+        ASSERT_TRUE(sim.Build(d));
+        int w = d.levelWidth;
+        for (Swipe s : {Swipe::Right, Swipe::Left}) {
+            ASSERT_TRUE(sim.Play(s)) << c.length;
+            EXPECT_EQ(sim.RobotTile(), w + (s == Swipe::Right ? c.length - 1 : 0)) << c.length << " box " << c.box;
+            auto painted = sim.Painted();
+            for (int x = 0; x < c.length; ++x) EXPECT_TRUE(painted[static_cast<size_t>(w + x)]) << c.length << " x " << x;
+            EXPECT_EQ(Count(painted), c.length + (c.box ? 1 : 0)) << c.length;
+        }
+        EXPECT_GT(sim.maxSpeed(), 45.f) << c.length;  // over 0.9 tiles per step
+    }
+}
+
 TEST_F(MazeTest, SwipeRules) {
     LevelSimulation sim;
     ASSERT_TRUE(sim.Build(Room({".....", "..R..", "....."})));

@@ -70,6 +70,37 @@ int Generate(uint64_t seed, int count, const std::string& outDir, bool quiet) {
     return 0;
 }
 
+// One room of the given size: "--size 64x64" (and "--kind snake" or "boxes").
+int GenerateSized(uint64_t seed, const std::string& size, const std::string& kind, int number, const std::string& outDir) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
+        return Fail(fmt::format("--size {}: expected WxH, e.g. 64x64", size));
+    SizedRoomOptions o;
+    o.width = w;
+    o.height = h;
+    o.seed = seed;
+    o.number = number;
+    if (kind == "snake") o.kind = RoomKind::Snake;
+    else if (kind == "boxes") o.kind = RoomKind::Boxes;
+    else return Fail(fmt::format("--kind {}: expected snake or boxes", kind));
+    auto t0 = std::chrono::steady_clock::now();
+    SizedRoom r = GenerateSizedRoom(o);
+    if (!r.ok()) return Fail(r.error);
+    std::error_code ec;
+    stdfs::create_directories(outDir, ec);
+    if (ec) return Fail(fmt::format("{}: cannot make the folder ({})", outDir, ec.message()));
+    std::string err;
+    if (!WriteLevelFile(stdfs::path(outDir) / LevelFileName(number), r.level.data, &err)) return Fail(err);
+    if (!pb::fs::WriteFileAtomic(stdfs::path(outDir) / kSolutionsFile, WriteSolutions({r.level})))
+        return Fail(fmt::format("{}: cannot write {}", outDir, kSolutionsFile));
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    fmt::print("wrote {} ({} x {} {}, {} swipes{}, {} rooms tried, {:.0f} ms) and {} to {}\n", LevelFileName(number), w, h,
+               kind, r.level.solution.size(), r.optimal ? ", shortest" : ", not proven shortest", r.level.attempts, ms,
+               kSolutionsFile, outDir);
+    return 0;
+}
+
 int Solve(const std::string& file, size_t maxNodes) {
     std::string err;
     auto l = Load(file, err);
@@ -161,6 +192,11 @@ int main(int argc, char** argv) {
     gen->add_option("--out", outDir, "folder to write Level<N>.json into")->required();
     gen->add_option("--count", count, "number of levels")->capture_default_str();
     gen->add_flag("--quiet", quiet, "no line per level");
+    std::string sizeText, kind = "boxes";
+    int number = 1;
+    gen->add_option("--size", sizeText, "one room of WxH tiles (up to 64x64) instead of the level set");
+    gen->add_option("--kind", kind, "with --size: snake (corridors) or boxes (random furniture)")->capture_default_str();
+    gen->add_option("--number", number, "with --size: the level file's number")->capture_default_str();
 
     auto* solve = app.add_subcommand("solve", "print a shortest swipe sequence");
     std::string solveFile;
@@ -197,6 +233,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (*gen && !sizeText.empty()) return GenerateSized(seed, sizeText, kind, number, outDir);
     if (*gen) return Generate(seed, count, outDir, quiet);
     if (*solve) return Solve(solveFile, maxNodes);
     if (*verify) return Verify(verifyDir, !noSolve);

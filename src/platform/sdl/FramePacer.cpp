@@ -1,0 +1,32 @@
+#include "platform/sdl/FramePacer.h"
+
+#include <SDL.h>
+
+namespace pb::sdl {
+
+FramePacer FramePacer::Sdl() {
+    Clock c;
+    c.now = [] { return static_cast<uint64_t>(SDL_GetPerformanceCounter()); };
+    c.frequency = static_cast<uint64_t>(SDL_GetPerformanceFrequency());
+    c.sleepMs = [](uint32_t ms) { SDL_Delay(ms); };
+    return FramePacer(std::move(c));
+}
+
+void FramePacer::Wait(int targetFps) {
+    if (targetFps <= 0) targetFps = 60;
+    const uint64_t f = clock_.frequency;
+    uint64_t now = clock_.now();
+    // Due times from the start of the schedule, so rounding never adds up.
+    auto dueOf = [&](uint64_t n) { return start_ + n * f / static_cast<uint64_t>(targetFps); };
+    if (targetFps != fps_ || due_ == 0 || now > due_ + f / static_cast<uint64_t>(targetFps)) {
+        fps_ = targetFps;
+        start_ = now;
+        frame_ = 0;
+    }
+    due_ = dueOf(++frame_);
+    // Sleeping to the next whole millisecond past the due time: the frame is at most that late,
+    // and the one after is due on the schedule all the same, so no lateness adds up.
+    if (now < due_) clock_.sleepMs(static_cast<uint32_t>(((due_ - now) * 1000 + f - 1) / f));
+}
+
+}  // namespace pb::sdl
