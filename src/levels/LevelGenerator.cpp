@@ -313,7 +313,7 @@ std::optional<Attempt> TrySizedRoom(const SizedRoomOptions& o, Rng& rng, bool& o
     SolveResult r = SolveLevel(*g, so);
     if (!r.solved) return std::nullopt;
     LevelPlay play(*g);
-    for (Swipe s : r.swipes) play.Apply(s);
+    for (SwipeDirection s : r.swipes) play.Apply(s);
     if (!play.IsWin()) return std::nullopt;
     optimal = r.optimal;
     a.layout = std::move(l);

@@ -77,9 +77,9 @@ TEST_F(MazeTest, LongSlidesPaintEveryTileAndStopOnTheLastFreeOne) {
         LevelSimulation sim;
         ASSERT_TRUE(sim.Build(d));
         int w = d.levelWidth;
-        for (Swipe s : {Swipe::Right, Swipe::Left}) {
+        for (SwipeDirection s : {SwipeDirection::Right, SwipeDirection::Left}) {
             ASSERT_TRUE(sim.Play(s)) << c.length;
-            EXPECT_EQ(sim.RobotTile(), w + (s == Swipe::Right ? c.length - 1 : 0)) << c.length << " box " << c.box;
+            EXPECT_EQ(sim.RobotTile(), w + (s == SwipeDirection::Right ? c.length - 1 : 0)) << c.length << " box " << c.box;
             auto painted = sim.Painted();
             for (int x = 0; x < c.length; ++x) EXPECT_TRUE(painted[static_cast<size_t>(w + x)]) << c.length << " x " << x;
             EXPECT_EQ(Count(painted), c.length + (c.box ? 1 : 0)) << c.length;
