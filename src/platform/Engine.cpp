@@ -12,7 +12,10 @@
 namespace pb {
 namespace {
 Engine* g_current = nullptr;
-}
+uint64_t g_triggerHooksGrowth = 0;
+}  // namespace
+
+uint64_t GameObject::triggerHooksGrowth() { return g_triggerHooksGrowth; }
 
 Engine::Engine() : audio_(std::make_unique<NullAudio>()), tweens_(std::make_unique<TweenManager>()) {
     previous_ = g_current;
@@ -92,6 +95,9 @@ void Engine::Destroy(GameObject* go) {
 
 void Engine::DestroyImmediate(GameObject* go) {
     if (!go) return;
+    // Outside a frame (a room cleared for the next) tween kills are gathered into one pass,
+    // done when the destroyed objects are collected.
+    if (!inFrame_) tweens_->SetGatherKills(true);
     DestroyNow(go);
     // The object list is compacted once, at the end of this frame or at the start of the next,
     // however many objects go: clearing a room stays linear in its objects.
@@ -105,9 +111,16 @@ void Engine::DestroyComponent(Component* c) {
 void Engine::DestroyNow(GameObject* go) {
     if (!IsAlive(go)) return;
     for (auto& l : destroyListeners_) l.second(go);
-    tweens_->KillTarget(go);
-    tweens_->KillTarget(&go->transform());
-    for (auto& c : go->components_) tweens_->KillTarget(c.get());
+    // Outside a frame (a room cleared for the next) the kills are gathered into one pass.
+    if (inFrame_) {
+        tweens_->KillTarget(go);
+        tweens_->KillTarget(&go->transform());
+        for (auto& c : go->components_) tweens_->KillTarget(c.get());
+    } else {
+        tweens_->KillTargetSoon(go);
+        tweens_->KillTargetSoon(&go->transform());
+        for (auto& c : go->components_) tweens_->KillTargetSoon(c.get());
+    }
     // Children first, so a parent's destroy hook still sees a whole object of its own.
     auto kids = go->transform().children();
     for (Transform* ch : kids) DestroyNow(ch->gameObject());
@@ -149,6 +162,7 @@ void Engine::CollectGarbage() {
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), removed), updaters_.end());
     fixedUpdaters_.erase(std::remove_if(fixedUpdaters_.begin(), fixedUpdaters_.end(), removed), fixedUpdaters_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), removed), startQueue_.end());
+    tweens_->SetGatherKills(false);  // the gathered kills, before the objects they name are freed
     graveyard_.clear();
 }
 
@@ -500,6 +514,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint
     raw->go_ = this;
     raw->triggerHooks_ = triggerHooks;
     raw->frameHooks_ = frameHooks;
+    if ((triggerHooks_ | triggerHooks) != triggerHooks_) ++g_triggerHooksGrowth;
     triggerHooks_ |= triggerHooks;
     components_.push_back(std::move(c));
     raw->InternalCreated();

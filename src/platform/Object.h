@@ -166,6 +166,8 @@ public:
     // Trigger hooks (kTriggerEnter | kTriggerStay | kTriggerExit) some component of this object
     // has ever had; the physics step passes over objects without the one it is calling.
     uint8_t triggerHooks() const { return triggerHooks_; }
+    // Goes up whenever some object gains a trigger hook it did not have.
+    static uint64_t triggerHooksGrowth();
 
 private:
     friend class Engine;

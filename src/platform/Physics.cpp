@@ -708,7 +708,20 @@ void PhysicsWorld::Step(float dt) {
         run(crossed_, 2);
     }
     run(enters_, 0);
-    stays_ = pairs_;
+    // Stay goes only to pairs where some side listens for it (most pairs are furniture on tiles).
+    // Kept from step to step while the pairs and the objects' hooks stay the same.
+    if (pairs_ != stayFrom_ || stayGrowth_ != GameObject::triggerHooksGrowth()) {
+        stayFrom_ = pairs_;
+        stayGrowth_ = GameObject::triggerHooksGrowth();
+        stayPairs_.clear();
+        for (uint64_t k : pairs_) {
+            uint32_t a = Lo(k), b = Hi(k);
+            if ((entries_[a].c->gameObject()->triggerHooks() | entries_[b].c->gameObject()->triggerHooks()) &
+                kTriggerStay)
+                stayPairs_.push_back(k);
+        }
+    }
+    stays_ = stayPairs_;
     run(stays_, 1);
     run(exits_, 2);
     dispatching_ = false;

@@ -239,6 +239,8 @@ private:
     };
     std::vector<Crossing> crossings_;
     std::vector<uint64_t> crossed_;
+    std::vector<uint64_t> stayFrom_, stayPairs_;  // the pairs that get stay, and what they came from
+    uint64_t stayGrowth_ = 0;
     bool dispatching_ = false;
     // Per pass: ancestors already checked, and whether they moved; kept: their last numbers.
     std::vector<std::pair<const Transform*, bool>> memo_;

@@ -303,6 +303,14 @@ void SequenceCore::Extended(float oldEnd) {
     }
 }
 
+bool SequenceCore::HasTargetIn(const std::unordered_set<const void*>& ts) const {
+    if (ts.count(target_)) return true;
+    for (const Item& it : items_) {
+        if (it.tween && it.tween->HasTargetIn(ts)) return true;
+    }
+    return false;
+}
+
 bool SequenceCore::HasTargetDeep(const void* t) const {
     if (target_ == t) return true;
     for (const Item& it : items_) {
@@ -660,6 +668,7 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
         log::Error("TweenManager.Update called from inside a tween callback; ignored");
         return;
     }
+    FlushKills();
     if (dirty_) Compact();
     updating_ = true;
     // New tweens go to pending_ meanwhile, so active_ does not move under this loop.
@@ -688,6 +697,7 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
 
 template <class F>
 int TweenManager::ForEachTop(const void* target, F&& f) {
+    if (!gather_) FlushKills();
     // Indexes, not iterators: f may run callbacks that create tweens.
     int count = 0;
     for (auto* list : {&active_, &pending_}) {
@@ -710,6 +720,10 @@ int TweenManager::KillAll(bool complete) {
 }
 
 int TweenManager::KillTarget(const void* target, bool complete) {
+    if (gather_ && !complete) {
+        soon_.push_back(target);
+        return 0;
+    }
     return ForEachTop(target, [&](const std::shared_ptr<TweenBase>& t) {
         if (!t->HasTargetDeep(target)) return false;
         t->DoKill(complete);
@@ -749,7 +763,22 @@ int TweenManager::PlayTarget(const void* target) {
     });
 }
 
+void TweenManager::FlushKills() {
+    if (soon_.empty()) return;
+    std::unordered_set<const void*> targets(soon_.begin(), soon_.end());
+    soon_.clear();
+    for (auto* list : {&active_, &pending_}) {
+        const size_t n = list->size();
+        for (size_t i = 0; i < n && i < list->size(); ++i) {
+            std::shared_ptr<TweenBase> t = (*list)[i];
+            if (t->killed_ || t->parent_ || !t->HasTargetIn(targets)) continue;
+            t->DoKill(false);
+        }
+    }
+}
+
 bool TweenManager::IsTweening(const void* target) const {
+    const_cast<TweenManager*>(this)->FlushKills();
     for (auto* list : {&active_, &pending_}) {
         for (const auto& t : *list) {
             if (!t->killed_ && !t->parent_ && t->playing_ && !t->complete_ && t->HasTargetDeep(target)) return true;
@@ -759,6 +788,7 @@ bool TweenManager::IsTweening(const void* target) const {
 }
 
 int TweenManager::ActiveCount() const {
+    const_cast<TweenManager*>(this)->FlushKills();
     int n = 0;
     for (auto* list : {&active_, &pending_}) {
         for (const auto& t : *list) n += (!t->killed_ && !t->parent_) ? 1 : 0;

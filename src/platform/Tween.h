@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Math.h"
@@ -194,6 +195,15 @@ public:
     // hold a tween of that target, so nothing writes to a destroyed object.
     int KillAll(bool complete = false);
     int KillTarget(const void* target, bool complete = false);
+    // As KillTarget, gathered and done in one pass over the tweens before the manager next
+    // updates, answers or kills anything (or at FlushKills): for tearing down a whole room.
+    void KillTargetSoon(const void* target) { soon_.push_back(target); }
+    void FlushKills();
+    // While on, KillTarget is gathered the same way (and answers 0); off does the pass.
+    void SetGatherKills(bool on) {
+        gather_ = on;
+        if (!on) FlushKills();
+    }
     int KillId(int id, bool complete = false);
     int CompleteTarget(const void* target);
     int PauseTarget(const void* target);
@@ -213,6 +223,8 @@ public:
 
 private:
     friend class detail::TweenBase;
+    std::vector<const void*> soon_;
+    bool gather_ = false;
     friend class detail::SequenceCore;
     friend class Sequence;
     template <class T>

@@ -38,6 +38,7 @@ public:
     float ElapsedTotal() const { return static_cast<float>(completedLoops_) * duration_ + pos_; }
 
     virtual bool HasTargetDeep(const void* t) const { return target_ == t; }
+    virtual bool HasTargetIn(const std::unordered_set<const void*>& ts) const { return ts.count(target_) != 0; }
     virtual bool IsSequence() const { return false; }
     // From(): swap ends now. Value tweens only.
     virtual bool MakeFrom(bool relative);
@@ -237,6 +238,7 @@ public:
     float LastStart() const { return lastStart_; }
 
     bool HasTargetDeep(const void* t) const override;
+    bool HasTargetIn(const std::unordered_set<const void*>& ts) const override;
     bool IsSequence() const override { return true; }
 
 protected:
