@@ -2,7 +2,10 @@
 #include "GameRender.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "maze/MazeApi.h"
@@ -24,14 +27,21 @@ namespace {
 
 // Painter layers: walls seen from inside, the floor, the tiles' overlays, dirt on the floor,
 // then everything standing in the room (and walls between the camera and the room).
-enum Layer { kWallsBehind = 0, kFloor = 1, kOverlay = 2, kDirt = 3, kStanding = 4 };
+// Shadows lie on the floor under everything that stands on it.
+enum Layer { kWallsBehind = 0, kFloor = 1, kOverlay = 2, kShadow = 3, kDirt = 4, kStanding = 5 };
 
-constexpr Color kTileA = Color::Rgb255(238, 228, 214), kTileB = Color::Rgb255(222, 208, 190);
+// The floor's checker, unpainted.
+constexpr Color kTileA = Color::Rgb255(0xF4, 0xEB, 0xDD), kTileB = Color::Rgb255(0xEA, 0xDD, 0xC8);
 constexpr Color kDirtTint = Color::Rgb255(150, 128, 104);
-constexpr float kDirtMix = 0.25f;
+constexpr float kDirtMix = 0.f;  // the overlay is the unpainted floor itself, with its borders
 constexpr Color kBorder = Color::Rgb255(132, 108, 88);
-// The first robot's paint, for a room drawn before its robot exists.
-constexpr Color kDefaultPaint = Color::Rgb255(141, 193, 245);
+// The paint, by level group of ten, cycling.
+constexpr Color kPaints[] = {Color::Rgb255(0x19, 0x76, 0xD2), Color::Rgb255(0xD8, 0x43, 0x2F),
+                             Color::Rgb255(0x0E, 0x8A, 0x7D), Color::Rgb255(0x6A, 0x4F, 0xE0),
+                             Color::Rgb255(0xC2, 0x41, 0x0C)};
+constexpr int kLevelsPerPaint = 10;
+constexpr Color kDefaultPaint = kPaints[0];
+constexpr Color kShadowColor = Color::Rgb255(60, 30, 10, 30);
 constexpr float kBorderWidth = 0.09f;
 constexpr float kRobotHeight = 0.8f;
 
@@ -42,6 +52,7 @@ struct Renderers {
     SceneRenderer scene;
     pb::sdl::UiRenderer ui;
     Color paint = kDefaultPaint;
+    const pb::sdl::Atlas* art = nullptr;  // the room's pictures; boxes stand in without them
 };
 Renderers& R() {
     static Renderers r;
@@ -69,11 +80,72 @@ void Quad(SceneRenderer& s, int layer, const TopFace& f, float u0, float w0, flo
     s.AddPolygon(layer, q, 4, c, depth);
 }
 
-Color PaintOf(pb::Engine& e) {
-    if (GameObject* robot = e.FindWithTag("Player"))
-        for (Look* l : robot->GetComponentsInChildren<Look>())
-            if (l->kind == LookKind::Robot) return Mix(l->color, Color::White(), 0.35f);
-    return kDefaultPaint;
+Color PaintOf() {
+    auto* lm = pb::maze::LevelsManager::instance;
+    int level = lm ? std::max(1, lm->levelIndex) : 1;
+    return kPaints[((level - 1) / kLevelsPerPaint) % std::size(kPaints)];
+}
+
+const pb::sdl::ArtPicture* Art(const std::string& name) { return R().art ? R().art->Find(name) : nullptr; }
+
+// The art name of a look's model: "Table_Paint" -> "furniture_table_paint", "Chir" ->
+// "furniture_chair", "Robot2" -> "robot_2", "Cat3" -> "cat_3".
+std::string ArtNameFor(const Look& look) {
+    std::string m = look.model;
+    auto slash = m.rfind('/');
+    if (slash != std::string::npos) m = m.substr(slash + 1);
+    auto numbered = [&](const char* prefix) {
+        size_t d = m.find_last_not_of("0123456789");
+        std::string n = d + 1 < m.size() ? m.substr(d + 1) : "1";
+        return std::string(prefix) + n;
+    };
+    switch (look.kind) {
+        case LookKind::Robot: return numbered("robot_");
+        case LookKind::Cat: return numbered("cat_");
+        case LookKind::Dirt: return numbered("dirt_");
+        case LookKind::Coin: return "floor_envelope";
+        default: break;
+    }
+    if (m == "Chir") m = "chair";
+    if (m == "DeskLamp") m = "desk_lamp";
+    std::string out = "furniture_";
+    for (char c : m) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A soft shadow on the floor: two translucent ellipses, the inner one darker.
+void Shadow(SceneRenderer& s, Vector3 at, float rx, float rz) {
+    for (float k : {1.15f, 0.8f}) {
+        Vector3 pts[16];
+        for (int i = 0; i < 16; ++i) {
+            float a = static_cast<float>(i) * pb::kPi / 8;
+            pts[i] = at + Vector3{std::cos(a) * rx * k, 0.005f, std::sin(a) * rz * k};
+        }
+        s.AddPolygon(kShadow, pts, 16, kShadowColor);
+    }
+}
+
+// A picture standing at `base` (a world point on the floor), facing the screen, `width` world
+// units wide, its foot a little in front of the point, with its shadow under it. False without
+// the picture.
+bool Billboard(SceneRenderer& s, const Look& look, Vector3 base, float width, float lift = 0, int layer = kStanding) {
+    const pb::sdl::ArtPicture* pic = Art(ArtNameFor(look));
+    pb::Vector2 p;
+    if (!pic || pic->w <= 0 || !s.Project(base, p)) return pic != nullptr;
+    float depth = s.Depth(base);
+    float ppu = s.PixelsPerUnit(depth);
+    float w = width * ppu, h = w * pic->h / pic->w;
+    if (layer == kStanding) Shadow(s, base, width * 0.42f, width * 0.3f);
+    // Centred on its footprint, raised a little for its height (and by `lift` world units).
+    float cy = layer == kStanding ? p.y - h * 0.12f - lift * ppu : p.y;
+    s.AddPicture(layer, pic, p.x - w / 2, cy - h / 2, w, h, Color::White(), depth);
+    return true;
+}
+
+Vector3 FloorPoint(const Transform& t) {
+    Vector3 p = t.position();
+    p.y = t.TransformPoint({0, 0.1f, 0}).y;
+    return p;
 }
 
 void DrawTile(SceneRenderer& s, const GameObject& go, const Look& look) {
@@ -125,6 +197,8 @@ void Box(SceneRenderer& s, int layer, const Transform& t, Vector3 lo, Vector3 hi
 // its model; parts of one piece share its depth and go back to front in the order given.
 void DrawFurniture(SceneRenderer& s, const GameObject& go, const Look& look) {
     const Transform& t = go.transform();
+    Vector3 span = t.TransformPoint({look.size.x * 0.5f, 0, 0}) - t.TransformPoint({-look.size.x * 0.5f, 0, 0});
+    if (Billboard(s, look, FloorPoint(t), std::min(std::fabs(span.x) + std::fabs(span.z), 1.6f) * 0.95f)) return;
     float depth = s.Depth(t.TransformPoint({0, look.size.y * 0.5f + 0.1f, 0}));
     float hx = look.size.x * 0.5f - 0.06f, hz = look.size.z * 0.5f - 0.06f, y0 = 0.1f, h = look.size.y;
     Color c = look.color;
@@ -166,6 +240,7 @@ void DrawFurniture(SceneRenderer& s, const GameObject& go, const Look& look) {
 
 void DrawRobot(SceneRenderer& s, const GameObject& go, const Look& look) {
     const Transform& t = go.transform();
+    if (Billboard(s, look, t.position(), 0.95f)) return;
     float depth = s.Depth(t.TransformPoint({0, 0.4f, 0}));
     Color c = look.color;
     Box(s, kStanding, t, {-0.32f, 0.0f, -0.32f}, {0.32f, 0.12f, 0.32f}, Color::Rgb255(70, 70, 80), depth);
@@ -181,6 +256,7 @@ void DrawCat(SceneRenderer& s, const GameObject& go, const Look& look) {
     // A riding cat sits on the robot's head.
     const Transform* p = t.parent();
     float lift = p && p->gameObject()->CompareTag("Player") ? kRobotHeight - t.localPosition().y : 0.f;
+    if (Billboard(s, look, t.position(), 0.7f, lift)) return;
     float depth = s.Depth(t.TransformPoint({0, lift + 0.2f, 0}));
     Color c = look.color;
     Box(s, kStanding, t, {-0.14f, lift, -0.22f}, {0.14f, lift + 0.22f, 0.18f}, c, depth);
@@ -195,6 +271,7 @@ void DrawCat(SceneRenderer& s, const GameObject& go, const Look& look) {
 
 void DrawCoin(SceneRenderer& s, const GameObject& go, const Look& look) {
     const Transform& t = go.transform();
+    if (Billboard(s, look, t.position(), 0.7f)) return;
     float depth = s.Depth(t.TransformPoint({0, 0, 0}));
     // Thicker than the real thing, so that it reads from the camera high above.
     Vector3 h = look.size * 0.5f;
@@ -206,6 +283,7 @@ void DrawCoin(SceneRenderer& s, const GameObject& go, const Look& look) {
 
 void DrawDirt(SceneRenderer& s, const GameObject& go, const Look& look) {
     const Transform& t = go.transform();
+    if (Billboard(s, look, t.position(), look.size.x * 1.2f, 0, kDirt)) return;
     Vector3 pts[8];
     float r = look.size.x * 0.5f;
     for (int i = 0; i < 8; ++i) {
@@ -235,6 +313,7 @@ void DrawWall(SceneRenderer& s, const GameObject& go, const Look& look, const Ve
 namespace game_render {
 Color UnpaintedColor(bool evenMaterial) { return Mix(evenMaterial ? kTileB : kTileA, kDirtTint, kDirtMix); }
 Color PaintedColor() { return R().paint; }
+std::vector<Color> PaintColors() { return {std::begin(kPaints), std::end(kPaints)}; }
 }  // namespace game_render
 
 void RenderRoom(pb::sdl::Video& v) {
@@ -250,7 +329,8 @@ void RenderRoom(pb::sdl::Video& v) {
     else if (auto* uc = cam->GetComponent<pb::Camera>()) view = uc->view();
     SceneRenderer& s = R().scene;
     s.Begin(view, v.width(), v.height());
-    R().paint = PaintOf(*e);
+    R().paint = PaintOf();
+    R().art = v.art().empty() ? nullptr : &v.art();
     Vector3 centre;
     bool haveRoom = false;
     if (auto* lm = pb::maze::LevelsManager::instance; lm && lm->width > 0) {

@@ -3,6 +3,7 @@
 // the simulated host's overlays and the toasts. Everything is drawn by code.
 #ifdef PAINTBOT_HAVE_SDL
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -20,9 +21,11 @@ void ShowGameToast(const std::string& text, float seconds);
 // Colours the room is drawn with, so tests can look for them.
 namespace game_render {
 inline constexpr pb::Color kBackground = pb::Color::Rgb255(250, 236, 214);
-// Unpainted floor: the two checkerboard materials, under the dirt overlay's tint.
+// Unpainted floor: the two checkerboard materials (the dirt overlay has the same colour).
 pb::Color UnpaintedColor(bool evenMaterial);
-// A painted tile: the robot's colour, lighter (a default before any robot exists).
+// A painted tile: the paint of the level in hand (PaintColors, by level group of ten).
 pb::Color PaintedColor();
+// Every paint the floor can take, in the order the level groups cycle through them.
+std::vector<pb::Color> PaintColors();
 }  // namespace game_render
 #endif

@@ -1,6 +1,7 @@
 // The room and the interface drawn offscreen, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,26 @@ using namespace pb;
 using namespace render_test;
 
 namespace {
+
+// WCAG contrast ratio of two sRGB colours (1..21).
+double ContrastRatio(Color a, Color b) {
+    auto lum = [](Color c) {
+        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Painted floor stands out from unpainted floor: every paint against both checker colours.
+TEST(RoomColours, EveryPaintContrastsWithBothFloorColours) {
+    EXPECT_NEAR(ContrastRatio(Color::White(), Color::Black()), 21.0, 1e-6);  // the formula itself
+    for (Color paint : game_render::PaintColors())
+        for (bool even : {false, true}) {
+            double r = ContrastRatio(paint, game_render::UnpaintedColor(even));
+            EXPECT_GE(r, 3.0) << "paint " << paint.r << "," << paint.g << "," << paint.b << " floor " << even;
+        }
+}
 
 int maze_remaining_before(const std::vector<bool>& painted) {
     int n = 0;

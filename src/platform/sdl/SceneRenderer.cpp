@@ -91,6 +91,15 @@ void SceneRenderer::AddBox(int layer, const Vector3 corners[8], Color c, float d
     }
 }
 
+void SceneRenderer::AddPicture(int layer, const ArtPicture* pic, float x, float y, float w, float h, Color tint,
+                               float depth) {
+    if (!pic || w <= 0 || h <= 0 || tint.a <= 0) return;
+    Item it{layer, depth, static_cast<uint32_t>(items_.size()), static_cast<uint32_t>(verts_.size()), 2, tint, pic};
+    verts_.push_back({x, y});
+    verts_.push_back({w, h});
+    items_.push_back(it);
+}
+
 void SceneRenderer::Emit(int layer, const Vector3* in, int count, Color c, float depth) {
     // Clip against the near plane (Sutherland-Hodgman, one plane).
     const float nz = view_.nearClip;
@@ -106,7 +115,7 @@ void SceneRenderer::Emit(int layer, const Vector3* in, int count, Color c, float
     }
     if (clipTmp_.size() < 3) return;
     Item it{layer, depth, static_cast<uint32_t>(items_.size()), static_cast<uint32_t>(verts_.size()),
-            static_cast<uint32_t>(clipTmp_.size()), c};
+            static_cast<uint32_t>(clipTmp_.size()), c, nullptr};
     for (const Vector3& p : clipTmp_) verts_.push_back({halfW_ + p.x * k_ / p.z, halfH_ - p.y * k_ / p.z});
     items_.push_back(it);
 }
@@ -122,7 +131,12 @@ void SceneRenderer::Flush(Video& v) {
     });
     for (uint32_t idx : order_) {
         const Item& it = items_[idx];
-        v.FillConvex(verts_.data() + it.first, static_cast<int>(it.count), it.color);
+        if (it.pic) {
+            const Vector2 &at = verts_[it.first], &size = verts_[it.first + 1];
+            v.DrawPicture(*it.pic, at.x, at.y, size.x, size.y, it.color);
+        } else {
+            v.FillConvex(verts_.data() + it.first, static_cast<int>(it.count), it.color);
+        }
     }
     items_.clear();
     verts_.clear();

@@ -10,6 +10,7 @@
 
 #include "platform/Math.h"
 #include "platform/UiCamera.h"
+#include "platform/sdl/Atlas.h"
 
 namespace pb::sdl {
 
@@ -26,6 +27,11 @@ public:
     // drawn, shaded by how they face the light. Its faces share one depth: `depth`, or the box
     // centre's when that is negative (parts of one object given one depth draw in the order added).
     void AddBox(int layer, const Vector3 corners[8], Color c, float depth = -1);
+    // A picture standing upright facing the screen: the box (x, y, w, h) in screen pixels, sorted
+    // with the polygons by `depth`.
+    void AddPicture(int layer, const ArtPicture* pic, float x, float y, float w, float h, Color tint, float depth);
+    // Screen pixels per world unit at a view-axis distance.
+    float PixelsPerUnit(float depth) const { return depth > 0 ? k_ / depth : 0; }
     // Corners of an axis box [lo, hi] in local space, carried to world space by `t`.
     static void BoxCorners(const Transform& t, Vector3 lo, Vector3 hi, Vector3 out[8]);
 
@@ -48,6 +54,7 @@ private:
         uint32_t seq;
         uint32_t first, count;  // the screen polygon in verts_
         Color color;
+        const ArtPicture* pic = nullptr;  // a picture: verts_[first] is its corner, [first+1] its size
     };
     Vector3 ToView(Vector3 world) const;
     void Emit(int layer, const Vector3* viewPts, int count, Color c, float depth);
