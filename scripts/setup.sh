@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   nlohmann-json3-dev libcpp-httplib-dev libspdlog-dev libfmt-dev libcli11-dev
-  libminizip-dev libpugixml-dev libxlsxwriter-dev zlib1g-dev
+  libminizip-dev libpugixml-dev libfast-float-dev libxlsxwriter-dev zlib1g-dev
   librsvg2-bin libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-wqy-microhei fontconfig

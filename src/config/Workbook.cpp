@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "platform/FileIO.h"
+#include "util/UtilApi.h"
 
 namespace pb::xlsx {
 
@@ -421,8 +422,7 @@ bool ParseNumber(std::string_view s, double& v) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+    return numtext::ReadFloating(s, v) && std::isfinite(v);
 }
 
 class SheetReader {

@@ -215,10 +215,20 @@ bool ReadInto(Reader& r, const json& root, LevelData& d) {
 
 // Floats are written in their shortest form ("0.1", not 0.10000000149011612).
 double Num(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
     double d = v;
-    std::from_chars(buf, res.ptr, d);
+    std::string text = fmt::format("{}", v);
+    if (std::trunc(v) == v && std::fabs(v) >= 1) {
+        // A whole number whose full form is no longer than its exponent form is written in full,
+        // with its exact value (16777216, not 1.6777216e+07): the files have always held it so.
+        std::string digits;
+        for (char c : text.substr(0, text.find('e')))
+            if (c >= '0' && c <= '9') digits += c;
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        size_t full = fmt::format("{:.0f}", std::fabs(v)).size();
+        size_t exponentForm = digits.size() + (digits.size() > 1 ? 1 : 0) + 4;  // "d.ddde+XX"
+        if (full <= exponentForm) return d;
+    }
+    numtext::ReadFloating(text, d);
     return d;
 }
 

@@ -20,4 +20,11 @@ std::optional<float> ReadFloat(std::string_view s);
 
 std::string_view Trim(std::string_view s);
 
+// The whole text as a decimal floating-point number, exactly as written ("1.5", "-2e3", "inf"): no
+// blanks, no '+', and false when the value is out of the type's range. On false v is unchanged.
+template <typename T>
+bool ReadFloating(std::string_view s, T& v);
+extern template bool ReadFloating(std::string_view, double&);
+extern template bool ReadFloating(std::string_view, float&);
+
 }  // namespace numtext

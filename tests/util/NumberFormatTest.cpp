@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
@@ -50,6 +51,28 @@ TEST(NumberText, ShortestFormsSwitchToExponentAtTheUsualPlaces) {
     EXPECT_EQ(numtext::Shortest(1.4f), "1.4");
     EXPECT_EQ(numtext::Shortest(1e7f), "1E+07");
     EXPECT_EQ(numtext::Shortest(-0.5), "-0.5");
+}
+
+TEST(NumberText, ReadingRefusesOutOfRangeAndStrayCharacters) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5},     {"-2e3", true, -2000},  {"0e999", true, 0},     {"4.9e-324", true, 4.9e-324},
+        {"1e-400", false, 0},   {"-1e-400", false, 0},  {"1e400", false, 0},    {"+1", false, 0},
+        {" 1", false, 0},       {"1,5", false, 0},      {"0x10", false, 0},     {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = 7;
+        EXPECT_EQ(numtext::ReadFloating(std::string_view(c.text), v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 7) << c.text;
+    }
+    float f = 7;
+    EXPECT_FALSE(numtext::ReadFloating(std::string_view("1e39"), f));
+    EXPECT_TRUE(numtext::ReadFloating(std::string_view("-inf"), f));
+    EXPECT_TRUE(std::isinf(f) && f < 0);
 }
 
 TEST(LetterUnits, DoubleAndDigitStrings) {
