@@ -17,6 +17,7 @@
 #ifdef PAINTBOT_HAVE_SDL
 #include <SDL.h>
 
+#include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlVideo.h"
 #endif
@@ -102,14 +103,13 @@ int GameRun::RunWindowed() {
     // Every frame the engine runs is shown, whoever runs it (the loop below or a script): drawn,
     // presented, kept to the target frame rate without spinning, and the window's events read
     // for the next one. Closing the window ends the run like the game's own quit.
-    Uint64 shown = SDL_GetPerformanceCounter();
-    engine_->SetRenderer([this, v = video.get(), &shown, freq] {
+    // Frames are due on a fixed schedule, so the rate holds at the target rather than drifting
+    // with the sleep's whole milliseconds.
+    auto pacer = std::make_shared<pb::sdl::FramePacer>(pb::sdl::FramePacer::Sdl());
+    engine_->SetRenderer([this, v = video.get(), pacer] {
         RenderWired(*this, *v);
         v->Present();
-        int target = engine_->time().targetFrameRate > 0 ? engine_->time().targetFrameRate : 60;
-        double wait = 1.0 / target - static_cast<double>(SDL_GetPerformanceCounter() - shown) / freq;
-        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
-        shown = SDL_GetPerformanceCounter();
+        pacer->Wait(engine_->time().targetFrameRate > 0 ? engine_->time().targetFrameRate : 60);
         if (!v->PumpEvents(*engine_)) engine_->Quit();
     });
     // A script's picture is of the frame as it stands, drawn again and read back before it is shown.

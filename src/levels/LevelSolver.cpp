@@ -349,9 +349,11 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolveOptions& options) {
         r.error = "room too large for the solver";
         return r;
     }
-    if (AStar(p, options, r)) return r;
-    if (options.fallback && Beam(p, options, r)) return r;
-    r.error = fmt::format("no sequence found within {} search states", options.maxNodes);
+    SolveOptions o = options;
+    if (o.manyStops > 0 && p.stopTile.size() > o.manyStops) o.maxNodes = std::min(o.maxNodes, o.manyStopsNodes);
+    if (AStar(p, o, r)) return r;
+    if (o.fallback && Beam(p, o, r)) return r;
+    r.error = fmt::format("no sequence found within {} search states", o.maxNodes);
     return r;
 }
 

@@ -18,6 +18,10 @@ struct SolveOptions {
     size_t maxNodes = 2'000'000;  // A* states kept before giving up on a proven shortest sequence
     bool fallback = true;         // then try the beam search
     size_t beamWidth = 2048;
+    // Rooms with more than this many stops (0: no such rooms) give up on A* after
+    // manyStopsNodes states instead: a proof there is rarely found and costs the most.
+    size_t manyStops = 0;
+    size_t manyStopsNodes = 100'000;
 };
 
 struct SolveResult {

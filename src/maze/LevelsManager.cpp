@@ -78,11 +78,35 @@ void LevelsManager::CheckMat() {
 
 void LevelsManager::RefreshBorders() {
     ++refreshCount_;
-    for (Transform* ch : transform().children()) {
-        GameObject* go = ch->gameObject();
-        if (!go->CompareTag("Tile")) continue;
-        if (auto* t = go->GetComponent<Tile>(); t && !t->isClean) t->CheckMateral();
-    }
+    // An unpainted tile's borders depend only on which of its neighbours are painted, so after
+    // the first refresh of a room only the neighbours of tiles painted since the last one change.
+    // Whoever painted them (the robot, furniture, the editor), the painted flags are compared with
+    // those seen last time.
+    const size_t n = tileCount_.size();
+    const bool all = paintedSeen_.size() != n;
+    if (all) paintedSeen_.assign(n, 0);
+    auto refresh = [this](int x, int y) {
+        if (Tile* t = TileAt(x, y); t && !t->isClean) t->CheckMateral();
+    };
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            size_t i = static_cast<size_t>(x) * static_cast<size_t>(height) + static_cast<size_t>(y);
+            if (i >= n) continue;
+            const Tile* t = tileCount_[i];
+            char painted = t && t->isClean ? 1 : 0;
+            if (all) {
+                paintedSeen_[i] = painted;
+                refresh(x, y);
+                continue;
+            }
+            if (painted == paintedSeen_[i]) continue;
+            paintedSeen_[i] = painted;
+            refresh(x, y + 1);
+            refresh(x, y - 1);
+            refresh(x - 1, y);
+            refresh(x + 1, y);
+            refresh(x, y);
+        }
 }
 
 void LevelsManager::ClearRoot() {
@@ -93,6 +117,7 @@ void LevelsManager::ClearRoot() {
     cats.clear();
     cleanTiles.clear();
     tileCount_.clear();
+    paintedSeen_.clear();
 }
 
 void LevelsManager::LoadLevel(int32_t index) {
@@ -181,6 +206,7 @@ bool LevelsManager::CreateRoom(const LevelData& data) {
     cats.clear();
     cleanTiles.clear();
     tileCount_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), nullptr);
+    paintedSeen_.clear();
     cleanTiles.reserve(tileCount_.size());
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j) {

@@ -89,6 +89,7 @@ private:
                       Vector3 localScale);
 
     std::vector<Tile*> tileCount_;  // [x * height + y]
+    std::vector<char> paintedSeen_;  // each tile's painted flag at the last border refresh
     bool refreshPending_ = false;
     int refreshCount_ = 0;
 };

@@ -247,4 +247,35 @@ TEST_F(MazeTest, UnpaintedTilesShowBordersTowardsPaintedTilesAndTheEdge) {
     for (const auto& p : paths) EXPECT_TRUE(Resources::HasSprite(p)) << p;
 }
 
+// Borders are redrawn only around newly painted tiles; after every swipe each unpainted tile
+// still shows exactly the sides a full redraw would give it.
+TEST_F(MazeTest, BordersFollowEveryPaintedTileSwipeBySwipe) {
+    LevelSimulation sim;
+    ASSERT_TRUE(sim.Build(Room({".....", ".#...", "...#.", ".....", "R...."})));
+    sim.Frames(2);
+    LevelsManager* lm = sim.levels();
+    auto check = [&](const char* after) {
+        for (int x = 0; x < lm->width; ++x)
+            for (int y = 0; y < lm->height; ++y) {
+                Tile* t = lm->TileAt(x, y);
+                if (!t || t->isClean) continue;
+                auto side = [&](int nx, int ny) {
+                    const Tile* n = lm->TileAt(nx, ny);
+                    return n == nullptr || n->isClean;
+                };
+                std::string want = Tile::SpriteFor(side(x, y + 1), side(x, y - 1), side(x - 1, y), side(x + 1, y));
+                auto* overlay = t->transform().GetChild(1)->gameObject();
+                EXPECT_EQ(overlay->GetComponent<Look>()->sprite.path, want) << after << " at " << x << "," << y;
+            }
+    };
+    check("the build");
+    const SwipeDirection swipes[] = {SwipeDirection::Up, SwipeDirection::Right, SwipeDirection::Down,
+                                     SwipeDirection::Left, SwipeDirection::Up, SwipeDirection::Right};
+    for (SwipeDirection s : swipes) {
+        sim.Play(s);
+        sim.Frames(2);
+        check("a swipe");
+    }
+}
+
 }  // namespace
