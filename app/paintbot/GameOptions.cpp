@@ -1,10 +1,10 @@
 #include "GameOptions.h"
 
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-
 #include <filesystem>
 #include <system_error>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "platform/Http.h"
 #include "platform/Paths.h"
@@ -19,9 +19,10 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
     app.add_option("--tables", o.tablesFile, "Configuration workbook to load instead of the shipped one");
     app.add_option("--frames", o.frames, "Headless: stop after N frames");
     app.add_option("--script", o.scriptFile, "Automation script to run (a file, or - for standard input)");
-    app.add_option("--host", o.host, "Host transport: none, sim or script")->check(CLI::IsMember({"none", "sim", "script"}));
-    auto* timeServer =
-        app.add_option("--time-server", o.timeServer, "Time server, an http:// URL (default: an embedded loopback server)");
+    app.add_option("--host", o.host, "Host transport: none, sim or script")
+        ->check(CLI::IsMember({"none", "sim", "script"}));
+    auto* timeServer = app.add_option("--time-server", o.timeServer,
+                                      "Time server, an http:// URL (default: an embedded loopback server)");
     std::string now;
     app.add_option("--now", now, "Device clock at start, \"YYYY-MM-DD HH:MM:SS\" (local time)");
     app.add_option("--seed", o.seed, "Random seed");
@@ -72,11 +73,15 @@ std::string AssetsFolderProblem(const GameOptions& o) {
     if (ec) looked = dir;
     const std::string which =
         given ? fmt::format("--assets \"{}\"", o.assetsDir.substr(0, 200)) : std::string("the default assets folder");
-    auto problem = [&](const char* why) { return fmt::format("paintbot: {}: {} (looked at {})", which, why, looked.string()); };
+    auto problem = [&](const char* why) {
+        return fmt::format("paintbot: {}: {} (looked at {})", which, why, looked.string());
+    };
     if (!fs::exists(looked, ec)) return problem("no such folder");
     if (!fs::is_directory(looked, ec)) return problem("not a folder");
-    if (fs::directory_iterator(looked, ec) == fs::directory_iterator()) return problem(ec ? "cannot be read" : "the folder is empty");
+    if (fs::directory_iterator(looked, ec) == fs::directory_iterator())
+        return problem(ec ? "cannot be read" : "the folder is empty");
     // The scene's layout is the one file without which the game shows nothing at all.
-    if (!fs::is_regular_file(looked / "ui" / "game_scene.json", ec)) return problem("no ui/game_scene.json in it, not the game's assets");
+    if (!fs::is_regular_file(looked / "ui" / "game_scene.json", ec))
+        return problem("no ui/game_scene.json in it, not the game's assets");
     return {};
 }

@@ -156,8 +156,8 @@ void DrawTile(SceneRenderer& s, const GameObject& go, const Look& look) {
     // An unpainted tile's overlay covers it whole: drawing both would fill it twice.
     if (const Transform& tt = go.transform(); !painted && tt.childCount() > 1) {
         const GameObject* o = tt.children()[1]->gameObject();
-        if (o->activeInHierarchy() && std::fabs(o->transform().localScale().x) >= 0.999f &&
-            o->GetComponent<Look>() && o->GetComponent<Look>()->enabled())
+        if (o->activeInHierarchy() && std::fabs(o->transform().localScale().x) >= 0.999f && o->GetComponent<Look>() &&
+            o->GetComponent<Look>()->enabled())
             return;
     }
     Color c = painted ? R().paint : (look.material == "clean1_mat" ? kTileB : kTileA);
@@ -225,7 +225,8 @@ void DrawFurniture(SceneRenderer& s, const GameObject& go, const Look& look) {
         Box(s, kStanding, t, {-hx, y0, -hz}, {hx, y0 + h * 0.55f, hz}, c, depth);
         Box(s, kStanding, t, {-hx, y0 + h * 0.55f, -hz}, {-hx + 0.18f, y0 + h, hz}, Scaled(c, 0.85f), depth);
     } else if (m == "TV") {
-        Box(s, kStanding, t, {-hx * 0.4f, y0, -hz * 0.4f}, {hx * 0.4f, y0 + h * 0.3f, hz * 0.4f}, Scaled(c, 0.8f), depth);
+        Box(s, kStanding, t, {-hx * 0.4f, y0, -hz * 0.4f}, {hx * 0.4f, y0 + h * 0.3f, hz * 0.4f}, Scaled(c, 0.8f),
+            depth);
         Box(s, kStanding, t, {-hx, y0 + h * 0.3f, -hz * 0.5f}, {hx, y0 + h, hz * 0.5f}, c, depth);
     } else if (m == "Cactus" || m == "Bottle" || m == "DeskLamp" || m == "Trash_Bin") {
         // Small things stand narrower than their tile.
@@ -245,7 +246,8 @@ void DrawRobot(SceneRenderer& s, const GameObject& go, const Look& look) {
     Color c = look.color;
     Box(s, kStanding, t, {-0.32f, 0.0f, -0.32f}, {0.32f, 0.12f, 0.32f}, Color::Rgb255(70, 70, 80), depth);
     Box(s, kStanding, t, {-0.3f, 0.12f, -0.3f}, {0.3f, 0.52f, 0.3f}, c, depth);
-    Box(s, kStanding, t, {-0.22f, 0.52f, -0.22f}, {0.22f, kRobotHeight, 0.22f}, Color::Lerp(c, Color::White(), 0.3f), depth);
+    Box(s, kStanding, t, {-0.22f, 0.52f, -0.22f}, {0.22f, kRobotHeight, 0.22f}, Color::Lerp(c, Color::White(), 0.3f),
+        depth);
     // Eyes on the side it faces (local +x).
     for (float z : {-0.1f, 0.1f})
         Box(s, kStanding, t, {0.2f, 0.62f, z - 0.04f}, {0.24f, 0.7f, z + 0.04f}, Color::Rgb255(30, 30, 40), depth);
@@ -260,13 +262,16 @@ void DrawCat(SceneRenderer& s, const GameObject& go, const Look& look) {
     float depth = s.Depth(t.TransformPoint({0, lift + 0.2f, 0}));
     Color c = look.color;
     Box(s, kStanding, t, {-0.14f, lift, -0.22f}, {0.14f, lift + 0.22f, 0.18f}, c, depth);
-    Box(s, kStanding, t, {-0.13f, lift + 0.12f, 0.12f}, {0.13f, lift + 0.36f, 0.34f}, Color::Lerp(c, Color::White(), 0.15f), depth);
+    Box(s, kStanding, t, {-0.13f, lift + 0.12f, 0.12f}, {0.13f, lift + 0.36f, 0.34f},
+        Color::Lerp(c, Color::White(), 0.15f), depth);
     for (float x : {-0.09f, 0.09f}) {
-        Vector3 ear[3] = {t.TransformPoint({x - 0.04f, lift + 0.36f, 0.24f}), t.TransformPoint({x + 0.04f, lift + 0.36f, 0.24f}),
+        Vector3 ear[3] = {t.TransformPoint({x - 0.04f, lift + 0.36f, 0.24f}),
+                          t.TransformPoint({x + 0.04f, lift + 0.36f, 0.24f}),
                           t.TransformPoint({x, lift + 0.45f, 0.24f})};
         s.AddPolygon(kStanding, ear, 3, pb::Color::Lerp(c, Color::Black(), 0.2f), depth);
     }
-    Box(s, kStanding, t, {-0.03f, lift + 0.15f, -0.34f}, {0.03f, lift + 0.2f, -0.2f}, Color::Lerp(c, Color::Black(), 0.15f), depth);
+    Box(s, kStanding, t, {-0.03f, lift + 0.15f, -0.34f}, {0.03f, lift + 0.2f, -0.2f},
+        Color::Lerp(c, Color::Black(), 0.15f), depth);
 }
 
 void DrawCoin(SceneRenderer& s, const GameObject& go, const Look& look) {
@@ -301,7 +306,8 @@ void DrawWall(SceneRenderer& s, const GameObject& go, const Look& look, const Ve
         // A wall the camera looks at from outside the room stands in front of the floor.
         Vector3 cam = s.view().position;
         bool thinZ = std::fabs(sc.z) < std::fabs(sc.x);
-        float wallAt = thinZ ? pos.z : pos.x, camAt = thinZ ? cam.z : cam.x, roomAt = thinZ ? roomCentre.z : roomCentre.x;
+        float wallAt = thinZ ? pos.z : pos.x, camAt = thinZ ? cam.z : cam.x,
+              roomAt = thinZ ? roomCentre.z : roomCentre.x;
         if ((camAt - wallAt) * (roomAt - wallAt) < 0) layer = kStanding;
     }
     Vector3 h = look.size * 0.5f;
@@ -364,7 +370,8 @@ void RenderGame(pb::sdl::Video& v) {
     r.ui.DrawHostOverlays(v);
     r.ui.DrawToasts(v, e->time().realtimeSinceStartup);
     if (!v.hasPointerFilter())
-        v.SetPointerFilter([&v](float x, float y) { return pb::sdl::UiRenderer::PressOverlayAt(x, y, v.width(), v.height()); });
+        v.SetPointerFilter(
+            [&v](float x, float y) { return pb::sdl::UiRenderer::PressOverlayAt(x, y, v.width(), v.height()); });
 }
 
 void ShowGameToast(const std::string& text, float seconds) {

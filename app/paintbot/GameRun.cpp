@@ -1,9 +1,9 @@
 #include "GameRun.h"
 
-#include <fmt/format.h>
-
 #include <fstream>
 #include <iostream>
+
+#include <fmt/format.h>
 
 #include "GameWiring.h"
 #include "core/CoreApi.h"

@@ -2,6 +2,7 @@
 // One run of the game: sets up the data folder, log, clock and seed, makes the engine and the
 // scene, drives the frames (headless or in a window) and tears everything down.
 #include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "GameOptions.h"

@@ -1,22 +1,22 @@
 #include "GameWiring.h"
-#include "Wire.h"
-
-#include <fmt/format.h>
 
 #include <iostream>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "GameRun.h"
+#include "Wire.h"
 #include "core/CoreApi.h"
-#include "platform/Engine.h"
-#include "ui/UiApi.h"
+#include "daily/DailyApi.h"
 #include "host/HostApi.h"
 #include "maze/MazeApi.h"
+#include "platform/Engine.h"
 #include "platform/Host.h"
 #include "platform/Stores.h"
 #include "rewards/RewardsApi.h"
-#include "daily/DailyApi.h"
 #include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 bool WireGame(GameRun& run) {
     if (!WireCore(run)) return false;
@@ -75,8 +75,8 @@ nlohmann::json DumpWiredState(const GameRun& run) {
 }
 
 #ifdef PAINTBOT_HAVE_SDL
-#include "platform/sdl/SdlVideo.h"
 #include "GameRender.h"
+#include "platform/sdl/SdlVideo.h"
 
 void RenderWired(GameRun& run, pb::sdl::Video& v) { RenderGame(v); }
 #endif

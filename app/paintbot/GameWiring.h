@@ -1,11 +1,11 @@
 #pragma once
 // Where the subsystems meet: every hook of the start-up order, the folders' imports and the
 // state dump are filled here, so that the program and the end-to-end tests run the same game.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 class GameRun;
 

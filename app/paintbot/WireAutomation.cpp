@@ -1,24 +1,26 @@
 // The script runner's and the state dump's view of the game.
-#include "Wire.h"
-#include "GameDriver.h"
-#include "GameRun.h"
-#include "config/ConfigApi.h"
-#include "core/CoreApi.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
-#include <fmt/format.h>
 #include <iostream>
 #include <iterator>
+
+#include <fmt/format.h>
+
+#include "GameDriver.h"
+#include "GameRun.h"
+#include "Wire.h"
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
+#include "daily/DailyApi.h"
 #include "host/HostApi.h"
 #include "maze/MazeApi.h"
+#include "platform/DeviceClock.h"
+#include "platform/Engine.h"
 #include "platform/Host.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/Stores.h"
 #include "rewards/RewardsApi.h"
-#include "daily/DailyApi.h"
 #include "time/TimeApi.h"
 #include "ui/UiApi.h"
-#include "platform/Engine.h"
 
 namespace {
 std::string HostAnswer(const std::string& object, const std::string& method, const std::string& text) {
@@ -47,7 +49,8 @@ void WireAutomation(GameRun&) {
         return nlohmann::json::parse(savefile::Write(*info), nullptr, false);
     };
     a.state = [] {
-        return std::string(BattelManger::HasInstance() ? GameStatesName(BattelManger::Instance().gameState()) : "Prepare");
+        return std::string(BattelManger::HasInstance() ? GameStatesName(BattelManger::Instance().gameState())
+                                                       : "Prepare");
     };
     a.tip = [] { return BattelManger::HasInstance() ? BattelManger::Instance().lastTip() : std::string(); };
     a.level = []() -> nlohmann::json {

@@ -1,29 +1,28 @@
 // The core: tables, record, the ledger's clocks and its reports to the host layer, the per-frame saves.
-#include "GameRun.h"
-#include "GameWiring.h"
-#include "Wire.h"
-
-#include <fmt/format.h>
-
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "GameRun.h"
+#include "GameWiring.h"
+#include "Wire.h"
 #include "config/ConfigApi.h"
 #include "core/CoreApi.h"
+#include "daily/DailyApi.h"
 #include "host/HostApi.h"
-#include "time/TimeApi.h"
+#include "maze/MazeApi.h"
 #include "platform/DeviceClock.h"
 #include "platform/Engine.h"
+#include "platform/Host.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Stores.h"
-#include <iostream>
-#include <iterator>
-#include "maze/MazeApi.h"
-#include "platform/Host.h"
 #include "rewards/RewardsApi.h"
-#include "daily/DailyApi.h"
+#include "time/TimeApi.h"
 #include "ui/UiApi.h"
 
 namespace {
@@ -110,10 +109,8 @@ bool WireCore(GameRun& run) {
     // frame, the ticking counters every ten seconds at most, everything at quit and pause.
     e.AddFlushHook([&e] {
         auto& sd = StaticData::Instance();
-        if (e.FlushingAll())
-            sd.Flush();
-        else
-            sd.FlushDue(e.time().unscaledTime);
+        if (e.FlushingAll()) sd.Flush();
+        else sd.FlushDue(e.time().unscaledTime);
     });
     // Settings are written once per frame at most, whatever changed them.
     e.AddFlushHook([] { pb::Settings::Save(); });

@@ -1,19 +1,19 @@
 // The host bridge: transport, receivers, the host calls of the start-up.
-#include "GameRun.h"
-#include "Wire.h"
+#include <iostream>
+#include <iterator>
 
 #include <fmt/format.h>
 
+#include "GameRun.h"
+#include "Wire.h"
 #include "core/CoreApi.h"
+#include "daily/DailyApi.h"
 #include "host/HostApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "platform/Log.h"
-#include <iostream>
-#include <iterator>
-#include "maze/MazeApi.h"
 #include "platform/Stores.h"
 #include "rewards/RewardsApi.h"
-#include "daily/DailyApi.h"
 #include "time/TimeApi.h"
 #include "ui/UiApi.h"
 
@@ -42,4 +42,3 @@ bool WireHost(GameRun& run) {
     h.androidId = [] { AdControl::Instance().GetAndroidID([] { pb::log::Info("获取成功"); }); };
     return true;
 }
-

@@ -1,27 +1,29 @@
 // The level flow: its start-up work, the room in play and what the maze needs from the record,
 // the ledger, the interface and the reward panels.
-#include "GameRun.h"
-#include "config/ConfigApi.h"
-#include "core/CoreApi.h"
-#include "platform/DeviceClock.h"
-#include "platform/Paths.h"
-#include "platform/Log.h"
-#include <fmt/format.h>
 #include <iostream>
 #include <iterator>
-#include "host/HostApi.h"
-#include "maze/MazeApi.h"
-#include "platform/Host.h"
-#include "platform/Stores.h"
-#include "rewards/RewardsApi.h"
-#include "daily/DailyApi.h"
-#include "time/TimeApi.h"
-#include "ui/UiApi.h"
+
+#include <fmt/format.h>
+
+#include "GameRun.h"
 #include "GameWiring.h"
 #include "Wire.h"
 #include "WireImports.h"
+#include "config/ConfigApi.h"
+#include "core/CoreApi.h"
+#include "daily/DailyApi.h"
+#include "host/HostApi.h"
+#include "maze/MazeApi.h"
+#include "platform/DeviceClock.h"
 #include "platform/Engine.h"
+#include "platform/Host.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Stores.h"
 #include "platform/UiCamera.h"
+#include "rewards/RewardsApi.h"
+#include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 // A record that had to be replaced or repaired at start is told to the player once, as a tip
 // when the game screen is up (the log has the details).

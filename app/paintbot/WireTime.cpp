@@ -1,19 +1,20 @@
 // The time services: server clock, run clock, the day roll-over gate.
-#include "GameRun.h"
-#include "Wire.h"
-
-#include "core/CoreApi.h"
-#include "platform/Log.h"
-#include "time/TimeApi.h"
-#include <fmt/format.h>
 #include <iostream>
 #include <iterator>
+
+#include <fmt/format.h>
+
+#include "GameRun.h"
+#include "Wire.h"
+#include "core/CoreApi.h"
+#include "daily/DailyApi.h"
 #include "host/HostApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Host.h"
+#include "platform/Log.h"
 #include "platform/Stores.h"
 #include "rewards/RewardsApi.h"
-#include "daily/DailyApi.h"
+#include "time/TimeApi.h"
 #include "ui/UiApi.h"
 
 bool WireTime(GameRun& run) {
@@ -28,4 +29,3 @@ bool WireTime(GameRun& run) {
     UtilsInit::RunInitHooks().push_back([] { ReckonTime::AutoRun(); });
     return true;
 }
-

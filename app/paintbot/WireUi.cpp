@@ -2,31 +2,30 @@
 #include "GameRun.h"
 #include "GameWiring.h"
 #include "Wire.h"
-
 #include "core/CoreApi.h"
 #include "daily/DailyApi.h"
 #include "host/HostApi.h"
 #include "maze/MazeApi.h"
-#include "platform/Log.h"
-#include "rewards/RewardsApi.h"
-#include "ui/UiApi.h"
 #include "platform/Host.h"
+#include "platform/Log.h"
 #include "platform/Stores.h"
+#include "rewards/RewardsApi.h"
 #include "time/TimeApi.h"
+#include "ui/UiApi.h"
 
 void WireUi(GameRun& run) {
     RegisterUiFramework();
     RegisterGameScreenComponents();
     auto& h = Boot::Hooks();
     h.sceneObjects.push_back({"UI", [](pb::GameObject* go) {
-        go->hidden = true;
-        // The game's scene: the framework's panels and the game screen's.
-        UiSceneResult r = BuildUiScene("ui/game_scene.json");
-        for (auto& e : r.errors) pb::log::Error("interface: {}", e);
-        // The red-envelope panels, and the seams of the level flow pointed at them.
-        for (auto& e : InstallRewardPanels()) pb::log::Error("interface: {}", e);
-        InstallDailyPanels();
-    }});
+                                  go->hidden = true;
+                                  // The game's scene: the framework's panels and the game screen's.
+                                  UiSceneResult r = BuildUiScene("ui/game_scene.json");
+                                  for (auto& e : r.errors) pb::log::Error("interface: {}", e);
+                                  // The red-envelope panels, and the seams of the level flow pointed at them.
+                                  for (auto& e : InstallRewardPanels()) pb::log::Error("interface: {}", e);
+                                  InstallDailyPanels();
+                              }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
     auto& u = UiImports::Get();
     auto& gd = GameData::Instance();
@@ -50,4 +49,3 @@ void WireUi(GameRun& run) {
     u.defaultAvatar = [] { return BattelManger::Instance().defaultTx; };
     u.defaultNickname = [] { return BattelManger::Instance().defaulNike; };
 }
-

@@ -2,20 +2,20 @@
 // by the default seams, as `paintbot --headless --script -` plays them. Wall time, with the
 // data folder on the system's temporary folder (every record save is a durable write) and, where
 // there is one, in memory (/dev/shm), which leaves the game's own cost.
-#include "GameWiring.h"
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "GameRun.h"
+#include "GameWiring.h"
+#include "core/CoreImports.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/CoreImports.h"
 #include "core/Singletons.h"
-#include "host/HostImports.h"
 #include "daily/DailyApi.h"
+#include "host/HostImports.h"
 #include "maze/MazeApi.h"
 #include "platform/Host.h"
 #include "platform/MainThread.h"
@@ -24,7 +24,6 @@
 #include "ui/ScriptRunner.h"
 
 namespace {
-
 
 std::string Script(int levels) {
     std::string s = "wait 110\n";
@@ -71,8 +70,7 @@ void BM_Levels1To30_InMemory(benchmark::State& state) {
     std::error_code ec;
     if (!std::filesystem::is_directory("/dev/shm", ec)) {
         state.SkipWithError("no /dev/shm on this machine");
-        for (auto _ : state) {
-        }
+        for (auto _ : state) {}
         return;
     }
     Play30(state, "/dev/shm");

@@ -1,9 +1,9 @@
 // Grid-model cost of the shipped level set: reading, proving the stored solutions (the grid half
 // of `paintbot-levels verify assets/Level`) and solving every level from scratch.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <filesystem>
+
+#include <benchmark/benchmark.h>
 
 #include "levels/LevelData.h"
 #include "levels/LevelGrid.h"

@@ -1,7 +1,7 @@
 // Building the largest shipped room, and one physics step with the robot sliding in it.
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
+
+#include <benchmark/benchmark.h>
 
 #include "levels/LevelData.h"
 #include "maze/LevelSimulation.h"
@@ -34,7 +34,8 @@ void BM_BuildLargestLevel(benchmark::State& state) {
     for (auto _ : state) {
         // The old room goes outside the timing: its cost is the engine's object removal.
         state.PauseTiming();
-        for (Transform* ch : std::vector<Transform*>(root->transform().children())) sim.engine().DestroyImmediate(ch->gameObject());
+        for (Transform* ch : std::vector<Transform*>(root->transform().children()))
+            sim.engine().DestroyImmediate(ch->gameObject());
         state.ResumeTiming();
         lm->BuildLevel(d, "largest");
         benchmark::DoNotOptimize(lm->remainingTiles);
@@ -53,7 +54,8 @@ void BM_PhysicsStepWhileSliding(benchmark::State& state) {
     RobotController* r = sim.robot();
     PhysicsWorld& world = PhysicsWorld::Of(sim.engine());
     Vector3 start = r->transform().position();
-    PlayerDirection dirs[] = {PlayerDirection::Right, PlayerDirection::Left, PlayerDirection::Up, PlayerDirection::Down};
+    PlayerDirection dirs[] = {PlayerDirection::Right, PlayerDirection::Left, PlayerDirection::Up,
+                              PlayerDirection::Down};
     int k = 0;
     for (auto _ : state) {
         if (r->isStop) {

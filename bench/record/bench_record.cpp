@@ -2,17 +2,16 @@
 // progress, redraw the bar, count the daily task, then write the record. "coalesced" writes once
 // (the frame's flush); "per_op" writes after every changing operation, as an unbatched ledger
 // would. Arg: 1 = fsync on, 0 = off.
-#include <benchmark/benchmark.h>
-
+#include <filesystem>
 #include <unistd.h>
 
-#include <filesystem>
+#include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include "core/Const.h"
+#include "core/CoreImports.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/CoreImports.h"
 #include "core/SaveFile.h"
 #include "core/StaticData.h"
 #include "platform/FileIO.h"

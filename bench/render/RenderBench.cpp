@@ -2,12 +2,11 @@
 // the room alone, and the room under the interface (the game screen when the scene lists it,
 // else the settings panel over the room), with a frame of game time between draws so the
 // overlays, the robot and the tweens move as in play.
-#include <benchmark/benchmark.h>
-
-#include <SDL.h>
-
 #include <filesystem>
 #include <memory>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include "GameRender.h"
 #include "core/Singletons.h"

@@ -2,10 +2,10 @@
 // tiles, snakes of corridors (kind 0) and random boxes (kind 1), for the solver, the proof of a
 // solution against the physics simulation, building and clearing the room, and an idle frame.
 // Level 1 of the shipped set gives the idle frame to compare with.
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <map>
+
+#include <benchmark/benchmark.h>
 
 #include "levels/LevelGenerator.h"
 #include "levels/LevelSolver.h"

@@ -1,15 +1,14 @@
 // Request reading and answering of the time server, without sockets; and one loopback
 // round trip through the HTTP client for scale.
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/Http.h"
 #include "time/TimeServer.h"
 
 namespace {
-const std::string kWrkLike =
-    "GET /api/apps/game/timestamp.action HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
+const std::string kWrkLike = "GET /api/apps/game/timestamp.action HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
 const std::string kBrowserLike =
     "GET /api/apps/game/timestamp.action?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"
     "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko)\r\n"

@@ -1,8 +1,8 @@
 // Per-frame cost of the tween engine. The frame budget for 1,000 objects, 500 tweens and 500
 // timers is 50 us; the 500 tweens should stay under 15 us per update.
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/Tween.h"
 
@@ -47,7 +47,8 @@ void BM_Update500MixedTweens(benchmark::State& state) {
     }
     for (int i = 300; i < 350; ++i, ++made) {
         pb::Vector3* v = &vecs[static_cast<size_t>(i)];
-        m.Shake([v] { return *v; }, [v](pb::Vector3 x) { *v = x; }, 6.f, 0.15f, 2, 20.f).SetLoops(-1, pb::LoopType::Yoyo);
+        m.Shake([v] { return *v; }, [v](pb::Vector3 x) { *v = x; }, 6.f, 0.15f, 2, 20.f)
+            .SetLoops(-1, pb::LoopType::Yoyo);
     }
     for (size_t i = 0; i < rots.size(); ++i, ++made) {
         pb::Quaternion* q = &rots[i];

@@ -20,10 +20,19 @@
 #include "platform/Paths.h"
 
 namespace {
-const char* kAdMessages[] = {"AdCompleteCallbackAdd", "AdCompleteCallback", "AdCompleteGameAwake", "AdSkipCallback",
-                             "AdCloseCallback",       "AdErrorCallback",    "AdReadyCallback",     "AdNoAdCallback",
-                             "ADMessageCallBack",     "CallBackAdMessage",  "CallBackGetAndroid",
-                             "CallBackIndulgenceTime", "Unknown"};
+const char* kAdMessages[] = {"AdCompleteCallbackAdd",
+                             "AdCompleteCallback",
+                             "AdCompleteGameAwake",
+                             "AdSkipCallback",
+                             "AdCloseCallback",
+                             "AdErrorCallback",
+                             "AdReadyCallback",
+                             "AdNoAdCallback",
+                             "ADMessageCallBack",
+                             "CallBackAdMessage",
+                             "CallBackGetAndroid",
+                             "CallBackIndulgenceTime",
+                             "Unknown"};
 const char* kWeChatMessages[] = {"OnCompleteCallback", "OnFaildCallback", "Other"};
 }  // namespace
 

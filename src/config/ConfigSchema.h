@@ -22,14 +22,16 @@ struct Column {
 template <class T>
 struct Schema;
 
-#define PB_COL(T, f) Column<T> { #f, &T::f }
+#define PB_COL(T, f) \
+    Column<T> { #f, &T::f }
 
 template <>
 struct Schema<DayTaskConfig> {
     static constexpr std::string_view sheet = "DayTaskConfig";
     static std::span<const Column<DayTaskConfig>> Columns() {
-        static const std::array<Column<DayTaskConfig>, 5> c{PB_COL(DayTaskConfig, Id), PB_COL(DayTaskConfig, AwardType),
-            PB_COL(DayTaskConfig, Describe), PB_COL(DayTaskConfig, TargetNum), PB_COL(DayTaskConfig, AwardNum)};
+        static const std::array<Column<DayTaskConfig>, 5> c{
+            PB_COL(DayTaskConfig, Id), PB_COL(DayTaskConfig, AwardType), PB_COL(DayTaskConfig, Describe),
+            PB_COL(DayTaskConfig, TargetNum), PB_COL(DayTaskConfig, AwardNum)};
         return c;
     }
 };
@@ -38,11 +40,12 @@ template <>
 struct Schema<DayTaskValues> {
     static constexpr std::string_view sheet = "DayTaskValues";
     static std::span<const Column<DayTaskValues>> Columns() {
-        static const std::array<Column<DayTaskValues>, 13> c{PB_COL(DayTaskValues, Id), PB_COL(DayTaskValues, Min_a),
-            PB_COL(DayTaskValues, Max_a), PB_COL(DayTaskValues, Sign), PB_COL(DayTaskValues, Vedio),
-            PB_COL(DayTaskValues, PassLevel), PB_COL(DayTaskValues, OnLine), PB_COL(DayTaskValues, QuickHB),
-            PB_COL(DayTaskValues, PassLevelHB), PB_COL(DayTaskValues, LevelHb), PB_COL(DayTaskValues, Turn),
-            PB_COL(DayTaskValues, Challenge), PB_COL(DayTaskValues, GoodChlange)};
+        static const std::array<Column<DayTaskValues>, 13> c{
+            PB_COL(DayTaskValues, Id),         PB_COL(DayTaskValues, Min_a),   PB_COL(DayTaskValues, Max_a),
+            PB_COL(DayTaskValues, Sign),       PB_COL(DayTaskValues, Vedio),   PB_COL(DayTaskValues, PassLevel),
+            PB_COL(DayTaskValues, OnLine),     PB_COL(DayTaskValues, QuickHB), PB_COL(DayTaskValues, PassLevelHB),
+            PB_COL(DayTaskValues, LevelHb),    PB_COL(DayTaskValues, Turn),    PB_COL(DayTaskValues, Challenge),
+            PB_COL(DayTaskValues, GoodChlange)};
         return c;
     }
 };
@@ -52,7 +55,8 @@ struct Schema<HbConfig> {
     static constexpr std::string_view sheet = "HbConfig";
     static std::span<const Column<HbConfig>> Columns() {
         static const std::array<Column<HbConfig>, 5> c{PB_COL(HbConfig, Id), PB_COL(HbConfig, Min_a),
-            PB_COL(HbConfig, Max_a), PB_COL(HbConfig, Min_b), PB_COL(HbConfig, Max_b)};
+                                                       PB_COL(HbConfig, Max_a), PB_COL(HbConfig, Min_b),
+                                                       PB_COL(HbConfig, Max_b)};
         return c;
     }
 };
@@ -61,9 +65,10 @@ template <>
 struct Schema<HbFillConfig> {
     static constexpr std::string_view sheet = "HbFillConfig";
     static std::span<const Column<HbFillConfig>> Columns() {
-        static const std::array<Column<HbFillConfig>, 8> c{PB_COL(HbFillConfig, id), PB_COL(HbFillConfig, linesId),
-            PB_COL(HbFillConfig, levels), PB_COL(HbFillConfig, progressAlue), PB_COL(HbFillConfig, min_a),
-            PB_COL(HbFillConfig, max_a), PB_COL(HbFillConfig, min_b), PB_COL(HbFillConfig, max_b)};
+        static const std::array<Column<HbFillConfig>, 8> c{
+            PB_COL(HbFillConfig, id),           PB_COL(HbFillConfig, linesId), PB_COL(HbFillConfig, levels),
+            PB_COL(HbFillConfig, progressAlue), PB_COL(HbFillConfig, min_a),   PB_COL(HbFillConfig, max_a),
+            PB_COL(HbFillConfig, min_b),        PB_COL(HbFillConfig, max_b)};
         return c;
     }
 };
@@ -72,9 +77,11 @@ template <>
 struct Schema<NewPeopleConfig> {
     static constexpr std::string_view sheet = "NewPeopleConfig";
     static std::span<const Column<NewPeopleConfig>> Columns() {
-        static const std::array<Column<NewPeopleConfig>, 7> c{PB_COL(NewPeopleConfig, Id), PB_COL(NewPeopleConfig, Days),
-            PB_COL(NewPeopleConfig, AwardType), PB_COL(NewPeopleConfig, Describe), PB_COL(NewPeopleConfig, TargetNum),
-            PB_COL(NewPeopleConfig, AwardNum), PB_COL(NewPeopleConfig, AwardMoneyNum)};
+        static const std::array<Column<NewPeopleConfig>, 7> c{
+            PB_COL(NewPeopleConfig, Id),           PB_COL(NewPeopleConfig, Days),
+            PB_COL(NewPeopleConfig, AwardType),    PB_COL(NewPeopleConfig, Describe),
+            PB_COL(NewPeopleConfig, TargetNum),    PB_COL(NewPeopleConfig, AwardNum),
+            PB_COL(NewPeopleConfig, AwardMoneyNum)};
         return c;
     }
 };
@@ -84,7 +91,8 @@ struct Schema<OnlineConfig> {
     static constexpr std::string_view sheet = "OnlineConfig";
     static std::span<const Column<OnlineConfig>> Columns() {
         static const std::array<Column<OnlineConfig>, 4> c{PB_COL(OnlineConfig, Id), PB_COL(OnlineConfig, duration),
-            PB_COL(OnlineConfig, reward), PB_COL(OnlineConfig, videoReward)};
+                                                           PB_COL(OnlineConfig, reward),
+                                                           PB_COL(OnlineConfig, videoReward)};
         return c;
     }
 };
@@ -93,9 +101,10 @@ template <>
 struct Schema<PinMoneyConfig> {
     static constexpr std::string_view sheet = "PinMoneyConfig";
     static std::span<const Column<PinMoneyConfig>> Columns() {
-        static const std::array<Column<PinMoneyConfig>, 8> c{PB_COL(PinMoneyConfig, id), PB_COL(PinMoneyConfig, CashMoney),
-            PB_COL(PinMoneyConfig, QuotaId), PB_COL(PinMoneyConfig, levels), PB_COL(PinMoneyConfig, progressAlue),
-            PB_COL(PinMoneyConfig, min_a), PB_COL(PinMoneyConfig, max_a), PB_COL(PinMoneyConfig, withDrawKey)};
+        static const std::array<Column<PinMoneyConfig>, 8> c{
+            PB_COL(PinMoneyConfig, id),     PB_COL(PinMoneyConfig, CashMoney),    PB_COL(PinMoneyConfig, QuotaId),
+            PB_COL(PinMoneyConfig, levels), PB_COL(PinMoneyConfig, progressAlue), PB_COL(PinMoneyConfig, min_a),
+            PB_COL(PinMoneyConfig, max_a),  PB_COL(PinMoneyConfig, withDrawKey)};
         return c;
     }
 };
@@ -104,9 +113,11 @@ template <>
 struct Schema<PinMoneyKey> {
     static constexpr std::string_view sheet = "PinMoneyKey";
     static std::span<const Column<PinMoneyKey>> Columns() {
-        static const std::array<Column<PinMoneyKey>, 9> c{PB_COL(PinMoneyKey, ID), PB_COL(PinMoneyKey, CashType),
-            PB_COL(PinMoneyKey, Withdraw), PB_COL(PinMoneyKey, IsTrueWithdraw), PB_COL(PinMoneyKey, Key),
-            PB_COL(PinMoneyKey, SchduleInfo1), PB_COL(PinMoneyKey, SchduleInfo2), PB_COL(PinMoneyKey, SchduleInfo3),
+        static const std::array<Column<PinMoneyKey>, 9> c{
+            PB_COL(PinMoneyKey, ID),           PB_COL(PinMoneyKey, CashType),
+            PB_COL(PinMoneyKey, Withdraw),     PB_COL(PinMoneyKey, IsTrueWithdraw),
+            PB_COL(PinMoneyKey, Key),          PB_COL(PinMoneyKey, SchduleInfo1),
+            PB_COL(PinMoneyKey, SchduleInfo2), PB_COL(PinMoneyKey, SchduleInfo3),
             PB_COL(PinMoneyKey, SchduleInfo4)};
         return c;
     }
@@ -116,9 +127,10 @@ template <>
 struct Schema<UnlockLevelConfig> {
     static constexpr std::string_view sheet = "UnlockLevelConfig";
     static std::span<const Column<UnlockLevelConfig>> Columns() {
-        static const std::array<Column<UnlockLevelConfig>, 7> c{PB_COL(UnlockLevelConfig, linesId),
-            PB_COL(UnlockLevelConfig, fillNum), PB_COL(UnlockLevelConfig, conditionsLevel),
-            PB_COL(UnlockLevelConfig, isUnlock), PB_COL(UnlockLevelConfig, describe_b), PB_COL(UnlockLevelConfig, isTrue),
+        static const std::array<Column<UnlockLevelConfig>, 7> c{
+            PB_COL(UnlockLevelConfig, linesId),         PB_COL(UnlockLevelConfig, fillNum),
+            PB_COL(UnlockLevelConfig, conditionsLevel), PB_COL(UnlockLevelConfig, isUnlock),
+            PB_COL(UnlockLevelConfig, describe_b),      PB_COL(UnlockLevelConfig, isTrue),
             PB_COL(UnlockLevelConfig, withDrawKey)};
         return c;
     }

@@ -3,23 +3,24 @@
 // instead of failing later in a panel.
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <map>
 #include <optional>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "config/TableStore.h"
 
 namespace pb::config {
 namespace {
 
-constexpr int kDayTaskFlags = 20;       // PlayerInfo.isComplete
-constexpr int kNewPeopleFlags = 29;     // PlayerInfo.isNewPeopleComplete
-constexpr int kWithdrawFlags = 40;      // PlayerInfo.isCashSuccess
-constexpr int kPinMoneyRows = 20;       // PlayerInfo.pinMoneyItems
-constexpr int kPinMoneySlots = 9;       // slots on the pocket-money panel
-constexpr int kOnlineThresholds = 4;    // items on the sign-in panel
-constexpr int kDayTaskValueRows = 7;    // dayTaskIndex 1..7
+constexpr int kDayTaskFlags = 20;     // PlayerInfo.isComplete
+constexpr int kNewPeopleFlags = 29;   // PlayerInfo.isNewPeopleComplete
+constexpr int kWithdrawFlags = 40;    // PlayerInfo.isCashSuccess
+constexpr int kPinMoneyRows = 20;     // PlayerInfo.pinMoneyItems
+constexpr int kPinMoneySlots = 9;     // slots on the pocket-money panel
+constexpr int kOnlineThresholds = 4;  // items on the sign-in panel
+constexpr int kDayTaskValueRows = 7;  // dayTaskIndex 1..7
 constexpr int kNewPeopleStages = 7;
 constexpr int kTasksPerStage = 4;
 
@@ -34,7 +35,8 @@ public:
 
     void At(size_t i, std::string_view column, std::string message) {
         if (result_.errors.size() > 200) return;
-        result_.errors.push_back({file_, std::string(Schema<T>::sheet), RowOf(i), std::string(column), std::move(message)});
+        result_.errors.push_back(
+            {file_, std::string(Schema<T>::sheet), RowOf(i), std::string(column), std::move(message)});
     }
     void Whole(std::string_view column, std::string message) {
         if (result_.errors.size() > 200) return;
@@ -82,17 +84,20 @@ void CheckOnline(const TableStore& store, LoadResult& r) {
     const OnlineConfig* prev = nullptr;
     for (auto& [k, i] : at) {
         const auto& row = c.rows()[i];
-        if (row.duration <= 0) c.At(i, "duration", fmt::format("{} seconds; a threshold must be above 0", row.duration));
+        if (row.duration <= 0)
+            c.At(i, "duration", fmt::format("{} seconds; a threshold must be above 0", row.duration));
         // The panel divides by the step between two thresholds.
         if (prev && row.duration <= prev->duration)
-            c.At(i, "duration", fmt::format("{} seconds is not above threshold {} ({} seconds)", row.duration, prev->Id, prev->duration));
+            c.At(i, "duration",
+                 fmt::format("{} seconds is not above threshold {} ({} seconds)", row.duration, prev->Id,
+                             prev->duration));
         if (row.reward < 0) c.At(i, "reward", "below 0");
         prev = &row;
     }
 }
 
-const std::set<std::string, std::less<>> kDayTaskKinds = {"Sign", "Turn", "Vedio", "PassLevel", "OnLine", "QuickHB",
-                                                          "PassLevelHB", "LevelHb", "Challenge", "GoodChlange"};
+const std::set<std::string, std::less<>> kDayTaskKinds = {
+    "Sign", "Turn", "Vedio", "PassLevel", "OnLine", "QuickHB", "PassLevelHB", "LevelHb", "Challenge", "GoodChlange"};
 
 int DayTarget(const DayTaskValues& v, std::string_view kind) {
     if (kind == "Sign") return v.Sign;
@@ -118,7 +123,8 @@ void CheckDayTasks(const TableStore& store, LoadResult& r) {
             v.At(i, "Max_a", fmt::format("{} is not above the limit of row {} ({})", row.Max_a, prev->Id, prev->Max_a));
         // The panel shows progress / target as a fraction.
         for (auto col : {"Sign", "Vedio", "PassLevel", "OnLine", "QuickHB", "PassLevelHB", "LevelHb", "Turn"})
-            if (DayTarget(row, col) < 1) v.At(i, col, fmt::format("target {}; must be at least 1", DayTarget(row, col)));
+            if (DayTarget(row, col) < 1)
+                v.At(i, col, fmt::format("target {}; must be at least 1", DayTarget(row, col)));
         prev = &row;
     }
     const DayTaskValues* first = vat.count(1) ? &v.rows()[vat[1]] : nullptr;
@@ -187,7 +193,8 @@ void CheckBands(const TableStore& store, LoadResult& r) {
     for (auto& [k, i] : at) {
         const auto& row = c.rows()[i];
         if (!prev && row.Min_a != 0.0f)
-            c.At(i, "Min_a", fmt::format("band {} starts at {}; the first band must start at 0", k, FloatText(row.Min_a)));
+            c.At(i, "Min_a",
+                 fmt::format("band {} starts at {}; the first band must start at 0", k, FloatText(row.Min_a)));
         if (prev && row.Min_a != prev->Max_a)
             c.At(i, "Min_a",
                  fmt::format("band {} starts at {} but band {} ends at {}; bands must join without gaps", k,
@@ -213,8 +220,9 @@ std::set<int> CheckProgressSteps(const TableStore& store, LoadResult& r) {
         }
         auto [it, fresh] = lines[row.linesId].emplace(row.levels, i);
         if (!fresh)
-            c.At(i, "levels", fmt::format("step {} of line {} repeated (first in row {})", row.levels, row.linesId,
-                                          c.RowOf(it->second)));
+            c.At(i, "levels",
+                 fmt::format("step {} of line {} repeated (first in row {})", row.levels, row.linesId,
+                             c.RowOf(it->second)));
         if (row.min_a < 0) c.At(i, "min_a", "below 0");
         if (row.min_a > row.max_a)
             c.At(i, "min_a", fmt::format("{} is above max_a {}", FloatText(row.min_a), FloatText(row.max_a)));
@@ -224,14 +232,16 @@ std::set<int> CheckProgressSteps(const TableStore& store, LoadResult& r) {
     std::set<int> ids;
     int last = lines.empty() ? 0 : lines.rbegin()->first;
     for (int l = 1; l <= last; ++l)
-        if (!lines.count(l)) c.Whole("linesId", fmt::format("line {} missing; lines must run 1 to {} without gaps", l, last));
+        if (!lines.count(l))
+            c.Whole("linesId", fmt::format("line {} missing; lines must run 1 to {} without gaps", l, last));
     if (lines.empty()) c.Whole("linesId", "no withdrawal lines; at least one is needed");
     for (auto& [line, steps] : lines) {
         ids.insert(line);
         int n = steps.rbegin()->first;
         for (int s = 1; s <= n; ++s)
             if (!steps.count(s))
-                c.Whole("levels", fmt::format("line {} lacks step {}; steps must run 1 to {} without gaps", line, s, n));
+                c.Whole("levels",
+                        fmt::format("line {} lacks step {}; steps must run 1 to {} without gaps", line, s, n));
         if (steps.begin()->first < 1) c.At(steps.begin()->second, "levels", "steps start at 1");
         const HbFillConfig* prev = nullptr;
         for (auto& [s, i] : steps) {
@@ -254,7 +264,8 @@ void CheckLines(const TableStore& store, const std::set<int>& lineIds, LoadResul
         if (row.linesId < 1 || row.linesId >= kWithdrawFlags)
             c.At(i, "linesId", fmt::format("line {} is not 1 to {}", row.linesId, kWithdrawFlags - 1));
         auto [it, fresh] = at.emplace(row.linesId, i);
-        if (!fresh) c.At(i, "linesId", fmt::format("line {} repeated (first in row {})", row.linesId, c.RowOf(it->second)));
+        if (!fresh)
+            c.At(i, "linesId", fmt::format("line {} repeated (first in row {})", row.linesId, c.RowOf(it->second)));
         if (!lineIds.count(row.linesId))
             c.At(i, "linesId", fmt::format("line {} has no progress steps in HbFillConfig", row.linesId));
         // The withdrawal panel has exactly these three amounts, each with its own count.
@@ -292,23 +303,26 @@ void CheckPinMoney(const TableStore& store, LoadResult& r) {
         const auto& row = c.rows()[i];
         if (row.CashType < 1 || row.CashType > kPinMoneySlots)
             c.At(i, "CashType", fmt::format("slot {} is not 1 to {}", row.CashType, kPinMoneySlots));
-        else
-            bySlot[row.CashType].push_back(i);
+        else bySlot[row.CashType].push_back(i);
         if (!(row.Withdraw > 0)) c.At(i, "Withdraw", fmt::format("{} yuan; must be above 0", FloatText(row.Withdraw)));
         if (row.IsTrueWithdraw == 1 && row.Key.empty()) c.At(i, "Key", "empty; the payout needs a key");
-        const std::pair<const std::vector<float>*, std::string_view> infos[] = {
-            {&row.SchduleInfo1, "SchduleInfo1"}, {&row.SchduleInfo2, "SchduleInfo2"},
-            {&row.SchduleInfo3, "SchduleInfo3"}, {&row.SchduleInfo4, "SchduleInfo4"}};
+        const std::pair<const std::vector<float>*, std::string_view> infos[] = {{&row.SchduleInfo1, "SchduleInfo1"},
+                                                                                {&row.SchduleInfo2, "SchduleInfo2"},
+                                                                                {&row.SchduleInfo3, "SchduleInfo3"},
+                                                                                {&row.SchduleInfo4, "SchduleInfo4"}};
         for (auto [info, col] : infos) {
             if (info->size() < 4) {
-                c.At(i, col, fmt::format("{} numbers; a gain range needs four (from, to, least gain, most gain)", info->size()));
+                c.At(
+                    i, col,
+                    fmt::format("{} numbers; a gain range needs four (from, to, least gain, most gain)", info->size()));
             } else if ((*info)[2] < 0 || (*info)[3] < 0) {
                 c.At(i, col, "a gain below 0");
             }
         }
         if (row.IsTrueWithdraw == 1)
             if (auto gap = UncoveredProgress(row))
-                c.At(i, "SchduleInfo1", fmt::format("no gain range covers progress {}; the bar would stop there", FloatText(*gap)));
+                c.At(i, "SchduleInfo1",
+                     fmt::format("no gain range covers progress {}; the bar would stop there", FloatText(*gap)));
     }
     for (int s = 1; s <= kPinMoneySlots; ++s) {
         auto it = bySlot.find(s);
@@ -319,7 +333,10 @@ void CheckPinMoney(const TableStore& store, LoadResult& r) {
         // Paid rows are skipped; a slot whose rows can all be paid would be left empty.
         size_t last = it->second.back();
         if (c.rows()[last].IsTrueWithdraw == 1)
-            c.At(last, "IsTrueWithdraw", fmt::format("the last row of slot {} must not be withdrawable (set it to 0) so the slot always has an unpaid row", s));
+            c.At(last, "IsTrueWithdraw",
+                 fmt::format("the last row of slot {} must not be withdrawable (set it to 0) so the slot always has an "
+                             "unpaid row",
+                             s));
     }
 }
 
@@ -330,8 +347,9 @@ void CheckPinMoneyConfig(const TableStore& store, LoadResult& r) {
         const auto& row = c.rows()[i];
         auto [it, fresh] = seen.emplace(std::pair{row.QuotaId, row.levels}, i);
         if (!fresh)
-            c.At(i, "levels", fmt::format("levels {} of QuotaId {} repeated (first in row {})", row.levels, row.QuotaId,
-                                          c.RowOf(it->second)));
+            c.At(i, "levels",
+                 fmt::format("levels {} of QuotaId {} repeated (first in row {})", row.levels, row.QuotaId,
+                             c.RowOf(it->second)));
         if (row.min_a > row.max_a)
             c.At(i, "min_a", fmt::format("{} is above max_a {}", FloatText(row.min_a), FloatText(row.max_a)));
     }

@@ -74,8 +74,8 @@ bool Parse(std::string_view text, Records& out, std::string& error) {
 }
 
 std::string Field(std::string_view s) {
-    bool need = s.find_first_of(",\"\r\n") != std::string_view::npos ||
-                (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+    bool need =
+        s.find_first_of(",\"\r\n") != std::string_view::npos || (!s.empty() && (s.front() == ' ' || s.back() == ' '));
     if (!need) return std::string(s);
     std::string out = "\"";
     for (char c : s) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <random>
+
+#include <fmt/format.h>
 
 namespace pb::config {
 namespace {
@@ -146,7 +147,8 @@ EconomyPrediction PredictEconomy(const ConfigTables& tables, const PlayStyle& st
     }
     out.levelsToFirstPayout = {Quantile(firstLevels, 0.1), Quantile(firstLevels, 0.5), Quantile(firstLevels, 0.9)};
     out.minutesToFirstPayout = {Quantile(firstMinutes, 0.1), Quantile(firstMinutes, 0.5), Quantile(firstMinutes, 0.9)};
-    for (auto& l : lineLevels) out.levelsToLine.push_back(static_cast<int>(l.size()) * 2 >= runs ? Quantile(l, 0.5) : 0);
+    for (auto& l : lineLevels)
+        out.levelsToLine.push_back(static_cast<int>(l.size()) * 2 >= runs ? Quantile(l, 0.5) : 0);
     out.yuanPerHourFirstHour = Quantile(hour1, 0.5);
     out.yuanPerHourFirstTenHours = Quantile(hour10, 0.5);
     out.balanceAfterOneHour = Quantile(balance1, 0.5);
@@ -160,18 +162,21 @@ std::string EconomyReport(const ConfigTables& tables, int runs, bool everyLine) 
     for (const auto& style : StandardStyles()) {
         auto p = PredictEconomy(tables, style, {}, runs);
         s += fmt::format("{}\n", p.style);
-        s += fmt::format("  levels to the first payout: median {:.0f} (10% {:.0f}, 90% {:.0f}); minutes: median {:.0f}\n",
-                         p.levelsToFirstPayout.median, p.levelsToFirstPayout.p10, p.levelsToFirstPayout.p90,
-                         p.minutesToFirstPayout.median);
+        s += fmt::format(
+            "  levels to the first payout: median {:.0f} (10% {:.0f}, 90% {:.0f}); minutes: median {:.0f}\n",
+            p.levelsToFirstPayout.median, p.levelsToFirstPayout.p10, p.levelsToFirstPayout.p90,
+            p.minutesToFirstPayout.median);
         s += "  levels passed when line k pays (median):";
         for (size_t k = 0; k < p.levelsToLine.size(); ++k)
             if (everyLine || k < 5 || k % 5 == 4 || k + 1 == p.levelsToLine.size())
-                s += p.levelsToLine[k] > 0 ? fmt::format(" {}:{:.0f}", k + 1, p.levelsToLine[k]) : fmt::format(" {}:-", k + 1);
+                s += p.levelsToLine[k] > 0 ? fmt::format(" {}:{:.0f}", k + 1, p.levelsToLine[k])
+                                           : fmt::format(" {}:-", k + 1);
         s += "\n";
         s += fmt::format("  yuan paid per hour: first hour {:.2f}, first ten hours {:.2f}\n", p.yuanPerHourFirstHour,
                          p.yuanPerHourFirstTenHours);
-        s += fmt::format("  balance after one hour: {:.2f} yuan; hours to a balance of 100: {}\n", p.balanceAfterOneHour,
-                         p.hoursToBalance100 > 0 ? fmt::format("{:.1f}", p.hoursToBalance100) : std::string("beyond 20"));
+        s += fmt::format(
+            "  balance after one hour: {:.2f} yuan; hours to a balance of 100: {}\n", p.balanceAfterOneHour,
+            p.hoursToBalance100 > 0 ? fmt::format("{:.1f}", p.hoursToBalance100) : std::string("beyond 20"));
     }
     return s;
 }

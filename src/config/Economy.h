@@ -19,10 +19,10 @@ struct PlayStyle {
 };
 
 struct TimeModel {
-    double levelSeconds = 40;        // playing one room
-    double videoSeconds = 30;        // one rewarded video
-    double interstitialSeconds = 10; // the level envelope's double
-    double panelSeconds = 5;         // reading one envelope
+    double levelSeconds = 40;         // playing one room
+    double videoSeconds = 30;         // one rewarded video
+    double interstitialSeconds = 10;  // the level envelope's double
+    double panelSeconds = 5;          // reading one envelope
 };
 
 struct Percentiles {
@@ -31,14 +31,14 @@ struct Percentiles {
 
 struct EconomyPrediction {
     std::string style;
-    Percentiles levelsToFirstPayout;   // levels passed when line 1 pays
+    Percentiles levelsToFirstPayout;  // levels passed when line 1 pays
     Percentiles minutesToFirstPayout;
     std::vector<double> levelsToLine;  // median levels passed when line k (1-based: index k-1) pays
     double yuanPerHourFirstHour = 0;   // payouts, median
     double yuanPerHourFirstTenHours = 0;
-    double balanceAfterOneHour = 0;    // the red-envelope balance hB, median
-    double hoursToBalance100 = 0;      // median; 0 when not reached in the horizon
-    double neverPaidShare = 0;         // runs that reached no payout in the horizon
+    double balanceAfterOneHour = 0;  // the red-envelope balance hB, median
+    double hoursToBalance100 = 0;    // median; 0 when not reached in the horizon
+    double neverPaidShare = 0;       // runs that reached no payout in the horizon
 };
 
 // The standard play styles the design is written against.

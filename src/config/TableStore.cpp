@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 #include <map>
+
+#include <fmt/format.h>
 
 #include "config/Csv.h"
 #include "config/Workbook.h"
@@ -43,7 +44,8 @@ namespace {
 
 constexpr size_t kMaxErrors = 200;
 
-void Add(LoadResult& r, std::string file, std::string_view sheet, int row, std::string_view column, std::string message) {
+void Add(LoadResult& r, std::string file, std::string_view sheet, int row, std::string_view column,
+         std::string message) {
     if (r.errors.size() == kMaxErrors) {
         r.errors.push_back({std::move(file), std::string(sheet), 0, {}, "too many faults; the rest are not listed"});
         return;
@@ -183,7 +185,8 @@ void ConvertSheet(const pb::xlsx::Sheet* src, Sheet<T>& dst, const std::string& 
         auto [it, fresh] = byName.emplace(h, c.col);
         if (!fresh)
             Add(result, file, name, static_cast<int>(header.number), h,
-                fmt::format("column name in both {} and {}", pb::xlsx::ColumnName(it->second), pb::xlsx::ColumnName(c.col)));
+                fmt::format("column name in both {} and {}", pb::xlsx::ColumnName(it->second),
+                            pb::xlsx::ColumnName(c.col)));
     }
     auto columns = Schema<T>::Columns();
     std::vector<uint32_t> at(columns.size());
@@ -207,14 +210,10 @@ void ConvertSheet(const pb::xlsx::Sheet* src, Sheet<T>& dst, const std::string& 
             bool ok = std::visit(
                 [&](auto member) {
                     using M = std::remove_reference_t<decltype(row.*member)>;
-                    if constexpr (std::is_same_v<M, int>)
-                        return ToInt(cell, row.*member, why);
-                    else if constexpr (std::is_same_v<M, float>)
-                        return ToFloat(cell, row.*member, why);
-                    else if constexpr (std::is_same_v<M, std::string>)
-                        return ToText(cell, row.*member, why);
-                    else
-                        return ToFloatList(cell, row.*member, why);
+                    if constexpr (std::is_same_v<M, int>) return ToInt(cell, row.*member, why);
+                    else if constexpr (std::is_same_v<M, float>) return ToFloat(cell, row.*member, why);
+                    else if constexpr (std::is_same_v<M, std::string>) return ToText(cell, row.*member, why);
+                    else return ToFloatList(cell, row.*member, why);
                 },
                 columns[k].member);
             if (!ok) Add(result, file, name, static_cast<int>(rows->number), columns[k].name, why);
@@ -354,14 +353,10 @@ std::vector<std::vector<std::string>> ToRecords(const Sheet<T>& sheet) {
                 [&](auto member) -> std::string {
                     const auto& v = row.*member;
                     using M = std::remove_cvref_t<decltype(v)>;
-                    if constexpr (std::is_same_v<M, int>)
-                        return std::to_string(v);
-                    else if constexpr (std::is_same_v<M, float>)
-                        return FloatText(v);
-                    else if constexpr (std::is_same_v<M, std::string>)
-                        return v;
-                    else
-                        return FloatListText(v);
+                    if constexpr (std::is_same_v<M, int>) return std::to_string(v);
+                    else if constexpr (std::is_same_v<M, float>) return FloatText(v);
+                    else if constexpr (std::is_same_v<M, std::string>) return v;
+                    else return FloatListText(v);
                 },
                 c.member));
         }
@@ -398,7 +393,8 @@ bool IndexTwoKeys(const TableStore& store, Map& index, Outer outer, Inner inner,
         auto& lines = index[row.*outer];
         if (!lines.try_emplace(row.*inner, row).second) {
             Add(result, store.FileOf<T>(), Schema<T>::sheet, sheet.RowOf(i), innerName,
-                fmt::format("{} {} repeated within {} {}; indexing stopped", innerName, row.*inner, outerName, row.*outer));
+                fmt::format("{} {} repeated within {} {}; indexing stopped", innerName, row.*inner, outerName,
+                            row.*outer));
             return false;
         }
     }

@@ -52,17 +52,16 @@ public:
     // A row of another type is appended as an empty row, as the loader's sheet classes do.
     template <class U>
     void AddData(const U& row, int sourceRow = 0) {
-        if constexpr (std::is_same_v<U, T>)
-            elements.push_back(row);
-        else
-            elements.push_back(T{});
+        if constexpr (std::is_same_v<U, T>) elements.push_back(row);
+        else elements.push_back(T{});
         sourceRows.resize(elements.size() - 1, 0);
         sourceRows.push_back(sourceRow);
     }
     int GetDataCount() const { return static_cast<int>(elements.size()); }
     // nullptr outside the list.
     const T* GetData(int index) const {
-        return index >= 0 && static_cast<size_t>(index) < elements.size() ? &elements[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < elements.size() ? &elements[static_cast<size_t>(index)]
+                                                                          : nullptr;
     }
     // Rows carry no derived fields, so there is nothing to rebuild after loading.
     void OnAfterSerialized() {}

@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <map>
-#include <minizip/unzip.h>
 #include <optional>
+
+#include <fmt/format.h>
+#include <minizip/unzip.h>
 #include <pugixml.hpp>
 
 #include "platform/FileIO.h"
@@ -45,7 +46,8 @@ int ColumnIndex(std::string_view ref, size_t* letters) {
 
 std::string ColumnName(uint32_t col) {
     std::string s;
-    for (long n = static_cast<long>(col) + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+    for (long n = static_cast<long>(col) + 1; n > 0; n = (n - 1) / 26)
+        s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
     return s;
 }
 
@@ -240,7 +242,8 @@ public:
             }
             if (n == 0) break;
             // The sizes in the zip may lie: count what actually comes out.
-            if (out.size() + static_cast<size_t>(n) > limits_.maxPartBytes || total_ + out.size() + n > limits_.maxTotalBytes) {
+            if (out.size() + static_cast<size_t>(n) > limits_.maxPartBytes ||
+                total_ + out.size() + n > limits_.maxTotalBytes) {
                 error = fmt::format("{}: part {} expands beyond the size limit; refused", name_, part);
                 ok = false;
                 break;
@@ -326,7 +329,8 @@ std::string StringItem(pugi::xml_node n) {
 
 bool ParseXml(pugi::xml_document& doc, const std::string& data, std::string_view file, std::string_view part,
               std::string& error) {
-    auto r = doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
+    auto r =
+        doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
     if (!r) {
         error = fmt::format("{}: part {} is not valid XML ({} at byte {})", file, part, r.description(), r.offset);
         return false;
@@ -341,7 +345,8 @@ std::string DirOf(std::string_view part) {
 
 // Relationship target, relative to the folder of its source part unless absolute.
 std::string Resolve(std::string_view baseDir, std::string_view target) {
-    std::string joined = target.starts_with("/") ? std::string(target.substr(1)) : std::string(baseDir) + std::string(target);
+    std::string joined =
+        target.starts_with("/") ? std::string(target.substr(1)) : std::string(baseDir) + std::string(target);
     std::vector<std::string> segs;
     size_t i = 0;
     while (i <= joined.size()) {
@@ -383,7 +388,8 @@ bool ReadRels(Package& pkg, std::string_view sourcePart, std::vector<Rel>& rels,
     auto base = DirOf(sourcePart);
     EachChild(doc.document_element(), "Relationship", [&](pugi::xml_node r) {
         if (std::string_view(r.attribute("TargetMode").value()) == "External") return;
-        rels.push_back({r.attribute("Id").value(), r.attribute("Type").value(), Resolve(base, r.attribute("Target").value())});
+        rels.push_back(
+            {r.attribute("Id").value(), r.attribute("Type").value(), Resolve(base, r.attribute("Target").value())});
     });
     return true;
 }
@@ -418,8 +424,10 @@ CellRef ParseRef(std::string_view ref) {
 }
 
 bool ParseNumber(std::string_view s, double& v) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     return numtext::ReadFloating(s, v) && std::isfinite(v);
@@ -453,7 +461,8 @@ public:
             if (auto r = rowNode.attribute("r")) {
                 double v = 0;
                 if (!ParseNumber(r.value(), v) || v != std::floor(v) || v < 1 || v > 1048576) {
-                    error = fmt::format("{}: sheet {}: row reference \"{}\" is not a row number", pkg_.name(), sheet.name, r.value());
+                    error = fmt::format("{}: sheet {}: row reference \"{}\" is not a row number", pkg_.name(),
+                                        sheet.name, r.value());
                     ok = false;
                     return;
                 }
@@ -484,14 +493,16 @@ public:
                 if (auto r = c.attribute("r")) {
                     CellRef ref = ParseRef(r.value());
                     if (ref.col < 0) {
-                        error = fmt::format("{}: sheet {}, row {}: bad cell reference \"{}\"", pkg_.name(), sheet.name, number, r.value());
+                        error = fmt::format("{}: sheet {}, row {}: bad cell reference \"{}\"", pkg_.name(), sheet.name,
+                                            number, r.value());
                         ok = false;
                         return;
                     }
                     col = ref.col;
                 }
                 if (col > 16383) {
-                    error = fmt::format("{}: sheet {}, row {}: cell past the last column", pkg_.name(), sheet.name, number);
+                    error =
+                        fmt::format("{}: sheet {}, row {}: cell past the last column", pkg_.name(), sheet.name, number);
                     ok = false;
                     return;
                 }
@@ -504,7 +515,8 @@ public:
                 prevCol = col;
                 cell.col = static_cast<uint32_t>(col);
                 if (!ReadCell(c, cell, error)) {
-                    error = fmt::format("{}: sheet {}, cell {}{}: {}", pkg_.name(), sheet.name, ColumnName(cell.col), number, error);
+                    error = fmt::format("{}: sheet {}, cell {}{}: {}", pkg_.name(), sheet.name, ColumnName(cell.col),
+                                        number, error);
                     ok = false;
                     return;
                 }
@@ -533,7 +545,8 @@ private:
         } else if (t == "s") {
             double idx = 0;
             std::string vt = Text(v);
-            if (!ParseNumber(vt, idx) || idx < 0 || idx != std::floor(idx) || idx >= static_cast<double>(shared_.size())) {
+            if (!ParseNumber(vt, idx) || idx < 0 || idx != std::floor(idx) ||
+                idx >= static_cast<double>(shared_.size())) {
                 error = fmt::format("shared string {} does not exist", vt);
                 return false;
             }
@@ -581,7 +594,8 @@ bool ReadWorkbook(std::string_view bytes, std::string_view displayName, Workbook
                   const Limits& limits) {
     out.sheets.clear();
     if (bytes.size() > limits.maxFileBytes) {
-        error = fmt::format("{}: {} bytes, above the limit of {}; refused", displayName, bytes.size(), limits.maxFileBytes);
+        error =
+            fmt::format("{}: {} bytes, above the limit of {}; refused", displayName, bytes.size(), limits.maxFileBytes);
         return false;
     }
     Package pkg(bytes, displayName, limits);

@@ -2,9 +2,8 @@
 // A scene component that is also the one instance of its type. Instance() takes the component
 // found in the scene or, when there is none, makes a hidden object that survives scene changes
 // and carries a new one. A second component of the type destroys its own object when created.
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <string>
 #include <typeinfo>
 

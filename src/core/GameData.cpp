@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+
 #include <fmt/format.h>
 
 #include "core/Const.h"
-#include "core/EventSystem.h"
 #include "core/CoreEvents.h"
 #include "core/CoreImports.h"
+#include "core/EventSystem.h"
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -80,9 +81,18 @@ void GameData::SetFirstPlayerGame() {
     MarkBatched();  // a display flag: lost to a kill, the first-game screen shows once more
 }
 
-void GameData::ResumeGame(bool value) { PlayerInfo().isResumeGame = value; MarkDirty(); }
-void GameData::SelectPlayerid(int32_t id) { PlayerInfo().PlayerID = id; MarkDirty(); }
-void GameData::SetAndroidID(const std::string& id) { PlayerInfo().androidID = id; MarkDirty(); }
+void GameData::ResumeGame(bool value) {
+    PlayerInfo().isResumeGame = value;
+    MarkDirty();
+}
+void GameData::SelectPlayerid(int32_t id) {
+    PlayerInfo().PlayerID = id;
+    MarkDirty();
+}
+void GameData::SetAndroidID(const std::string& id) {
+    PlayerInfo().androidID = id;
+    MarkDirty();
+}
 
 void GameData::SetPanel(const std::string& which, bool on) {
     auto& p = PlayerInfo();
@@ -100,22 +110,61 @@ void GameData::SetBool(int32_t num, bool value) {
     MarkDirty();
 }
 
-void GameData::SetWeiChatLogin() { PlayerInfo().isLoginWeiChat = true; MarkDirty(); }
-void GameData::SetWeiXingLogin() { PlayerInfo().weXingLogin = true; MarkDirty(); }
-void GameData::SetNewPeople() { PlayerInfo().isNewPeople = false; MarkDirty(); }
+void GameData::SetWeiChatLogin() {
+    PlayerInfo().isLoginWeiChat = true;
+    MarkDirty();
+}
+void GameData::SetWeiXingLogin() {
+    PlayerInfo().weXingLogin = true;
+    MarkDirty();
+}
+void GameData::SetNewPeople() {
+    PlayerInfo().isNewPeople = false;
+    MarkDirty();
+}
 
 // ---- items, wheel and sign-in ----
 
-void GameData::AddSkipPaper(int32_t n) { PlayerInfo().skipPaper += n; MarkDirty(); }
-void GameData::UseSkipPaper() { PlayerInfo().skipPaper -= 1; MarkDirty(); }
-void GameData::UseTurnNum() { PlayerInfo().turnNum -= 1; MarkDirty(); }
-void GameData::InitTurnNums() { PlayerInfo().turnNum = 10; MarkDirty(); }
-void GameData::AddPhoneSignNum() { PlayerInfo().SignDay += 1; MarkDirty(); }
-void GameData::IsSetCanSign(bool value) { PlayerInfo().canSign = value; MarkDirty(); }
-void GameData::AddPhonePieceis(int32_t n) { PlayerInfo().phonePieces += n; MarkDirty(); }
-void GameData::AddDaySign() { PlayerInfo().indexSign += 1; MarkDirty(); }
-void GameData::IsDaySign(bool value) { PlayerInfo().isDaySign = value; MarkDirty(); }
-void GameData::SaveTimeLastSign(pb::DateTime t) { PlayerInfo().timeLastSign = t; MarkDirty(); }
+void GameData::AddSkipPaper(int32_t n) {
+    PlayerInfo().skipPaper += n;
+    MarkDirty();
+}
+void GameData::UseSkipPaper() {
+    PlayerInfo().skipPaper -= 1;
+    MarkDirty();
+}
+void GameData::UseTurnNum() {
+    PlayerInfo().turnNum -= 1;
+    MarkDirty();
+}
+void GameData::InitTurnNums() {
+    PlayerInfo().turnNum = 10;
+    MarkDirty();
+}
+void GameData::AddPhoneSignNum() {
+    PlayerInfo().SignDay += 1;
+    MarkDirty();
+}
+void GameData::IsSetCanSign(bool value) {
+    PlayerInfo().canSign = value;
+    MarkDirty();
+}
+void GameData::AddPhonePieceis(int32_t n) {
+    PlayerInfo().phonePieces += n;
+    MarkDirty();
+}
+void GameData::AddDaySign() {
+    PlayerInfo().indexSign += 1;
+    MarkDirty();
+}
+void GameData::IsDaySign(bool value) {
+    PlayerInfo().isDaySign = value;
+    MarkDirty();
+}
+void GameData::SaveTimeLastSign(pb::DateTime t) {
+    PlayerInfo().timeLastSign = t;
+    MarkDirty();
+}
 
 void GameData::GetOnlineBag() {
     auto& p = PlayerInfo();
@@ -148,10 +197,8 @@ void GameData::AddDayTaskNum(DayTaskType t) {
         case DayTaskType::UseDayTask: p.UseDayTaskNums += 1; break;
     }
     // The on-line second ticks all the time; it is saved in batches, every other count at once.
-    if (t == DayTaskType::onLineNum)
-        MarkBatched();
-    else
-        MarkDirty();
+    if (t == DayTaskType::onLineNum) MarkBatched();
+    else MarkDirty();
     if (t == DayTaskType::Sign || t == DayTaskType::Turn) EventSystem::Broadcast(Const::UpdateDayTaskPanel);
 }
 
@@ -162,7 +209,10 @@ void GameData::SetDayTaskComplete(int32_t id) {
     MarkDirty();
 }
 
-void GameData::AddTaskNums(int32_t n) { PlayerInfo().dayTaskNums += n; MarkDirty(); }
+void GameData::AddTaskNums(int32_t n) {
+    PlayerInfo().dayTaskNums += n;
+    MarkDirty();
+}
 
 void GameData::IsAddDayTaskIndex() {
     auto& p = PlayerInfo();
@@ -186,7 +236,10 @@ void GameData::SetDayCashComplete(int32_t i) {
     MarkDirty();
 }
 
-void GameData::AddDayCashNum(float v) { PlayerInfo().dayCashMoney += v; MarkDirty(); }
+void GameData::AddDayCashNum(float v) {
+    PlayerInfo().dayCashMoney += v;
+    MarkDirty();
+}
 
 // ---- new-player programme ----
 
@@ -198,10 +251,8 @@ void GameData::AddNewPeopleNum(NewPeoTask t) {
         case NewPeoTask::PassLevel: p.newpassLevelNums += 1; break;
         case NewPeoTask::Online: p.newPeopleOnline += 1; break;
     }
-    if (t == NewPeoTask::Online)
-        MarkBatched();
-    else
-        MarkDirty();
+    if (t == NewPeoTask::Online) MarkBatched();
+    else MarkDirty();
 }
 
 void GameData::SetCashSuc(int32_t i) {
@@ -250,8 +301,14 @@ void GameData::AddNewPeopleDays() {
     MarkDirty();
 }
 
-void GameData::AddNewCashMoney(float v) { PlayerInfo().cashMoney += v; MarkDirty(); }
-void GameData::UseNewCashMoney(float v) { PlayerInfo().cashMoney -= v; MarkDirty(); }
+void GameData::AddNewCashMoney(float v) {
+    PlayerInfo().cashMoney += v;
+    MarkDirty();
+}
+void GameData::UseNewCashMoney(float v) {
+    PlayerInfo().cashMoney -= v;
+    MarkDirty();
+}
 
 // ---- long cash tasks ----
 
@@ -303,7 +360,10 @@ bool GameData::GetRegisterTime(pb::DateTime) {
 
 // ---- ice bag and quick red envelopes ----
 
-void GameData::SetIceTime(bool value) { PlayerInfo().isIceTime = value; MarkDirty(); }
+void GameData::SetIceTime(bool value) {
+    PlayerInfo().isIceTime = value;
+    MarkDirty();
+}
 
 void GameData::UseIceBagClick(const std::string& mode, int32_t n) {
     auto& p = PlayerInfo();
@@ -312,12 +372,30 @@ void GameData::UseIceBagClick(const std::string& mode, int32_t n) {
     MarkDirty();
 }
 
-void GameData::GetIceHB() { PlayerInfo().GetIcePanel += 1; MarkDirty(); }
-void GameData::SeticeBagTotleIndex(int32_t value) { PlayerInfo().iceBagTotleIndex = value; MarkDirty(); }
-void GameData::SetisShowIceTimeFill(bool value) { PlayerInfo().isShowIceTimeFill = value; MarkDirty(); }
-void GameData::AddQuickTimes(int32_t n) { PlayerInfo().getQuickHBTimes += n; MarkDirty(); }
-void GameData::RestQuickHBTimes() { PlayerInfo().getQuickHBTimes = 0; MarkDirty(); }
-void GameData::SetTargetTimes(int32_t value) { PlayerInfo().targetTimes = value; MarkDirty(); }
+void GameData::GetIceHB() {
+    PlayerInfo().GetIcePanel += 1;
+    MarkDirty();
+}
+void GameData::SeticeBagTotleIndex(int32_t value) {
+    PlayerInfo().iceBagTotleIndex = value;
+    MarkDirty();
+}
+void GameData::SetisShowIceTimeFill(bool value) {
+    PlayerInfo().isShowIceTimeFill = value;
+    MarkDirty();
+}
+void GameData::AddQuickTimes(int32_t n) {
+    PlayerInfo().getQuickHBTimes += n;
+    MarkDirty();
+}
+void GameData::RestQuickHBTimes() {
+    PlayerInfo().getQuickHBTimes = 0;
+    MarkDirty();
+}
+void GameData::SetTargetTimes(int32_t value) {
+    PlayerInfo().targetTimes = value;
+    MarkDirty();
+}
 
 // ---- limited-time activity, starter bags, pocket money ----
 
@@ -328,8 +406,14 @@ void GameData::SetXianshiHuoDong(const std::string& which) {
     MarkDirty();
 }
 
-void GameData::SetYuyueTime(pb::DateTime) { PlayerInfo().yuYueTime = ServerNow(); MarkDirty(); }
-void GameData::AddInitBag() { PlayerInfo().initBags += 1; MarkDirty(); }
+void GameData::SetYuyueTime(pb::DateTime) {
+    PlayerInfo().yuYueTime = ServerNow();
+    MarkDirty();
+}
+void GameData::AddInitBag() {
+    PlayerInfo().initBags += 1;
+    MarkDirty();
+}
 
 void GameData::SetInitBag(int32_t i, float amount) {
     auto& p = PlayerInfo();
@@ -346,7 +430,10 @@ void GameData::SetGetPinMoney(int32_t i) {
     MarkDirty();
 }
 
-void GameData::UsePinVedio() { PlayerInfo().pinVedioNum -= 1; MarkDirty(); }
+void GameData::UsePinVedio() {
+    PlayerInfo().pinVedioNum -= 1;
+    MarkDirty();
+}
 
 // ---- day roll-over and once-only analytics ----
 
@@ -362,13 +449,15 @@ bool GameData::RollOverToLaterDay() {
     if (key == p.ResurgenceTime) return false;
     const auto seen = DayOfKey(p.ResurgenceTime);
     if (!seen && !p.ResurgenceTime.empty())
-        pb::log::Warn("the day of the last roll-over \"{}\" is no day; rolling over to {}", p.ResurgenceTime.substr(0, 40), key);
+        pb::log::Warn("the day of the last roll-over \"{}\" is no day; rolling over to {}",
+                      p.ResurgenceTime.substr(0, 40), key);
     if (seen && now.Date() < *seen) {
         if (earlierDayLogged_ != key) {
             earlierDayLogged_ = key;
-            pb::log::Warn("the clock's day {} is earlier than the day of the last roll-over {}; days move forward only, "
-                          "so the day's rewards stay as they are",
-                          key, p.ResurgenceTime);
+            pb::log::Warn(
+                "the clock's day {} is earlier than the day of the last roll-over {}; days move forward only, "
+                "so the day's rewards stay as they are",
+                key, p.ResurgenceTime);
         }
         return false;
     }

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/Const.h"
+#include "core/CoreImports.h"
 #include "core/EventSystem.h"
 #include "core/GameData.h"
-#include "core/CoreImports.h"
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -71,8 +71,7 @@ float GameData::RandomHbFill() {
     const auto& steps = line->second;
     const int n = static_cast<int>(steps.size());
     if (p.progressIndex < 1 || p.progressIndex > n) {
-        pb::log::Warn("progress step {} is outside 1..{} of line {}; kept within", p.progressIndex, n,
-                      p.cashFillIndex);
+        pb::log::Warn("progress step {} is outside 1..{} of line {}; kept within", p.progressIndex, n, p.cashFillIndex);
         p.progressIndex = std::clamp(p.progressIndex, 1, n);
     }
     if (p.progressIndex < n) {
@@ -115,8 +114,7 @@ void GameData::AddHBfill(float gain) {
     const auto& unlock = StaticData::Instance().unlockDic;
     if (auto it = unlock.find(p.cashFillIndex); it != unlock.end())
         CoreImports::Get().pushCoins(p.levelindex, it->second.withDrawKey, p.hBFill);
-    else
-        pb::log::Error("table error: UnlockLevelConfig has no line {}; progress not reported", p.cashFillIndex);
+    else pb::log::Error("table error: UnlockLevelConfig has no line {}; progress not reported", p.cashFillIndex);
     EventSystem::Broadcast(Const::UpdateGamePanelBar);
 }
 
@@ -129,8 +127,7 @@ void GameData::SetCashSuccess(int32_t line) {
     if (nLines > 0 && p.cashFillIndex > nLines) p.cashFillIndex = nLines;  // the last line repeats
     if (line >= 0 && line < static_cast<int32_t>(p.isCashSuccess.size()))
         p.isCashSuccess[static_cast<size_t>(line)] = true;
-    else
-        pb::log::Error("isCashSuccess has no entry {}; the paid line is not marked", line);
+    else pb::log::Error("isCashSuccess has no entry {}; the paid line is not marked", line);
     MarkDirty();
 }
 
@@ -144,5 +141,11 @@ void GameData::UseCashNUms(float amount) {
     MarkDirty();
 }
 
-void GameData::HbLevelFill(float v) { PlayerInfo().hbLevlFill += v; MarkDirty(); }
-void GameData::InitPassLevelHB() { PlayerInfo().hbLevlFill = 0; MarkDirty(); }
+void GameData::HbLevelFill(float v) {
+    PlayerInfo().hbLevlFill += v;
+    MarkDirty();
+}
+void GameData::InitPassLevelHB() {
+    PlayerInfo().hbLevlFill = 0;
+    MarkDirty();
+}

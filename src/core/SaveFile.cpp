@@ -3,10 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <fmt/format.h>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
 
@@ -22,10 +23,16 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     if (c < 0x80) return 1;
     size_t len;
     uint32_t cp;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return 0;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else return 0;
     if (i + len > s.size()) return 0;
     for (size_t k = 1; k < len; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return 0;
@@ -85,8 +92,7 @@ public:
                 default:
                     if (static_cast<unsigned char>(c) < 0x20)
                         out_ += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-                    else
-                        out_ += c;
+                    else out_ += c;
             }
         }
         out_ += '"';
@@ -428,10 +434,8 @@ ParseResult Parse(std::string_view text) {
         PlayerInfo::ForEachField(r.record, [&](const char* name, auto& field) {
             if (std::string_view(name) != match || value.is_null()) return;
             std::string why;
-            if (Read(value, field, why))
-                r.recovered.push_back(fmt::format("\"{}\" read as {}", key, name));
-            else
-                r.fieldErrors.push_back(fmt::format("{} (as \"{}\"): {}", name, key, why));
+            if (Read(value, field, why)) r.recovered.push_back(fmt::format("\"{}\" read as {}", key, name));
+            else r.fieldErrors.push_back(fmt::format("{} (as \"{}\"): {}", name, key, why));
         });
     }
     r.status = ParseStatus::Ok;

@@ -34,12 +34,12 @@ enum class ParseStatus {
 
 struct ParseResult {
     ParseStatus status = ParseStatus::Empty;
-    PlayerInfo record;                      // valid when status is Ok
-    std::vector<std::string> fieldErrors;   // "key: why", one per value that could not be used
-    std::vector<std::string> unknownKeys;   // keys that are no field of the record
-    std::vector<std::string> recovered;     // "key read as field": a key one bit off a missing field
-    std::vector<std::string> repairs;       // "field: why" from Repair, when the loader ran it
-    std::string error;                      // why the text is Malformed
+    PlayerInfo record;                     // valid when status is Ok
+    std::vector<std::string> fieldErrors;  // "key: why", one per value that could not be used
+    std::vector<std::string> unknownKeys;  // keys that are no field of the record
+    std::vector<std::string> recovered;    // "key read as field": a key one bit off a missing field
+    std::vector<std::string> repairs;      // "field: why" from Repair, when the loader ran it
+    std::string error;                     // why the text is Malformed
 };
 
 // A record's keys are all its own: an unknown key is damage (a flipped bit turns "hB" into "hC").

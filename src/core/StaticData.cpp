@@ -16,8 +16,8 @@ enum class LoadKind { Missing, Empty, Bad, Unreadable, Ok };
 struct Loaded {
     LoadKind kind = LoadKind::Missing;
     std::shared_ptr<PlayerInfo> record;
-    bool damaged = false;   // read, but not whole: keep the file aside and write what was read
-    std::string error;      // why an Unreadable file could not be read
+    bool damaged = false;  // read, but not whole: keep the file aside and write what was read
+    std::string error;     // why an Unreadable file could not be read
 };
 
 Loaded LoadDetailed(const std::string& path) {
@@ -25,8 +25,7 @@ Loaded LoadDetailed(const std::string& path) {
     if (path.empty()) return l;
     auto file = pb::fs::ReadFile(path, savefile::kMaxBytes);
     switch (file.status) {
-        case pb::fs::ReadStatus::Missing:
-            return l;
+        case pb::fs::ReadStatus::Missing: return l;
         case pb::fs::ReadStatus::TooLarge:
             pb::log::Error("读档错误: {}: {}", path, file.error);
             l.kind = LoadKind::Bad;
@@ -38,8 +37,7 @@ Loaded LoadDetailed(const std::string& path) {
             l.kind = LoadKind::Unreadable;
             l.error = file.error;
             return l;
-        case pb::fs::ReadStatus::Ok:
-            break;
+        case pb::fs::ReadStatus::Ok: break;
     }
     auto parsed = savefile::Parse(file.data);
     if (parsed.status == savefile::ParseStatus::Empty) {
@@ -56,7 +54,8 @@ Loaded LoadDetailed(const std::string& path) {
     // replaced whole anyway).
     if (parsed.record.FileVersion == PlayerInfo::kFileVersion) parsed.repairs = savefile::Repair(parsed.record);
     for (const auto& e : parsed.fieldErrors) pb::log::Warn("读档错误: {}: key {}; the field keeps 0", path, e);
-    for (const auto& k : parsed.unknownKeys) pb::log::Warn("读档错误: {}: key \"{}\" is no field of the record", path, k);
+    for (const auto& k : parsed.unknownKeys)
+        pb::log::Warn("读档错误: {}: key \"{}\" is no field of the record", path, k);
     for (const auto& k : parsed.recovered) pb::log::Warn("读档错误: {}: key {} (one bit differs)", path, k);
     for (const auto& e : parsed.repairs) pb::log::Warn("读档错误: {}: key {}", path, e);
     l.kind = LoadKind::Ok;
@@ -87,10 +86,8 @@ void StaticData::InitInfo() {
         } catch (const std::exception& e) {
             error = e.what();
         }
-        if (ok)
-            static_cast<ConfigTables&>(*this) = std::move(fresh);
-        else
-            pb::log::Error("configuration tables not loaded: {}", error);
+        if (ok) static_cast<ConfigTables&>(*this) = std::move(fresh);
+        else pb::log::Error("configuration tables not loaded: {}", error);
     } else {
         pb::log::Warn("no configuration table loader set; the tables stay empty");
     }
@@ -201,10 +198,8 @@ bool StaticData::FlushDue(double now) {
     // After a failed write (a full disk), try again once a second, not every frame.
     if (lastSaveFailed_ && now - lastFailAt_ < kRetrySeconds) return false;
     bool ok = SavePlayerInfo();
-    if (ok)
-        lastWriteAt_ = now;
-    else
-        lastFailAt_ = now;
+    if (ok) lastWriteAt_ = now;
+    else lastFailAt_ = now;
     return ok;
 }
 

@@ -16,16 +16,16 @@ DailyImports::DailyImports() {
         pb::log::Warn("no red-envelope panel yet; the {} red envelope is not shown", source);
     };
     s.showPaidHB = [](const std::string&, const std::string& source, float hb, float) {
-        pb::log::Warn("no red-envelope panel yet; the {} red envelope of {:.2f} yuan is credited but not shown", source, hb);
+        pb::log::Warn("no red-envelope panel yet; the {} red envelope of {:.2f} yuan is credited but not shown", source,
+                      hb);
     };
     s.showGrantedPop = [](DailyImports::PopAward type, int32_t n) {
-        pb::log::Info("no award pop-up yet; {} {} granted", n, type == DailyImports::PopAward::skipPaper ? "tickets" : "fragments");
+        pb::log::Info("no award pop-up yet; {} {} granted", n,
+                      type == DailyImports::PopAward::skipPaper ? "tickets" : "fragments");
     };
     s.showPop = [](DailyImports::PopAward type, int32_t n) {
-        if (type == DailyImports::PopAward::skipPaper)
-            GameData::Instance().AddSkipPaper(n);
-        else
-            GameData::Instance().AddPhonePieceis(n);
+        if (type == DailyImports::PopAward::skipPaper) GameData::Instance().AddSkipPaper(n);
+        else GameData::Instance().AddPhonePieceis(n);
     };
     s.showTip = [](const std::string& text) { pb::log::Info("tip: {}", text); };
 }

@@ -1,10 +1,10 @@
 #include "daily/DayTaskPanel.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <any>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "core/CoreApi.h"
 #include "daily/DailyImports.h"
@@ -120,7 +120,8 @@ void DayTaskPanel::UpdateUI() {
             dayTaskItems.push_back(item);
         }
     }
-    for (size_t i = 0; i < dayTaskItems.size() && i < dayTaskConfigs.size(); ++i) dayTaskItems[i]->RefrishUI(dayTaskConfigs[i]);
+    for (size_t i = 0; i < dayTaskItems.size() && i < dayTaskConfigs.size(); ++i)
+        dayTaskItems[i]->RefrishUI(dayTaskConfigs[i]);
     LayoutItems();
 }
 
@@ -128,7 +129,8 @@ void DayTaskPanel::UpdateUI() {
 void DayTaskPanel::LayoutItems() {
     auto& t = content->transform();
     for (int i = 0; i < t.childCount(); ++i)
-        if (auto* rt = pb::RectOf(t.GetChild(i))) rt->SetAnchoredPosition({0, -kItemHeight * (static_cast<float>(i) + 0.5f)});
+        if (auto* rt = pb::RectOf(t.GetChild(i)))
+            rt->SetAnchoredPosition({0, -kItemHeight * (static_cast<float>(i) + 0.5f)});
     content->SetSizeDelta({content->sizeDelta().x, kItemHeight * static_cast<float>(t.childCount())});
 }
 
@@ -162,7 +164,8 @@ void DayTaskPanel::AddFillBar() {
     pb::Image* img = fill;
     auto& tw = engine().tweens();
     tw.KillTarget(img);
-    tw.ToFill([img] { return img->fillAmount(); }, [img](float v) { img->SetFillAmount(v); }, FillFor(Record().dayTaskNums), 0.5f)
+    tw.ToFill([img] { return img->fillAmount(); }, [img](float v) { img->SetFillAmount(v); },
+              FillFor(Record().dayTaskNums), 0.5f)
         .SetTarget(img)
         .OnComplete([this] { UpdateCashInfo(); });
 }
@@ -173,7 +176,8 @@ void DayTaskPanel::CashBtnClick(int k) {
     const size_t i = static_cast<size_t>(k);
     // A collected or unreached milestone pays nothing, however it was pressed.
     if (p.isGetCashNum[i] || p.dayTaskNums < taskNums[i]) {
-        pb::log::Warn("milestone {} is {}; nothing collected", k, p.isGetCashNum[i] ? "already collected" : "not reached");
+        pb::log::Warn("milestone {} is {}; nothing collected", k,
+                      p.isGetCashNum[i] ? "already collected" : "not reached");
         UpdateCashInfo();
         return;
     }
@@ -301,7 +305,8 @@ void DayTaskItem::GoAawrd() {
     } else if (k == "Sign") {
         UIManager::Instance().Show<SignPanel>();
         GameData::Instance().ResumeGame(false);
-    } else if (k == "Vedio" || k == "PassLevel" || k == "OnLine" || k == "QuickHB" || k == "PassLevelHB" || k == "LevelHb") {
+    } else if (k == "Vedio" || k == "PassLevel" || k == "OnLine" || k == "QuickHB" || k == "PassLevelHB" ||
+               k == "LevelHb") {
         if (auto* panel = gameObject()->GetComponentInParent<DayTaskPanel>()) panel->Hide();
     }
 }

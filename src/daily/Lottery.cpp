@@ -49,8 +49,8 @@ void LotteryAni::Stop() {
 }
 
 pb::ReactiveProperty<pb::Transform*>& LotteryAni::PlayRandomSkip(const Items& items, pb::Transform* target,
-                                                                  int lunboTimes, float durTime,
-                                                                  std::function<void()> onComplete) {
+                                                                 int lunboTimes, float durTime,
+                                                                 std::function<void()> onComplete) {
     Stop();
     const int count = static_cast<int>(items.size());
     if (count > 0) {
@@ -94,7 +94,7 @@ std::vector<std::pair<float, pb::Transform*>> LotteryAni::OrderSteps(const Items
 }
 
 pb::ReactiveProperty<pb::Transform*>& LotteryAni::PlayOrderSkipAni(const Items& items, pb::Transform* target, int loops,
-                                                                    float durTime, std::function<void()> onComplete) {
+                                                                   float durTime, std::function<void()> onComplete) {
     Stop();
     auto steps = OrderSteps(items, target, loops, durTime);
     for (size_t i = 0; i < steps.size(); ++i) {

@@ -36,8 +36,9 @@ public:
 
     // lunboTimes random highlights, one every durTime / lunboTimes from 0, never the same item
     // twice in a row; then `target` at durTime, and onComplete.
-    static pb::ReactiveProperty<pb::Transform*>& PlayRandomSkip(const Items& items, pb::Transform* target, int lunboTimes,
-                                                                float durTime, std::function<void()> onComplete);
+    static pb::ReactiveProperty<pb::Transform*>& PlayRandomSkip(const Items& items, pb::Transform* target,
+                                                                int lunboTimes, float durTime,
+                                                                std::function<void()> onComplete);
     // Every item in order, `loops` times over, one per step of durTime / (count * loops) from
     // one step; then from the first item on until `target`; onComplete with that last one.
     static pb::ReactiveProperty<pb::Transform*>& PlayOrderSkipAni(const Items& items, pb::Transform* target, int loops,
@@ -47,8 +48,8 @@ public:
     static void Stop();
 
     // The highlight times of an order run and the items they show (the last is the target).
-    static std::vector<std::pair<float, pb::Transform*>> OrderSteps(const Items& items, pb::Transform* target, int loops,
-                                                                    float durTime);
+    static std::vector<std::pair<float, pb::Transform*>> OrderSteps(const Items& items, pb::Transform* target,
+                                                                    int loops, float durTime);
 };
 
 }  // namespace LotteryExtension

@@ -1,14 +1,14 @@
 #include "daily/LottryPanel.h"
 
-#include <fmt/format.h>
-
 #include <any>
 #include <cmath>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "core/CoreApi.h"
-#include "host/HostApi.h"
 #include "daily/DailyImports.h"
+#include "host/HostApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -105,8 +105,8 @@ void LottryPanel::CheckData() {
     const int ordinal = RefillWindow(now, window);
     const auto rolled = GameData::DayOfKey(p.ResurgenceTime);
     if (ordinal <= pb::Settings::GetInt(kRefillKey, -1) || (rolled && now.Date() < *rolled)) {
-        pb::log::Info("spin refill of window {} on {} skipped: the clock is behind the last refill or the day",
-                      window, GameData::DayKey(now));
+        pb::log::Info("spin refill of window {} on {} skipped: the clock is behind the last refill or the day", window,
+                      GameData::DayKey(now));
         return;
     }
     auto& gd = GameData::Instance();
@@ -196,8 +196,9 @@ void LottryPanel::StartTurn(int rangeNum, std::function<void()> callback) {
     // Past full circles to the exact stop angle, with the tween library's default easing.
     turn_ = engine()
                 .tweens()
-                .Rotate([wheel] { return wheel->localRotation(); }, [wheel](pb::Quaternion q) { wheel->SetLocalRotation(q); },
-                        {0, 0, target}, kTurnSeconds, pb::RotateMode::FastBeyond360)
+                .Rotate([wheel] { return wheel->localRotation(); },
+                        [wheel](pb::Quaternion q) { wheel->SetLocalRotation(q); }, {0, 0, target}, kTurnSeconds,
+                        pb::RotateMode::FastBeyond360)
                 .SetTarget(wheel)
                 .OnComplete(std::move(callback));
 }
@@ -250,8 +251,12 @@ void LottryPanel::ShowPrize(const Prize& prize) {
             DailyImports::Get().showPaidHB("", "转盘", prize.hb, prize.hbFill);
             if (prize.event) DailyImports::Get().umStatistics(std::string(umeng::zp_hb), "");
             break;
-        case Prize::Kind::Tickets: DailyImports::Get().showGrantedPop(DailyImports::PopAward::skipPaper, prize.n); break;
-        case Prize::Kind::Fragments: DailyImports::Get().showGrantedPop(DailyImports::PopAward::phonePieces, prize.n); break;
+        case Prize::Kind::Tickets:
+            DailyImports::Get().showGrantedPop(DailyImports::PopAward::skipPaper, prize.n);
+            break;
+        case Prize::Kind::Fragments:
+            DailyImports::Get().showGrantedPop(DailyImports::PopAward::phonePieces, prize.n);
+            break;
         case Prize::Kind::None: break;
     }
 }
@@ -303,7 +308,9 @@ void PhoneItem::RefreshSelf(int i) {
     index = i;
     if (dayText) dayText->text = fmt::format("第{0}天", i + 1);
     if (fillText)
-        fillText->text = i >= 0 && i < static_cast<int>(pieces.size()) ? fmt::format("碎片X{0}", pieces[static_cast<size_t>(i)]) : "";
+        fillText->text = i >= 0 && i < static_cast<int>(pieces.size())
+                             ? fmt::format("碎片X{0}", pieces[static_cast<size_t>(i)])
+                             : "";
     bool choose = false, covered = false;
     if (i == p.SignDay) {
         choose = p.canSign;

@@ -57,9 +57,9 @@ public:
     // drawn here.
     struct Prize {
         enum class Kind { None, Envelope, Tickets, Fragments } kind = Kind::None;
-        int32_t n = 0;            // tickets or fragments
+        int32_t n = 0;             // tickets or fragments
         float hb = 0, hbFill = 0;  // the envelope's pair
-        bool event = false;       // the envelope sends "zp_hb"
+        bool event = false;        // the envelope sends "zp_hb"
     };
     Prize DecidePrize(int sector);
     // To the ledger, in the frame the spin is paid for, so the spin and its prize reach the

@@ -1,14 +1,14 @@
 #include "daily/RollInfo.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "daily/RandomName.h"
 #include "platform/Engine.h"
-#include "platform/Tween.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Tween.h"
 #include "util/UtilApi.h"
 
 namespace {
@@ -66,9 +66,10 @@ void RollInfo::Step() {
         auto* text = go->GetComponent<pb::Text>();
         auto* group = go->GetComponent<pb::CanvasGroup>();
         pb::Vector3 to = places[static_cast<size_t>(i == 0 ? count - 1 : i - 1)];
-        auto move = tw.To([l] { return l->localPosition(); }, [l](pb::Vector3 v) { l->SetLocalPosition(v); }, to, MoveTime)
-                        .SetEase(pb::Ease::Linear)
-                        .SetTarget(l);
+        auto move =
+            tw.To([l] { return l->localPosition(); }, [l](pb::Vector3 v) { l->SetLocalPosition(v); }, to, MoveTime)
+                .SetEase(pb::Ease::Linear)
+                .SetTarget(l);
         if (i == 0) {
             if (group) group->SetAlpha(0);
             if (text) SetName(*text);
@@ -94,7 +95,8 @@ RollInfo* RollInfo::Make(pb::Transform* parent, int lines, float lineHeight) {
         auto* line = pb::NewObject(fmt::format("line{}", i), &go->transform());
         line->AddComponent<pb::RectTransform>()->SetSizeDelta({600, lineHeight});
         // Centred on the list's own position, top line first.
-        line->transform().SetLocalPosition({0, lineHeight * (static_cast<float>(lines - 1) / 2.f - static_cast<float>(i)), 0});
+        line->transform().SetLocalPosition(
+            {0, lineHeight * (static_cast<float>(lines - 1) / 2.f - static_cast<float>(i)), 0});
         line->AddComponent<pb::Text>();
         line->AddComponent<pb::CanvasGroup>();
     }

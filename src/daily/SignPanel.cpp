@@ -1,8 +1,8 @@
 #include "daily/SignPanel.h"
 
-#include <fmt/format.h>
-
 #include <any>
+
+#include <fmt/format.h>
 
 #include "core/CoreApi.h"
 #include "daily/DailyImports.h"
@@ -29,10 +29,12 @@ void SignPanel::DeclareFields(FieldBinder& b) {
     b.BindList("pre", pre);
     b.Bind("zaiBt", zaiBt);
     if (btnsSign.size() != 7) b.Fail("SignPanel needs 7 day slots, the layout has " + std::to_string(btnsSign.size()));
-    if (lineItem.size() != 4) b.Fail("SignPanel needs 4 on-line items, the layout has " + std::to_string(lineItem.size()));
+    if (lineItem.size() != 4)
+        b.Fail("SignPanel needs 4 on-line items, the layout has " + std::to_string(lineItem.size()));
     if (pre.size() != 3) b.Fail("SignPanel needs 3 on-line bars, the layout has " + std::to_string(pre.size()));
     for (size_t i = 0; i < btnsSign.size(); ++i)
-        if (!btnsSign[i]->gameObject()->GetComponent<SignItem>()) b.Fail("day slot " + std::to_string(i) + " has no SignItem");
+        if (!btnsSign[i]->gameObject()->GetComponent<SignItem>())
+            b.Fail("day slot " + std::to_string(i) + " has no SignItem");
     for (size_t k = 0; k < lineItem.size(); ++k) lineItem[k]->type = static_cast<int32_t>(k + 1);
 }
 
@@ -90,8 +92,7 @@ void SignPanel::UpdateUI() {
     const OnlineConfig* last = Row(static_cast<int>(StaticData::Instance().oLDic.size()));
     if (last && p.onLineTime < static_cast<float>(last->duration) + 2.f)
         InvokeRepeating(kLogTime, 0.f, 1.f, [this] { StartLogTime(); });
-    else
-        UpdateZhiBtn();
+    else UpdateZhiBtn();
 }
 
 void SignPanel::Sign() {
@@ -120,7 +121,8 @@ void SignPanel::Bar(size_t i, int from, int to) {
     if (i >= pre.size() || !pre[i]) return;
     const float t = Record().onLineTime;
     // Equal thresholds would divide by zero: such a bar is full once reached.
-    float f = to > from ? (t - static_cast<float>(from)) / static_cast<float>(to - from) : (t >= static_cast<float>(to) ? 1.f : 0.f);
+    float f = to > from ? (t - static_cast<float>(from)) / static_cast<float>(to - from)
+                        : (t >= static_cast<float>(to) ? 1.f : 0.f);
     pre[i]->SetFillAmount(f);
 }
 
@@ -175,11 +177,12 @@ void SignPanel::UpdateZhiBtn() {
         if (!zaiPulse_.IsActive()) {
             pb::Transform* t = &zaiBt->transform();
             t->SetLocalScale({0.8f, 0.8f, 0.8f});
-            zaiPulse_ = engine()
-                            .tweens()
-                            .To([t] { return t->localScale(); }, [t](pb::Vector3 v) { t->SetLocalScale(v); }, {1, 1, 1}, 0.5f)
-                            .SetLoops(-1, pb::LoopType::Yoyo)
-                            .SetTarget(t);
+            zaiPulse_ =
+                engine()
+                    .tweens()
+                    .To([t] { return t->localScale(); }, [t](pb::Vector3 v) { t->SetLocalScale(v); }, {1, 1, 1}, 0.5f)
+                    .SetLoops(-1, pb::LoopType::Yoyo)
+                    .SetTarget(t);
         }
     } else {
         zaiBt->interactable = false;

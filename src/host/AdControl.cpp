@@ -115,7 +115,8 @@ void AdControl::GetIndulgenceTime(AndroidControl::IndulgenceTimeCallback callbac
 
 void AdControl::UMStatistics(std::string_view nameText, std::string_view labelText) {
     std::string name(nameText), label(labelText);
-    if (!IsAnalyticsEvent(name)) pb::log::Warn("analytics event \"{}\" is not one of the game's events", pb::host::Shorten(name));
+    if (!IsAnalyticsEvent(name))
+        pb::log::Warn("analytics event \"{}\" is not one of the game's events", pb::host::Shorten(name));
     if (label.empty()) {
         UmengUtill::SaveUmeng(name);
         SendEvent(name);

@@ -25,7 +25,8 @@ std::string OsRelease(std::string_view key) {
     size_t pos = 0;
     while (pos < r.data.size()) {
         size_t end = r.data.find('\n', pos);
-        std::string_view line = std::string_view(r.data).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        std::string_view line =
+            std::string_view(r.data).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         pos = end == std::string::npos ? r.data.size() : end + 1;
         if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
             std::string_view v = line.substr(key.size() + 1);
@@ -63,8 +64,7 @@ void AndroidApiExtension::Shake(float time) {
 void AndroidApiExtension::MakeToast(const std::string& info) {
     try {
         if (auto& show = HostImports::Get().showToast) show(info, AndroidToast::Seconds(AndroidToast::eLong));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string AndroidApiExtension::DeviceModel() {

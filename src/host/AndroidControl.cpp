@@ -82,7 +82,9 @@ void AndroidControl::GetIndulgenceTime(IndulgenceTimeCallback callback) {
 }
 
 void AndroidControl::SendEvent(const std::string& id) { CallHost("umengOnEvent", {id}); }
-void AndroidControl::SendEvent(const std::string& id, const std::string& value) { CallHost("umengOnEvent", {id, value}); }
+void AndroidControl::SendEvent(const std::string& id, const std::string& value) {
+    CallHost("umengOnEvent", {id, value});
+}
 
 void AndroidControl::IsHasRewardVideo(bool& has) {
     if (pb::host::HasHost()) has = pb::host::Call("hasRewardVideo");

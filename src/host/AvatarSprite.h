@@ -11,7 +11,7 @@ struct AvatarSprite {
     std::shared_ptr<const std::string> bytes;  // the image file as downloaded
     int width = 0, height = 0;                 // the rectangle is (0, 0, width, height)
     float pivotX = 0, pivotY = 0;
-    uint64_t texture = 0;                      // the backend's handle; 0 when not decoded
+    uint64_t texture = 0;  // the backend's handle; 0 when not decoded
 
     bool valid() const { return bytes && !bytes->empty(); }
     bool operator==(const AvatarSprite& o) const {

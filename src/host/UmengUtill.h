@@ -3,15 +3,16 @@
 // the save store under "UmengSave.dat" after each one, with or without a host.
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/CoreApi.h"
 
 struct UmengSave {
-    std::map<std::string, int32_t> umengKey;                                  // events without a label
-    std::map<std::string, std::map<std::string, int32_t>> umengKeyLabel;      // name -> label -> count
+    std::map<std::string, int32_t> umengKey;                              // events without a label
+    std::map<std::string, std::map<std::string, int32_t>> umengKeyLabel;  // name -> label -> count
 
     nlohmann::json ToJson() const;
     // Reads what it can; every entry it cannot use is named in problems.

@@ -1,8 +1,9 @@
 #include "host/WeChatContral.h"
 
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "core/CoreApi.h"
 #include "host/AdControl.h"
@@ -162,7 +163,8 @@ std::vector<WeChatContral::HistoryEntry> WeChatContral::ParseHistory(const std::
         std::string_view e = numtext::Trim(raw);
         size_t colon = e.find(':');
         std::string_view amount = colon == std::string_view::npos ? e : numtext::Trim(e.substr(0, colon));
-        if (amount.size() >= 2 && amount.front() == '"' && amount.back() == '"') amount = amount.substr(1, amount.size() - 2);
+        if (amount.size() >= 2 && amount.front() == '"' && amount.back() == '"')
+            amount = amount.substr(1, amount.size() - 2);
         auto count = colon == std::string_view::npos ? std::nullopt : numtext::ReadInt(e.substr(colon + 1));
         if (!count || amount.empty()) {
             pb::log::Warn("withdrawal history entry \"{}\" is not \"amount\":count; skipped", pb::host::Shorten(e));
@@ -256,10 +258,16 @@ void WeChatContral::Withdraw(const std::string& key, BoolCallback callback, std:
 }
 
 void WeChatContral::NiMing(Callback onComplete) { WX().ToNiMingInfo(std::move(onComplete)); }
-void WeChatContral::WithdrawHistory(Callback complete, Callback fail) { WX().WithdrawHistory(std::move(complete), std::move(fail)); }
-void WeChatContral::GetUserData(Callback complete, Callback fail) { WX().GetUserData(std::move(complete), std::move(fail)); }
+void WeChatContral::WithdrawHistory(Callback complete, Callback fail) {
+    WX().WithdrawHistory(std::move(complete), std::move(fail));
+}
+void WeChatContral::GetUserData(Callback complete, Callback fail) {
+    WX().GetUserData(std::move(complete), std::move(fail));
+}
 void WeChatContral::Share(Callback complete, Callback fail) { WX().Share(std::move(complete), std::move(fail)); }
-void WeChatContral::GetMessAge(Callback complete, Callback fail) { WX().GetMessAge(std::move(complete), std::move(fail)); }
+void WeChatContral::GetMessAge(Callback complete, Callback fail) {
+    WX().GetMessAge(std::move(complete), std::move(fail));
+}
 
 void WeChatContral::SaveLocalUserData() {
     const AvatarSprite& pic = UserUrl_sprite.Value();

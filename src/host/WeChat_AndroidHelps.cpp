@@ -26,9 +26,9 @@ struct LineTimer {
 struct Line {
     std::deque<Request> list;  // the front is out when sent is set
     bool sent = false;
-    uint64_t seq = 0;          // number of the call out; a timer for another number is stale
+    uint64_t seq = 0;  // number of the call out; a timer for another number is stale
     LineTimer timeout;
-    LineTimer wake;            // the end of the quiet period
+    LineTimer wake;  // the end of the quiet period
     double quietUntil = 0;
     bool lateExpected = false;
     // Which line a timer belongs to: one started before the line was made anew does nothing.
@@ -91,7 +91,8 @@ void Pump() {
         l.sent = true;
         const uint64_t seq = ++l.seq;
         if (host)
-            l.timeout.Start(WeChat_AndroidHelps::kAnswerTimeoutSeconds, [gen = l.generation, seq] { GiveUp(gen, seq); });
+            l.timeout.Start(WeChat_AndroidHelps::kAnswerTimeoutSeconds,
+                            [gen = l.generation, seq] { GiveUp(gen, seq); });
         auto send = l.list.front().send;  // the call may be settled while it is sent
         if (send) send();
     }
@@ -135,7 +136,8 @@ void WeChat_AndroidHelps::Expect(Request request) {
     if (request.latestOnly) {
         for (auto it = l.list.begin() + (l.sent ? 1 : 0); it != l.list.end(); ++it) {
             if (it->latestOnly && it->method == request.method && it->key == request.key) {
-                pb::log::Info("WeChat: {} {} still waiting; the newer one takes its place", request.method, request.key);
+                pb::log::Info("WeChat: {} {} still waiting; the newer one takes its place", request.method,
+                              request.key);
                 *it = std::move(request);
                 return;
             }

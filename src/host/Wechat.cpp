@@ -25,15 +25,17 @@ void Wechat::Send(const std::string& method, const pb::HostArgs& args, Callback 
         if (pb::host::HasHost()) pb::host::Call(method, args);
         else WeChat_AndroidHelps::Answer(true, hostless);
     };
-    WeChat_AndroidHelps::Expect(
-        {method, std::move(key), std::move(complete), std::move(fail), std::move(noAnswer), std::move(send), latestOnly});
+    WeChat_AndroidHelps::Expect({method, std::move(key), std::move(complete), std::move(fail), std::move(noAnswer),
+                                 std::move(send), latestOnly});
 }
 
 void Wechat::Login(Callback complete, Callback fail) {
     Send("wxLogin", {}, std::move(complete), std::move(fail), pb::host::HasHost() ? std::string() : SampleProfile());
 }
 
-void Wechat::IsLogin(Callback complete, Callback fail) { Send("IsWXLogin", {}, std::move(complete), std::move(fail), "0"); }
+void Wechat::IsLogin(Callback complete, Callback fail) {
+    Send("IsWXLogin", {}, std::move(complete), std::move(fail), "0");
+}
 
 void Wechat::GetUserData(Callback complete, Callback fail) {
     Send("GetWexinName_Url", {}, std::move(complete), std::move(fail),
@@ -47,7 +49,8 @@ void Wechat::PushCoins(int32_t gateLevel, const std::string& hongbaoKey, float p
 
 void Wechat::PushLatestCoins(int32_t gateLevel, const std::string& hongbaoKey, float progress, Callback complete,
                              Callback fail) {
-    Send("hbCoin", {gateLevel, hongbaoKey, progress}, std::move(complete), std::move(fail), {}, hongbaoKey, nullptr, true);
+    Send("hbCoin", {gateLevel, hongbaoKey, progress}, std::move(complete), std::move(fail), {}, hongbaoKey, nullptr,
+         true);
 }
 
 void Wechat::Withdraw(const std::string& key, Callback complete, Callback fail, std::function<void()> noAnswer) {

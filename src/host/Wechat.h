@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/CoreApi.h"
-#include "platform/Host.h"
 #include "host/WeChat_AndroidHelps.h"
+#include "platform/Host.h"
 
 class IWeChat {
 public:

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "levels/LevelGrid.h"
@@ -88,8 +89,8 @@ struct Reader {
         if (!v) return false;
         std::string path = Join(parent, key);
         if (!v->is_object()) return Fail(path, "expected an object with x, y, z, w");
-        for (auto [k, dst] : {std::pair{"x", &out.x}, std::pair{"y", &out.y}, std::pair{"z", &out.z},
-                              std::pair{"w", &out.w}}) {
+        for (auto [k, dst] :
+             {std::pair{"x", &out.x}, std::pair{"y", &out.y}, std::pair{"z", &out.z}, std::pair{"w", &out.w}}) {
             const json* c = Get(*v, path, k, true);
             if (!c || !Float(*c, Join(path, k), *dst)) return false;
         }
@@ -125,8 +126,7 @@ struct Reader {
     bool Side(const json& root, const char* key, int32_t& out) {
         const json* v = Get(root, "", key, true);
         if (!v || !Int(*v, key, out)) return false;
-        if (out < 1 || out > kMaxLevelSide)
-            return Fail(key, fmt::format("must be 1 to {}, is {}", kMaxLevelSide, out));
+        if (out < 1 || out > kMaxLevelSide) return Fail(key, fmt::format("must be 1 to {}, is {}", kMaxLevelSide, out));
         return true;
     }
 
@@ -134,24 +134,25 @@ struct Reader {
     bool Template(std::string_view path, const std::string& name, LevelList list, const LevelTemplate*& out) {
         out = FindLevelTemplate(name);
         std::string key = Join(path, "name");
-        std::string_view folder = list == LevelList::Dirts ? "DirtPrefabs/" : list == LevelList::Cats ? "Cat/" : "Prefabs/";
+        std::string_view folder = list == LevelList::Dirts  ? "DirtPrefabs/"
+                                  : list == LevelList::Cats ? "Cat/"
+                                                            : "Prefabs/";
         if (!out) return Fail(key, fmt::format("unknown template \"{}\" (no {}{})", name, folder, name));
-        if (ListOf(out->kind) != list)
-            return Fail(key, fmt::format("\"{}\" is not a template of {}", name, folder));
+        if (ListOf(out->kind) != list) return Fail(key, fmt::format("\"{}\" is not a template of {}", name, folder));
         return true;
     }
 
     bool Inside(std::string_view path, const FloorBox& b, int w, int h) {
-        if (b.minX < -0.5f - kOutsideSlack || b.maxX > w - 0.5f + kOutsideSlack ||
-            b.minZ < -0.5f - kOutsideSlack || b.maxZ > h - 0.5f + kOutsideSlack)
+        if (b.minX < -0.5f - kOutsideSlack || b.maxX > w - 0.5f + kOutsideSlack || b.minZ < -0.5f - kOutsideSlack ||
+            b.maxZ > h - 0.5f + kOutsideSlack)
             return Fail(path, fmt::format("outside the room ({} x {} tiles)", w, h));
         return true;
     }
 };
 
 template <typename Entry>
-bool CheckEntries(Reader& r, const char* key, const std::vector<Entry>& list, LevelList kind,
-                  Vector3 Entry::*p, Quaternion Entry::*q, Vector3 Entry::*s, int w, int h) {
+bool CheckEntries(Reader& r, const char* key, const std::vector<Entry>& list, LevelList kind, Vector3 Entry::*p,
+                  Quaternion Entry::*q, Vector3 Entry::*s, int w, int h) {
     for (size_t i = 0; i < list.size(); ++i) {
         std::string path = fmt::format("{}[{}]", key, i);
         const LevelTemplate* t = nullptr;
@@ -301,9 +302,9 @@ std::string WriteLevel(const LevelData& d) {
     o["levelPosition"] = Vec(d.levelPosition);
     o["levelHeight"] = d.levelHeight;
     o["levelWidth"] = d.levelWidth;
-    o["obstaclesList"] = Entries(d.obstaclesList, "obstaclePosition", "obstacleRotation", "obstacleScale",
-                                 &ObstacleData::obstaclePosition, &ObstacleData::obstacleRotation,
-                                 &ObstacleData::obstacleScale);
+    o["obstaclesList"] =
+        Entries(d.obstaclesList, "obstaclePosition", "obstacleRotation", "obstacleScale",
+                &ObstacleData::obstaclePosition, &ObstacleData::obstacleRotation, &ObstacleData::obstacleScale);
     o["dirtsList"] = Entries(d.dirtsList, "dirtPosition", "dirtRotation", "dirtScale", &DirtData::dirtPosition,
                              &DirtData::dirtRotation, &DirtData::dirtScale);
     o["catList"] = Entries(d.catList, "catPosition", "catRotation", "catScale", &CatData::catPosition,

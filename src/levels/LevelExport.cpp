@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "levels/LevelTemplates.h"
 #include "util/UtilApi.h"
@@ -81,7 +82,8 @@ ExportRoom ToExportRoom(const RoomLayout& l) {
     room.levelIndex = l.levelIndex;
     room.width = l.width;
     room.height = l.height;
-    room.children.push_back({"Player", "Robot", {static_cast<float>(l.robotX), kRobotY, static_cast<float>(l.robotY)}, {}, Vector3::One()});
+    room.children.push_back(
+        {"Player", "Robot", {static_cast<float>(l.robotX), kRobotY, static_cast<float>(l.robotY)}, {}, Vector3::One()});
     for (const auto& p : l.pieces) {
         const LevelTemplate* t = FindLevelTemplate(p.name);
         if (!t) continue;
@@ -99,8 +101,11 @@ ExportRoom ToExportRoom(const RoomLayout& l) {
             case TemplateKind::Furniture: {
                 bool turned = (((p.rotation % 180) + 180) % 180) == 90;
                 int sx = turned ? t->sizeZ : t->sizeX, sz = turned ? t->sizeX : t->sizeZ;
-                room.children.push_back({"Obstacle", std::string(t->name),
-                                         {x + (sx - 1) * 0.5f, kFurnitureY, z + (sz - 1) * 0.5f}, rot, Vector3::One()});
+                room.children.push_back({"Obstacle",
+                                         std::string(t->name),
+                                         {x + (sx - 1) * 0.5f, kFurnitureY, z + (sz - 1) * 0.5f},
+                                         rot,
+                                         Vector3::One()});
                 break;
             }
             case TemplateKind::Gold:
@@ -169,7 +174,8 @@ std::optional<RoomLayout> ParseRoomText(std::string_view text, std::string_view 
         } else {
             const LevelTemplate* t = FindLevelTemplate(w);
             if (!t) return fail(fmt::format("unknown template \"{}\"", w));
-            if (nums.size() != 2 && nums.size() != 3) return fail(fmt::format("{} takes a column, a row and an optional turn", w));
+            if (nums.size() != 2 && nums.size() != 3)
+                return fail(fmt::format("{} takes a column, a row and an optional turn", w));
             int rot = nums.size() == 3 ? nums[2] : 0;
             if (rot % 90 != 0) return fail("turns are multiples of 90 degrees");
             l.pieces.push_back({std::string(w), nums[0], nums[1], rot});
@@ -179,12 +185,14 @@ std::optional<RoomLayout> ParseRoomText(std::string_view text, std::string_view 
     lineNo = 0;
     if (!haveSize) return fail("no size line");
     if (!haveRobot) return fail("no robot line");
-    if (l.robotX < 0 || l.robotY < 0 || l.robotX >= l.width || l.robotY >= l.height) return fail("robot outside the room");
+    if (l.robotX < 0 || l.robotY < 0 || l.robotX >= l.width || l.robotY >= l.height)
+        return fail("robot outside the room");
     return l;
 }
 
 std::string FormatRoomText(const RoomLayout& l) {
-    std::string out = fmt::format("index {}\nsize {} {}\nrobot {} {}\n", l.levelIndex, l.width, l.height, l.robotX, l.robotY);
+    std::string out =
+        fmt::format("index {}\nsize {} {}\nrobot {} {}\n", l.levelIndex, l.width, l.height, l.robotX, l.robotY);
     for (const auto& p : l.pieces) {
         out += fmt::format("{} {} {}", p.name, p.x, p.y);
         if (p.rotation) out += fmt::format(" {}", p.rotation);

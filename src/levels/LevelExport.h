@@ -15,7 +15,7 @@ namespace pb::maze {
 struct ExportObject {
     std::string tag;  // "Player", "Obstacle", "Gold", "Dirt", "Cat" (others are skipped)
     std::string name;
-    Vector3 position;  // world
+    Vector3 position;     // world
     Quaternion rotation;  // world for "Player", local otherwise
     Vector3 scale = Vector3::One();
 };

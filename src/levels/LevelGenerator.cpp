@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "levels/LevelSolver.h"
 #include "levels/LevelTemplates.h"
@@ -24,7 +25,9 @@ struct Rng {
     int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
     double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
     template <typename T>
-    const T& Pick(const std::vector<T>& v) { return v[static_cast<size_t>(Below(static_cast<int>(v.size())))]; }
+    const T& Pick(const std::vector<T>& v) {
+        return v[static_cast<size_t>(Below(static_cast<int>(v.size())))];
+    }
 };
 
 std::vector<const LevelTemplate*> OfKind(TemplateKind k) {
@@ -69,7 +72,8 @@ std::optional<LevelGrid> GridOf(const RoomLayout& l, LevelData& data) {
 }
 
 // Dirt, red envelopes and cats go where the shortest solution takes the robot.
-void PlaceObjects(int n, double t, Rng& rng, const LevelGrid& g, const std::vector<SwipeDirection>& solution, RoomLayout& l) {
+void PlaceObjects(int n, double t, Rng& rng, const LevelGrid& g, const std::vector<SwipeDirection>& solution,
+                  RoomLayout& l) {
     std::vector<int> crossed, stops;
     std::vector<bool> used(static_cast<size_t>(g.TileCount()), false);
     used[static_cast<size_t>(g.Start())] = true;
@@ -168,8 +172,9 @@ std::optional<Attempt> TryRoom(int n, Rng& rng, const GenerateOptions& o, int mi
     if (!g) return std::nullopt;
     // Pockets no slide reaches become small furniture, as a room's clutter would be.
     auto small = OfKind(TemplateKind::Furniture);
-    small.erase(std::remove_if(small.begin(), small.end(), [](const LevelTemplate* f) { return f->sizeX * f->sizeZ != 1; }),
-                small.end());
+    small.erase(
+        std::remove_if(small.begin(), small.end(), [](const LevelTemplate* f) { return f->sizeX * f->sizeZ != 1; }),
+        small.end());
     int filled = 0;
     for (int round = 0; round < 4; ++round) {
         std::vector<bool> reached = Reached(*g);
@@ -258,8 +263,9 @@ std::optional<Attempt> TrySizedRoom(const SizedRoomOptions& o, Rng& rng, bool& o
     l.width = o.width;
     l.height = o.height;
     auto small = OfKind(TemplateKind::Furniture);
-    small.erase(std::remove_if(small.begin(), small.end(), [](const LevelTemplate* f) { return f->sizeX * f->sizeZ != 1; }),
-                small.end());
+    small.erase(
+        std::remove_if(small.begin(), small.end(), [](const LevelTemplate* f) { return f->sizeX * f->sizeZ != 1; }),
+        small.end());
     if (o.kind == RoomKind::Snake) {
         l.robotX = 0;
         l.robotY = 0;

@@ -20,7 +20,7 @@ struct GeneratedLevel {
     RoomLayout layout;
     LevelData data;
     std::vector<SwipeDirection> solution;  // a proven shortest one
-    int attempts = 0;             // rooms tried before this one was accepted
+    int attempts = 0;                      // rooms tried before this one was accepted
 };
 
 struct GenerateOptions {
@@ -47,7 +47,7 @@ struct SizedRoomOptions {
     int width = 64, height = 64;
     RoomKind kind = RoomKind::Boxes;
     uint64_t seed = 1;
-    int number = 1;                // the level file's own number
+    int number = 1;  // the level file's own number
     size_t solverNodes = 2'000'000;
     int maxAttempts = 50;
 };

@@ -1,6 +1,7 @@
 #include "levels/LevelGrid.h"
 
 #include <cmath>
+
 #include <fmt/format.h>
 
 #include "levels/LevelTemplates.h"
@@ -38,10 +39,12 @@ std::optional<std::vector<SwipeDirection>> ParseSwipes(std::string_view text) {
     std::vector<SwipeDirection> out;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == ','))
+        while (i < text.size() &&
+               (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == ','))
             ++i;
         size_t j = i;
-        while (j < text.size() && !(text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r' || text[j] == ','))
+        while (j < text.size() &&
+               !(text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r' || text[j] == ','))
             ++j;
         if (j > i) {
             auto s = ParseSwipe(text.substr(i, j - i));
@@ -146,7 +149,10 @@ LevelGridResult LevelGrid::FromRows(const std::vector<std::string>& rows) {
             switch (line[static_cast<size_t>(x)]) {
                 case '.': break;
                 case '#': g.blocked_[static_cast<size_t>(i)] = 1; break;
-                case 'R': g.start_ = i; ++robots; break;
+                case 'R':
+                    g.start_ = i;
+                    ++robots;
+                    break;
                 case '$': g.gold_.push_back(i); break;
                 case 'd': g.dirt_.push_back(i); break;
                 case 'c': g.cats_.push_back(i); break;

@@ -15,7 +15,8 @@ namespace pb::maze {
 
 // Same order as the robot's headings.
 enum class SwipeDirection : uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
-inline constexpr SwipeDirection kAllSwipes[] = {SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Up, SwipeDirection::Down};
+inline constexpr SwipeDirection kAllSwipes[] = {SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Up,
+                                                SwipeDirection::Down};
 
 std::string_view SwipeName(SwipeDirection s);  // "left", "right", "up", "down"
 std::optional<SwipeDirection> ParseSwipe(std::string_view word);
@@ -27,7 +28,6 @@ struct LevelGridResult;
 
 class LevelGrid {
 public:
-
     // The grid of a level that has passed the reader's checks. Fails (naming the file and the
     // entry) for furniture off the tile grid, and for the robot, a red envelope, dirt or a cat
     // standing on furniture.

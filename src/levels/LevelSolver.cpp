@@ -5,9 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
-#include <fmt/format.h>
 #include <map>
 #include <unordered_set>
+
+#include <fmt/format.h>
 
 namespace pb::maze {
 namespace {
@@ -32,17 +33,19 @@ struct Problem {
         int from, to;
         SwipeDirection swipe;
     };
-    std::vector<int> stopTile;        // stop -> tile
+    std::vector<int> stopTile;  // stop -> tile
     std::vector<Edge> edges;
     std::vector<std::array<int, 4>> out;  // stop -> edge per swipe, -1 when the slide goes nowhere
     int goals = 0;
-    size_t words = 0;                 // words of a goal set
-    std::vector<Bits> edgeGoals;      // edge -> goals it paints
-    std::vector<uint16_t> bound;      // goal * stops + stop -> fewest slides until the goal is painted
+    size_t words = 0;             // words of a goal set
+    std::vector<Bits> edgeGoals;  // edge -> goals it paints
+    std::vector<uint16_t> bound;  // goal * stops + stop -> fewest slides until the goal is painted
     bool haveBound = false;
     std::string error;
 
-    int Bound(int goal, int stop) const { return bound[static_cast<size_t>(goal) * stopTile.size() + static_cast<size_t>(stop)]; }
+    int Bound(int goal, int stop) const {
+        return bound[static_cast<size_t>(goal) * stopTile.size() + static_cast<size_t>(stop)];
+    }
 };
 
 constexpr uint16_t kFar = 0xffff;
@@ -102,8 +105,7 @@ Problem Prepare(const LevelGrid& g) {
     std::vector<Bits> kept;
     for (size_t c = 0; c < groups.size(); ++c) {
         bool implied = false;
-        for (size_t a = 0; a < groups.size() && !implied; ++a)
-            implied = a != c && subset(groups[a], groups[c]);
+        for (size_t a = 0; a < groups.size() && !implied; ++a) implied = a != c && subset(groups[a], groups[c]);
         if (!implied) kept.push_back(groups[c]);
     }
     p.goals = static_cast<int>(kept.size());

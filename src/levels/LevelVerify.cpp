@@ -1,8 +1,9 @@
 #include "levels/LevelVerify.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <map>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "levels/LevelSolver.h"
@@ -24,8 +25,7 @@ int GridChecker::RobotTile() { return play_->Robot(); }
 namespace {
 
 std::string Differences(const LevelGrid& g, const std::vector<bool>& want, const std::vector<bool>& got) {
-    if (got.size() != want.size())
-        return fmt::format("gives {} tiles, the room has {}", got.size(), want.size());
+    if (got.size() != want.size()) return fmt::format("gives {} tiles, the room has {}", got.size(), want.size());
     std::string onlyGrid, onlyOther;
     int shown = 0;
     for (size_t i = 0; i < want.size() && shown < 12; ++i) {
@@ -36,7 +36,8 @@ std::string Differences(const LevelGrid& g, const std::vector<bool>& want, const
     }
     std::string out;
     if (!onlyGrid.empty()) out += "unpainted where the grid paints" + onlyGrid;
-    if (!onlyOther.empty()) out += (out.empty() ? "" : "; ") + std::string("painted where the grid does not") + onlyOther;
+    if (!onlyOther.empty())
+        out += (out.empty() ? "" : "; ") + std::string("painted where the grid does not") + onlyOther;
     return out;
 }
 
@@ -77,7 +78,8 @@ LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const st
                 d = fmt::format("robot rests on ({}, {}), the grid's on ({}, {})", g.X(robot), g.Y(robot),
                                 g.X(reference.RobotTile()), g.Y(reference.RobotTile()));
             if (!d.empty()) {
-                v.error = fmt::format("{}: after swipe {} ({}) {} {}", file, k + 1, SwipeName(solution[k]), c->Name(), d);
+                v.error =
+                    fmt::format("{}: after swipe {} ({}) {} {}", file, k + 1, SwipeName(solution[k]), c->Name(), d);
                 return v;
             }
         }
@@ -85,7 +87,8 @@ LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const st
     std::string left;
     int unpainted = 0;
     for (size_t i = 0; i < want.size(); ++i)
-        if (!want[i] && ++unpainted <= 8) left += fmt::format(" ({}, {})", g.X(static_cast<int>(i)), g.Y(static_cast<int>(i)));
+        if (!want[i] && ++unpainted <= 8)
+            left += fmt::format(" ({}, {})", g.X(static_cast<int>(i)), g.Y(static_cast<int>(i)));
     if (unpainted) {
         v.error = fmt::format("{}: the solution leaves {} tile(s) unpainted:{}", file, unpainted, left);
         return v;
@@ -94,9 +97,10 @@ LevelVerdict VerifyLevel(const LevelData& level, std::string_view file, const st
     return v;
 }
 
-std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> ReadSolutions(const std::filesystem::path& file,
-                                                                                      std::string* error) {
-    auto fail = [&](std::string what) -> std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> {
+std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> ReadSolutions(
+    const std::filesystem::path& file, std::string* error) {
+    auto fail =
+        [&](std::string what) -> std::optional<std::vector<std::pair<std::string, std::vector<SwipeDirection>>>> {
         if (error) *error = fmt::format("{}: {}", file.string(), what);
         return std::nullopt;
     };

@@ -4,11 +4,11 @@
 
 #include "core/CoreApi.h"
 #include "host/HostApi.h"
-#include "maze/MazeImports.h"
 #include "maze/Guide.h"
+#include "maze/LevelPaidMark.h"
+#include "maze/MazeImports.h"
 #include "platform/Log.h"
 #include "platform/UiRect.h"
-#include "maze/LevelPaidMark.h"
 #include "time/TimeApi.h"
 #include "ui/UiApi.h"
 
@@ -97,7 +97,8 @@ void BattelManger::StartGame() {
     MazeImports::Get().room.loadLevel(p.Level);
     FlowLevelInfo info = MazeImports::Get().room.levelInfo();
     if (player && engine().IsAlive(player)) engine().Destroy(player);
-    player = MazeImports::Get().room.spawnRobot(kRobotTemplate + std::to_string(p.PlayerID), info.playerPosition, info.playerRotation);
+    player = MazeImports::Get().room.spawnRobot(kRobotTemplate + std::to_string(p.PlayerID), info.playerPosition,
+                                                info.playerRotation);
     MazeImports::Get().rewardPanels.openQipao();
     GameData::Instance().SaveMai("level_start", std::to_string(p.levelindex));
     ++startCount_;
@@ -156,11 +157,12 @@ void BattelManger::ShowTip(const std::string& t) {
         if (!tiBox || !tipTF) return;
         uianim::FadeTo(*tiBox, 0, kTipFade, [this] { TipBoxFaded(); });
         Text* text = tipTF;
-        uianim::Float(text->gameObject(), 1, 0, kTipFade, uianim::Linear, [text](float a) { text->color.a = a; },
-                      [text] {
-                          uianim::Float(text->gameObject(), 0, 1, kTipFade, uianim::Linear,
-                                        [text](float a) { text->color.a = a; });
-                      });
+        uianim::Float(
+            text->gameObject(), 1, 0, kTipFade, uianim::Linear, [text](float a) { text->color.a = a; },
+            [text] {
+                uianim::Float(text->gameObject(), 0, 1, kTipFade, uianim::Linear,
+                              [text](float a) { text->color.a = a; });
+            });
     });
 }
 

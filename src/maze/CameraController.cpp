@@ -65,8 +65,8 @@ void CameraController::Update() {
         return;
     }
     if (GameManager::Instance && GameManager::Instance->gameState == GameState::Playing && PlayerAlive()) {
-        transform().SetPosition(
-            SmoothDamp(transform().position(), playerTransform->position() + originalDistance, velocity, smoothTime, dt));
+        transform().SetPosition(SmoothDamp(transform().position(), playerTransform->position() + originalDistance,
+                                           velocity, smoothTime, dt));
     }
 }
 

@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "core/CoreApi.h"
+#include "levels/LevelsApi.h"
 #include "maze/BattelManger.h"
 #include "maze/Guide.h"
 #include "maze/MazeApi.h"
-#include "levels/LevelsApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -198,7 +199,8 @@ void FillRoom(MazeRoom& room) {
 void GridRobotInput::Update() {
     Input& in = engine().input();
     // The arrow keys play too (desktop).
-    const std::pair<Key, const char*> keys[] = {{Key::Left, "left"}, {Key::Right, "right"}, {Key::Up, "up"}, {Key::Down, "down"}};
+    const std::pair<Key, const char*> keys[] = {
+        {Key::Left, "left"}, {Key::Right, "right"}, {Key::Up, "up"}, {Key::Down, "down"}};
     for (auto& [k, dir] : keys)
         if (in.GetKeyDown(k)) PlaySwipe(*ParseSwipe(dir), nullptr);
     if (in.touchCount() == 0) return;
@@ -213,7 +215,7 @@ void GridRobotInput::Update() {
     Vector2 d = t.position - from_;
     if (std::fabs(d.x) < threshold && std::fabs(d.y) < threshold) return;
     SwipeDirection dir = std::fabs(d.x) > std::fabs(d.y) ? (d.x > 0 ? SwipeDirection::Right : SwipeDirection::Left)
-                                                        : (d.y > 0 ? SwipeDirection::Up : SwipeDirection::Down);
+                                                         : (d.y > 0 ? SwipeDirection::Up : SwipeDirection::Down);
     PlaySwipe(dir, nullptr);
 }
 

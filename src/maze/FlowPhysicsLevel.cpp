@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/CoreApi.h"
+#include "levels/LevelsApi.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowGridLevel.h"
-#include "levels/LevelsApi.h"
 #include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "maze/MazeImports.h"

@@ -39,9 +39,9 @@ int GameManager::AddCharacterListener(std::function<void()> fn) {
 }
 
 void GameManager::RemoveCharacterListener(int id) {
-    characterChanged.erase(std::remove_if(characterChanged.begin(), characterChanged.end(),
-                                          [id](auto& p) { return p.first == id; }),
-                           characterChanged.end());
+    characterChanged.erase(
+        std::remove_if(characterChanged.begin(), characterChanged.end(), [id](auto& p) { return p.first == id; }),
+        characterChanged.end());
 }
 
 }  // namespace pb::maze

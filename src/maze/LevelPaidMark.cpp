@@ -1,6 +1,7 @@
 #include "maze/LevelPaidMark.h"
 
 #include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "core/CoreApi.h"
@@ -17,8 +18,8 @@ int64_t RecordId(const PlayerInfo& p) { return p.RegisterTime.Ticks() / pb::Time
 bool Names(const json& mark, const PlayerInfo& p) {
     if (!mark.is_object()) return false;
     auto rec = mark.find("record"), level = mark.find("levelindex");
-    return rec != mark.end() && rec->is_number_integer() && rec->get<int64_t>() == RecordId(p) &&
-           level != mark.end() && level->is_number_integer() && level->get<int64_t>() == p.levelindex;
+    return rec != mark.end() && rec->is_number_integer() && rec->get<int64_t>() == RecordId(p) && level != mark.end() &&
+           level->is_number_integer() && level->get<int64_t>() == p.levelindex;
 }
 
 float Number(const json& j, const char* key) {
@@ -64,9 +65,10 @@ bool ResumeAtStart() {
     for (const json& c : credits.is_array() ? credits : json::array()) {
         if (!c.is_object() || !Flag(c, "raises") || written > Number(c, "balanceBefore")) continue;
         const float hb = Number(c, "hb"), fill = Number(c, "hbFill");
-        pb::log::Warn("level {} paid {:.2f} yuan and {:.2f}% before the game stopped, and the record missed it: "
-                      "credited now",
-                      p.levelindex, hb, fill);
+        pb::log::Warn(
+            "level {} paid {:.2f} yuan and {:.2f}% before the game stopped, and the record missed it: "
+            "credited now",
+            p.levelindex, hb, fill);
         gd.AddHB(hb);
         gd.AddHBfill(fill);
         if (Flag(c, "levelUp")) gd.HbLevelFill(1);

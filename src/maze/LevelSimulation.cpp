@@ -1,6 +1,7 @@
 #include "maze/LevelSimulation.h"
 
 #include <algorithm>
+
 #include <fmt/format.h>
 
 #include "levels/LevelsApi.h"

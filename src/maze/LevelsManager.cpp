@@ -14,9 +14,9 @@
 namespace pb::maze {
 
 namespace {
-const char* const kPaletteNames[] = {"Player", "Table",   "Bed",         "Book",      "Bottle", "Box",     "Cactus",
-                                     "Car",    "Chir",    "Clock",       "Coin",      "DeskLamp", "Sofa",  "Table_Paint",
-                                     "Trash_Bin", "TV",   "Sheep",       "Shelves",   "Cabinet", "Shadow", "Cat"};
+const char* const kPaletteNames[] = {"Player",    "Table", "Bed",   "Book",    "Bottle",   "Box",    "Cactus",
+                                     "Car",       "Chir",  "Clock", "Coin",    "DeskLamp", "Sofa",   "Table_Paint",
+                                     "Trash_Bin", "TV",    "Sheep", "Shelves", "Cabinet",  "Shadow", "Cat"};
 }  // namespace
 
 GameObject* MainCamera() {
@@ -338,10 +338,12 @@ bool LevelsManager::SaveLevel() {
     }
     for (Transform* ch : transform().children())
         if (ch->gameObject()->CompareTag("Dirt"))
-            levelData.dirtsList.push_back({ch->position(), ch->localRotation(), ch->localScale(), ch->gameObject()->name});
+            levelData.dirtsList.push_back(
+                {ch->position(), ch->localRotation(), ch->localScale(), ch->gameObject()->name});
     for (Transform* ch : transform().children())
         if (ch->gameObject()->CompareTag("Cat"))
-            levelData.catList.push_back({ch->position(), ch->localRotation(), ch->localScale(), ch->gameObject()->name});
+            levelData.catList.push_back(
+                {ch->position(), ch->localRotation(), ch->localScale(), ch->gameObject()->name});
     CheckTileIsClean();
     for (Transform* ch : transform().children())
         if (ch->gameObject()->CompareTag("Tile"))

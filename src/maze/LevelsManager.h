@@ -16,9 +16,27 @@ namespace pb::maze {
 
 // The authoring palette: which list of templates each index selects.
 enum class ObstacleType : int32_t {
-    Player = 0, Table = 1, Bed = 2, Book = 3, Bottle = 4, Box = 5, Cactus = 6, Car = 7, Chire = 8, Clock = 9,
-    Coin = 10, DeskLamp = 11, Sofa = 12, Table_Paint = 13, Trash_Bin = 14, TV = 15, Sheep = 16, Shelves = 17,
-    Cabinet = 18, Shadow = 19, Cat = 20,
+    Player = 0,
+    Table = 1,
+    Bed = 2,
+    Book = 3,
+    Bottle = 4,
+    Box = 5,
+    Cactus = 6,
+    Car = 7,
+    Chire = 8,
+    Clock = 9,
+    Coin = 10,
+    DeskLamp = 11,
+    Sofa = 12,
+    Table_Paint = 13,
+    Trash_Bin = 14,
+    TV = 15,
+    Sheep = 16,
+    Shelves = 17,
+    Cabinet = 18,
+    Shadow = 19,
+    Cat = 20,
 };
 
 class LevelsManager : public Component {
@@ -26,8 +44,8 @@ public:
     static inline LevelsManager* instance = nullptr;
 
     // Settings.
-    std::string tile = "Maze/Tile";  // template of one floor tile
-    std::string edge = "Maze/Edge";  // template of one wall segment
+    std::string tile = "Maze/Tile";    // template of one floor tile
+    std::string edge = "Maze/Edge";    // template of one wall segment
     GameObject* mainCamera = nullptr;  // "Main Camera" when not set
     int32_t levelIndex = 0;
     int32_t maxLevel = 99;
@@ -88,7 +106,7 @@ private:
     GameObject* Spawn(const std::string& path, const std::string& name, Vector3 worldPos, Quaternion localRot,
                       Vector3 localScale);
 
-    std::vector<Tile*> tileCount_;  // [x * height + y]
+    std::vector<Tile*> tileCount_;   // [x * height + y]
     std::vector<char> paintedSeen_;  // each tile's painted flag at the last border refresh
     bool refreshPending_ = false;
     int refreshCount_ = 0;

@@ -1,12 +1,12 @@
 #pragma once
 // What the renderer draws for an object of the room: a shape with a colour and a size in its
 // own units, a floor material by name, or a sprite. The physics never reads it.
-#include "platform/UiCamera.h"
 #include <string>
 
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
+#include "platform/UiCamera.h"
 
 namespace pb::maze {
 

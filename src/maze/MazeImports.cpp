@@ -1,9 +1,8 @@
 #include "maze/MazeImports.h"
 
-#include "maze/MazeApi.h"
-
 #include "maze/BattelManger.h"
 #include "maze/FlowGridLevel.h"
+#include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "time/TimeApi.h"

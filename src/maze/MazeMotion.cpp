@@ -51,8 +51,8 @@ Tween ScaleTo(GameObject* go, Vector3 to, float duration, std::function<void()> 
         if (done) done();
         return {};
     }
-    Tween t = m->To([go] { return go->transform().localScale(); }, [go](Vector3 v) { go->transform().SetLocalScale(v); },
-                    to, duration);
+    Tween t = m->To([go] { return go->transform().localScale(); },
+                    [go](Vector3 v) { go->transform().SetLocalScale(v); }, to, duration);
     t.SetEase(Ease::Linear).SetTarget(go);
     if (done) t.OnComplete(std::move(done));
     return t;

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "levels/LevelsApi.h"
 #include "maze/Cat.h"
 #include "maze/CoinController.h"
+#include "maze/HoppingObstacle.h"
 #include "maze/JumpObjs.h"
-#include "levels/LevelsApi.h"
 #include "maze/Look.h"
 #include "maze/RobotController.h"
-#include "maze/HoppingObstacle.h"
 #include "maze/Tile.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -48,14 +48,22 @@ struct FurnitureLook {
 };
 // Colours and heights the renderer draws the furniture with.
 constexpr FurnitureLook kFurniture[] = {
-    {"Table", Color::Rgb255(176, 122, 76), 0.8f},   {"Bed", Color::Rgb255(120, 150, 210), 0.6f},
-    {"Book", Color::Rgb255(200, 60, 60), 0.3f},     {"Bottle", Color::Rgb255(90, 180, 120), 0.6f},
-    {"Box", Color::Rgb255(190, 150, 90), 0.7f},     {"Cabinet", Color::Rgb255(140, 100, 70), 1.2f},
-    {"Cactus", Color::Rgb255(70, 160, 70), 0.9f},   {"Car", Color::Rgb255(230, 80, 60), 0.5f},
-    {"Chir", Color::Rgb255(160, 110, 80), 0.9f},    {"Clock", Color::Rgb255(240, 220, 120), 0.5f},
-    {"DeskLamp", Color::Rgb255(250, 200, 80), 0.7f}, {"Sofa", Color::Rgb255(110, 90, 170), 0.7f},
-    {"Table_Paint", Color::Rgb255(220, 170, 110), 0.8f}, {"Trash_Bin", Color::Rgb255(130, 130, 130), 0.6f},
-    {"TV", Color::Rgb255(50, 50, 60), 0.9f},        {"Sheep", Color::Rgb255(240, 240, 235), 0.7f},
+    {"Table", Color::Rgb255(176, 122, 76), 0.8f},
+    {"Bed", Color::Rgb255(120, 150, 210), 0.6f},
+    {"Book", Color::Rgb255(200, 60, 60), 0.3f},
+    {"Bottle", Color::Rgb255(90, 180, 120), 0.6f},
+    {"Box", Color::Rgb255(190, 150, 90), 0.7f},
+    {"Cabinet", Color::Rgb255(140, 100, 70), 1.2f},
+    {"Cactus", Color::Rgb255(70, 160, 70), 0.9f},
+    {"Car", Color::Rgb255(230, 80, 60), 0.5f},
+    {"Chir", Color::Rgb255(160, 110, 80), 0.9f},
+    {"Clock", Color::Rgb255(240, 220, 120), 0.5f},
+    {"DeskLamp", Color::Rgb255(250, 200, 80), 0.7f},
+    {"Sofa", Color::Rgb255(110, 90, 170), 0.7f},
+    {"Table_Paint", Color::Rgb255(220, 170, 110), 0.8f},
+    {"Trash_Bin", Color::Rgb255(130, 130, 130), 0.6f},
+    {"TV", Color::Rgb255(50, 50, 60), 0.9f},
+    {"Sheep", Color::Rgb255(240, 240, 235), 0.7f},
     {"Shelves", Color::Rgb255(150, 115, 80), 1.6f},
 };
 // Small things that hop when the special table beside them is bumped.

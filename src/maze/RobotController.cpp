@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "maze/Cat.h"
-#include "maze/LevelsManager.h"
-#include "maze/MazeMotion.h"
-#include "maze/MazeImports.h"
 #include "maze/HoppingObstacle.h"
+#include "maze/LevelsManager.h"
+#include "maze/MazeImports.h"
+#include "maze/MazeMotion.h"
 #include "platform/Engine.h"
 
 namespace pb::maze {
@@ -139,7 +139,7 @@ void RobotController::FixedUpdate() {
     speed += kAcceleration * dt;
     RaycastHit hit;
     bool got = !isStop && PhysicsWorld::Of(engine()).Raycast(transform().position() + Vector3{0, 0.1f, 0}, direction,
-                                                              &hit, kRayLength);
+                                                             &hit, kRayLength);
     if (!got || isStop) {
         speed = kRestSpeed;
         transform().SetPosition(snapPos);

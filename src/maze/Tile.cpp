@@ -74,7 +74,8 @@ void Tile::CheckMateral() {
     if (isright) materalName += "right_";
     std::string path = SpriteFor(isUP, isDown, isleft, isright);
     if (GameObject* o = Overlay(gameObject())) {
-        if (auto* look = o->GetComponent<Look>(); look && look->sprite.path != path) look->sprite = Resources::LoadSprite(path);
+        if (auto* look = o->GetComponent<Look>(); look && look->sprite.path != path)
+            look->sprite = Resources::LoadSprite(path);
     }
 }
 

@@ -7,8 +7,8 @@ void HuangdongScript::Start() {
     TweenManager* m = TweenManager::Current();
     if (!m) return;
     Transform* tr = t;
-    tween_ = m->Shake([tr] { return tr->localScale(); }, [tr](Vector3 v) { tr->SetLocalScale(v); }, 6.f, 0.15f, 2,
-                      20.f, true)
+    tween_ = m->Shake([tr] { return tr->localScale(); }, [tr](Vector3 v) { tr->SetLocalScale(v); }, 6.f, 0.15f, 2, 20.f,
+                      true)
                  .SetLoops(-1, LoopType::Yoyo)
                  .SetTarget(gameObject());
 }

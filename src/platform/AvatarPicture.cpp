@@ -34,16 +34,16 @@ struct Canvas {
 std::string Draw() {
     const int s = kAvatarSize;
     Canvas c(s);
-    c.Disc(s / 2.0, s / 2.0, s / 2.0, 0x3DA5F4);               // round badge, transparent corners
-    c.Rect(s / 2 - 2, 10, s / 2 + 2, 24, 0x5A6270);            // antenna
+    c.Disc(s / 2.0, s / 2.0, s / 2.0, 0x3DA5F4);     // round badge, transparent corners
+    c.Rect(s / 2 - 2, 10, s / 2 + 2, 24, 0x5A6270);  // antenna
     c.Disc(s / 2.0, 10, 5, 0xF45B69);
-    c.Rect(22, 24, s - 22, 70, 0xE8ECF1);                      // head
-    c.Disc(36, 42, 8, 0x263238);                               // eyes
+    c.Rect(22, 24, s - 22, 70, 0xE8ECF1);  // head
+    c.Disc(36, 42, 8, 0x263238);           // eyes
     c.Disc(s - 36, 42, 8, 0x263238);
     c.Disc(38, 40, 2.5, 0xFFFFFF);
     c.Disc(s - 34, 40, 2.5, 0xFFFFFF);
-    c.Rect(34, 58, s - 34, 62, 0xF45B69);                      // mouth
-    c.Rect(30, 70, s - 30, 84, 0x5A6270);                      // neck and shoulders
+    c.Rect(34, 58, s - 34, 62, 0xF45B69);  // mouth
+    c.Rect(30, 70, s - 30, 84, 0x5A6270);  // neck and shoulders
     return png::EncodeRgba(s, s, c.px);
 }
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/DateTime.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
+
+#include <fmt/format.h>
 
 namespace pb {
 namespace {
@@ -48,7 +48,10 @@ bool ReadInt(std::string_view s, size_t& pos, size_t digitsMin, size_t digitsMax
     return r.ec == std::errc();
 }
 bool Expect(std::string_view s, size_t& pos, char c) {
-    if (pos < s.size() && s[pos] == c) { ++pos; return true; }
+    if (pos < s.size() && s[pos] == c) {
+        ++pos;
+        return true;
+    }
     return false;
 }
 constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
@@ -86,9 +89,21 @@ double DateTime::ToUnixMilliseconds() const {
     return static_cast<double>(ticks_ - kUnixEpochTicks) / TimeSpan::kTicksPerMs;
 }
 
-int DateTime::Year() const { int y, m, d; CivilFromDays(ticks_ / TimeSpan::kTicksPerDay, y, m, d); return y; }
-int DateTime::Month() const { int y, m, d; CivilFromDays(ticks_ / TimeSpan::kTicksPerDay, y, m, d); return m; }
-int DateTime::Day() const { int y, m, d; CivilFromDays(ticks_ / TimeSpan::kTicksPerDay, y, m, d); return d; }
+int DateTime::Year() const {
+    int y, m, d;
+    CivilFromDays(ticks_ / TimeSpan::kTicksPerDay, y, m, d);
+    return y;
+}
+int DateTime::Month() const {
+    int y, m, d;
+    CivilFromDays(ticks_ / TimeSpan::kTicksPerDay, y, m, d);
+    return m;
+}
+int DateTime::Day() const {
+    int y, m, d;
+    CivilFromDays(ticks_ / TimeSpan::kTicksPerDay, y, m, d);
+    return d;
+}
 int DateTime::DayOfYear() const {
     int y = Year();
     return static_cast<int>(ticks_ / TimeSpan::kTicksPerDay - DaysFromCivil(y, 1, 1)) + 1;

@@ -36,7 +36,11 @@ public:
     static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
 
     constexpr DateTime() = default;
-    static constexpr DateTime FromTicks(int64_t t) { DateTime d; d.ticks_ = t; return d; }
+    static constexpr DateTime FromTicks(int64_t t) {
+        DateTime d;
+        d.ticks_ = t;
+        return d;
+    }
     // Out-of-range parts give the zero date; callers that care check Valid first.
     static DateTime Make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
     static bool Valid(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

@@ -40,7 +40,9 @@ Engine& Engine::Get() {
     return *g_current;
 }
 
-GameObject* NewObject(std::string name, Transform* parent) { return Engine::Get().CreateObject(std::move(name), parent); }
+GameObject* NewObject(std::string name, Transform* parent) {
+    return Engine::Get().CreateObject(std::move(name), parent);
+}
 void Destroy(GameObject* go) { Engine::Get().Destroy(go); }
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
@@ -309,7 +311,8 @@ size_t Engine::pendingTimerCount() const {
 
 void Engine::RunTimers() {
     // Timers added while these run are checked from the next frame.
-    timers_.insert(timers_.end(), std::make_move_iterator(newTimers_.begin()), std::make_move_iterator(newTimers_.end()));
+    timers_.insert(timers_.end(), std::make_move_iterator(newTimers_.begin()),
+                   std::make_move_iterator(newTimers_.end()));
     newTimers_.clear();
     size_t n = timers_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -429,7 +432,8 @@ void Engine::SetApplicationPaused(bool paused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->isActiveAndEnabled()) CallSafe(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+        if (c && c->isActiveAndEnabled())
+            CallSafe(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
     // A paused app may be killed without another frame: nothing waits for a batch then.
     if (paused) {

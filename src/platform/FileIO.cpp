@@ -1,15 +1,14 @@
 #include "platform/FileIO.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 
@@ -63,10 +62,8 @@ void Failed(const stdfs::path& path, const std::string& what) {
         if (log) r.nextLogAt = n * 10;
     }
     if (!log) return;
-    if (n == 1)
-        log::Error("{}; the file as it was stays, the write is tried again later", what);
-    else
-        log::Error("{} ({} tries have failed so far)", what, n);
+    if (n == 1) log::Error("{}; the file as it was stays, the write is tried again later", what);
+    else log::Error("{} ({} tries have failed so far)", what, n);
 }
 
 void Succeeded(const stdfs::path& path) {
@@ -200,7 +197,8 @@ bool WriteFileAtomic(const stdfs::path& path, std::string_view data) {
     }
     if (g_durable) {
         // The rename itself is durable only once the folder is synced.
-        int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int dfd =
+            ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);

@@ -11,9 +11,7 @@
 namespace pb {
 namespace {
 
-const std::string* Str(const HostArgs& a, size_t i) {
-    return i < a.size() ? std::get_if<std::string>(&a[i]) : nullptr;
-}
+const std::string* Str(const HostArgs& a, size_t i) { return i < a.size() ? std::get_if<std::string>(&a[i]) : nullptr; }
 const int32_t* Int(const HostArgs& a, size_t i) { return i < a.size() ? std::get_if<int32_t>(&a[i]) : nullptr; }
 const float* Float(const HostArgs& a, size_t i) { return i < a.size() ? std::get_if<float>(&a[i]) : nullptr; }
 std::string StrOr(const HostArgs& a, size_t i) {
@@ -59,13 +57,12 @@ uint64_t SimHostTransport::Open(SimHostOverlay o) {
 }
 
 void SimHostTransport::CloseKind(SimHostOverlay::Kind kind) {
-    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [kind](const auto& o) { return o.kind == kind; }),
-                    overlays_.end());
+    overlays_.erase(
+        std::remove_if(overlays_.begin(), overlays_.end(), [kind](const auto& o) { return o.kind == kind; }),
+        overlays_.end());
 }
 
-void SimHostTransport::Fail(const std::string& method, std::string why) {
-    log::Warn("sim host: {} {}", method, why);
-}
+void SimHostTransport::Fail(const std::string& method, std::string why) { log::Warn("sim host: {} {}", method, why); }
 
 void SimHostTransport::Account(const std::string& method, std::string key, std::string text, bool complete,
                                std::string dialog) {
@@ -119,7 +116,15 @@ bool SimHostTransport::Call(const std::string& method, const HostArgs& args) {
         CloseKind(K::MessageAd);
         const int32_t* x = Int(args, 1);
         const int32_t* y = Int(args, 2);
-        Open({0, K::MessageAd, StrOr(args, 0), "信息流广告", -1, {}, x ? *x : -1, y ? *y : -1, messageWidth_,
+        Open({0,
+              K::MessageAd,
+              StrOr(args, 0),
+              "信息流广告",
+              -1,
+              {},
+              x ? *x : -1,
+              y ? *y : -1,
+              messageWidth_,
               messageHeight_});
         host::Post(ad, "ADMessageCallBack");
     } else if (method == "hideMessageAd") {

@@ -19,8 +19,8 @@ struct SimHostOverlay {
     std::string text;      // what the overlay says
     float remaining = -1;  // seconds left; below 0: stays until hidden or pressed
     std::vector<std::string> buttons;
-    int x = -1, y = -1;           // message advertisement: where the game asked for it
-    int width = 0, height = 0;    // message advertisement: the size last set
+    int x = -1, y = -1;         // message advertisement: where the game asked for it
+    int width = 0, height = 0;  // message advertisement: the size last set
 };
 
 std::string_view ToString(SimHostOverlay::Kind k);
@@ -28,11 +28,11 @@ std::string_view ToString(SimHostOverlay::Kind k);
 class SimHostTransport : public IHostTransport {
 public:
     struct Timing {
-        float video = 5.f;         // a rewarded video's countdown
+        float video = 5.f;  // a rewarded video's countdown
         float interstitial = 1.5f;
         float splash = 2.f;
-        float answer = 0.8f;       // sign-in, payout and the other account answers
-        float dialog = 2.5f;       // the dialog shown with them
+        float answer = 0.8f;  // sign-in, payout and the other account answers
+        float dialog = 2.5f;  // the dialog shown with them
     };
 
     SimHostTransport();

@@ -1,7 +1,5 @@
 #include "platform/Http.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
@@ -10,6 +8,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <httplib.h>
 
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -27,8 +27,8 @@ bool IsHostChar(unsigned char c) {
 // Path characters that may go on the wire as they stand; anything else is refused rather than
 // guessed at (spaces, controls, non-ASCII).
 bool IsPathChar(unsigned char c) {
-    return c > 0x20 && c < 0x7f && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' &&
-           c != '{' && c != '|' && c != '}';
+    return c > 0x20 && c < 0x7f && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' && c != '{' &&
+           c != '|' && c != '}';
 }
 
 std::string Shorten(std::string_view s) {
@@ -42,7 +42,8 @@ std::string ErrorText(httplib::Error e, const Options& o) {
     switch (e) {
         case httplib::Error::Connection: return "connection failed (refused or unreachable)";
         case httplib::Error::ConnectionTimeout: return fmt::format("connect timed out after {} ms", o.connectTimeoutMs);
-        case httplib::Error::Read: return fmt::format("no answer (read failed or timed out after {} ms)", o.readTimeoutMs);
+        case httplib::Error::Read:
+            return fmt::format("no answer (read failed or timed out after {} ms)", o.readTimeoutMs);
         case httplib::Error::Write: return "sending the request failed";
         case httplib::Error::Canceled: return "cancelled";
         default: return "request failed: " + httplib::to_string(e);
@@ -189,7 +190,8 @@ std::optional<Url> ParseUrl(std::string_view text, std::string* error) {
     size_t colon = text.find("://");
     if (colon == std::string_view::npos) return fail("no scheme (expected http://host[:port]/path)");
     std::string scheme(text.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (scheme == "https") return fail("https is not supported, use http://");
     if (scheme != "http") return fail(fmt::format("scheme '{}' is not supported, use http://", Shorten(scheme)));
     std::string_view rest = text.substr(colon + 3);

@@ -12,8 +12,8 @@ namespace pb::http {
 
 struct Options {
     int connectTimeoutMs = 5000;
-    int readTimeoutMs = 5000;             // per read; a server that goes quiet this long fails
-    size_t maxBodyBytes = 1024 * 1024;    // a larger body fails without being kept
+    int readTimeoutMs = 5000;           // per read; a server that goes quiet this long fails
+    size_t maxBodyBytes = 1024 * 1024;  // a larger body fails without being kept
 };
 
 struct Response {
@@ -49,7 +49,7 @@ void Shutdown();
 // Requests queued or running.
 int Pending();
 
-inline constexpr int kWorkers = 4;        // requests running at once
-inline constexpr int kMaxQueued = 64;     // waiting beyond that fail at once
+inline constexpr int kWorkers = 4;     // requests running at once
+inline constexpr int kMaxQueued = 64;  // waiting beyond that fail at once
 
 }  // namespace pb::http

@@ -1,11 +1,11 @@
 #include "platform/Log.h"
 
+#include <chrono>
+#include <mutex>
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
-
-#include <chrono>
-#include <mutex>
 
 namespace pb::log {
 namespace {
@@ -62,7 +62,8 @@ void Shutdown() {
 void Write(Level level, std::string_view text) {
     std::lock_guard lk(L().mu);
     if (level == Level::Error) ++L().errors;
-    if (L().captured.size() >= kCaptureMax) L().captured.erase(L().captured.begin(), L().captured.begin() + kCaptureMax / 2);
+    if (L().captured.size() >= kCaptureMax)
+        L().captured.erase(L().captured.begin(), L().captured.begin() + kCaptureMax / 2);
     L().captured.push_back({level, std::string(text)});
     if (!L().logger) return;
     L().logger->log(ToSpd(level), "{}", text);
@@ -86,7 +87,8 @@ void ClearCaptured() {
 bool Contains(std::string_view needle, Level atLeast) {
     std::lock_guard lk(L().mu);
     for (const auto& l : L().captured)
-        if (static_cast<int>(l.level) >= static_cast<int>(atLeast) && l.text.find(needle) != std::string::npos) return true;
+        if (static_cast<int>(l.level) >= static_cast<int>(atLeast) && l.text.find(needle) != std::string::npos)
+            return true;
     return false;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The game's log: information, warning and error lines to the console, to a file in the data
 // folder and, in tests, to a capture sink that can be read back.
-#include <fmt/format.h>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace pb::log {
 
@@ -23,11 +24,17 @@ void Shutdown();
 void Write(Level level, std::string_view text);
 
 template <typename... A>
-void Info(fmt::format_string<A...> f, A&&... a) { Write(Level::Info, fmt::format(f, std::forward<A>(a)...)); }
+void Info(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Info, fmt::format(f, std::forward<A>(a)...));
+}
 template <typename... A>
-void Warn(fmt::format_string<A...> f, A&&... a) { Write(Level::Warn, fmt::format(f, std::forward<A>(a)...)); }
+void Warn(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Warn, fmt::format(f, std::forward<A>(a)...));
+}
 template <typename... A>
-void Error(fmt::format_string<A...> f, A&&... a) { Write(Level::Error, fmt::format(f, std::forward<A>(a)...)); }
+void Error(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
+}
 
 // Capture: every line written since the last Clear, whatever the other sinks.
 const std::vector<Line>& Captured();

@@ -103,8 +103,8 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
-    bool queued_ = false;      // in the engine's list of changed transforms
-    uint32_t queueSlot_ = 0;   // where in that list
+    bool queued_ = false;     // in the engine's list of changed transforms
+    uint32_t queueSlot_ = 0;  // where in that list
 };
 
 class GameObject {
@@ -204,12 +204,12 @@ public:
     uint8_t frameHooks() const { return frameHooks_; }
 
     // Hooks, by their timing.
-    virtual void Awake() {}               // when created (or first activated)
+    virtual void Awake() {}  // when created (or first activated)
     virtual void OnEnable() {}
     virtual void OnDisable() {}
-    virtual void Start() {}               // before the first frame it is active in
-    virtual void Update() {}              // each frame
-    virtual void FixedUpdate() {}         // each physics step
+    virtual void Start() {}        // before the first frame it is active in
+    virtual void Update() {}       // each frame
+    virtual void FixedUpdate() {}  // each physics step
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}

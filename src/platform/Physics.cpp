@@ -401,7 +401,8 @@ void PhysicsWorld::GridInsert(uint32_t slot) {
     if (gw_ == 0 || x0 < gx0_ || z0 < gz0_ || x1 >= gx0_ + gw_ || z1 >= gz0_ + gh_) GridGrow(b);
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x)
-            grid_[static_cast<size_t>(z - gz0_) * static_cast<size_t>(gw_) + static_cast<size_t>(x - gx0_)].push_back(slot);
+            grid_[static_cast<size_t>(z - gz0_) * static_cast<size_t>(gw_) + static_cast<size_t>(x - gx0_)].push_back(
+                slot);
     e.cx0 = x0;
     e.cx1 = x1;
     e.cz0 = z0;
@@ -419,7 +420,8 @@ void PhysicsWorld::GridErase(uint32_t slot) {
     }
     for (int z = e.cz0; z <= e.cz1; ++z)
         for (int x = e.cx0; x <= e.cx1; ++x) {
-            auto& cellList = grid_[static_cast<size_t>(z - gz0_) * static_cast<size_t>(gw_) + static_cast<size_t>(x - gx0_)];
+            auto& cellList =
+                grid_[static_cast<size_t>(z - gz0_) * static_cast<size_t>(gw_) + static_cast<size_t>(x - gx0_)];
             auto it = std::find(cellList.begin(), cellList.end(), slot);
             if (it != cellList.end()) {
                 *it = cellList.back();
@@ -467,7 +469,8 @@ bool PhysicsWorld::Cast(const Bounds& castBox, Vector3 direction, RaycastHit* hi
     float reach = maxDistance;
     if (!std::isfinite(reach)) {
         float span = gw_ > 0 ? static_cast<float>(gw_ + gh_) * cell_ : 0.f;
-        float far = std::fabs(o.x - static_cast<float>(gx0_) * cell_) + std::fabs(o.z - static_cast<float>(gz0_) * cell_);
+        float far =
+            std::fabs(o.x - static_cast<float>(gx0_) * cell_) + std::fabs(o.z - static_cast<float>(gz0_) * cell_);
         reach = span + far + h.x + h.z + 1.f;
     }
     Vector3 end = o + d * reach;
@@ -735,8 +738,8 @@ bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistan
 }
 bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit* hit, Quaternion orientation,
              float maxDistance, uint32_t layerMask) {
-    return PhysicsWorld::Of(Engine::Get()).BoxCast(center, halfExtents, direction, hit, orientation, maxDistance,
-                                                   layerMask);
+    return PhysicsWorld::Of(Engine::Get())
+        .BoxCast(center, halfExtents, direction, hit, orientation, maxDistance, layerMask);
 }
 }  // namespace physics
 

@@ -157,8 +157,9 @@ public:
                  Quaternion orientation = Quaternion::Identity(),
                  float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kDefaultRaycastLayers,
                  bool hitTriggers = true);
-    std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation = Quaternion::Identity(),
-                                      uint32_t layerMask = kAllLayers, bool hitTriggers = true);
+    std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents,
+                                      Quaternion orientation = Quaternion::Identity(), uint32_t layerMask = kAllLayers,
+                                      bool hitTriggers = true);
 
     // Inspection.
     size_t colliderCount() const;
@@ -192,7 +193,7 @@ private:
         Bounds b;
         int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // grid cells held
         uint32_t stamp = 0;
-        Snap snap{};  // what the bounds were computed from
+        Snap snap{};       // what the bounds were computed from
         int8_t body = -1;  // rides a moving rigid body (swept): 1, 0, or -1 not known yet
         std::vector<uint32_t> partners;
     };
@@ -256,8 +257,8 @@ namespace physics {
 bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit = nullptr,
              float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kDefaultRaycastLayers);
 bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit* hit = nullptr,
-             Quaternion orientation = Quaternion::Identity(), float maxDistance = std::numeric_limits<float>::infinity(),
-             uint32_t layerMask = kDefaultRaycastLayers);
+             Quaternion orientation = Quaternion::Identity(),
+             float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kDefaultRaycastLayers);
 }  // namespace physics
 
 }  // namespace pb

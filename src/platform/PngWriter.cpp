@@ -1,8 +1,8 @@
 #include "platform/PngWriter.h"
 
-#include <zlib.h>
-
 #include <string_view>
+
+#include <zlib.h>
 
 namespace pb::png {
 namespace {

@@ -14,7 +14,8 @@ namespace pb {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> dispose) : dispose_(std::make_shared<std::function<void()>>(std::move(dispose))) {}
+    explicit Subscription(std::function<void()> dispose)
+        : dispose_(std::make_shared<std::function<void()>>(std::move(dispose))) {}
     void Dispose() {
         if (dispose_ && *dispose_) {
             auto f = std::move(*dispose_);
@@ -122,7 +123,8 @@ inline Subscription Timer(float seconds, std::function<void()> fn, Component* ow
 inline Subscription Interval(float period, std::function<void(long)> fn, Component* owner = nullptr) {
     auto count = std::make_shared<long>(0);
     auto& e = Engine::Get();
-    uint64_t id = e.AddTimer(period, period, [fn = std::move(fn), count] { fn((*count)++); }, false, owner);
+    uint64_t id = e.AddTimer(
+        period, period, [fn = std::move(fn), count] { fn((*count)++); }, false, owner);
     Subscription s([id] {
         if (auto* cur = Engine::Current()) cur->CancelTimer(id);
     });

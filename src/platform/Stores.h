@@ -4,10 +4,11 @@
 //  - the settings store: int, float and text values by key, in settings.json.
 // A record that cannot be read is kept aside under a .corrupt name and reads as absent.
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include <nlohmann/json.hpp>
 
 namespace pb {
 

@@ -798,38 +798,38 @@ int TweenManager::ActiveCount() const {
 
 Tween TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
                        float duration) {
-    return Add(std::make_shared<detail::ValueTween<float>>(this, std::move(getter), std::move(setter), endValue,
-                                                           duration));
+    return Add(
+        std::make_shared<detail::ValueTween<float>>(this, std::move(getter), std::move(setter), endValue, duration));
 }
 
 Tween TweenManager::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
                        float duration) {
-    return Add(std::make_shared<detail::ValueTween<Vector2>>(this, std::move(getter), std::move(setter), endValue,
-                                                             duration));
+    return Add(
+        std::make_shared<detail::ValueTween<Vector2>>(this, std::move(getter), std::move(setter), endValue, duration));
 }
 
 Tween TweenManager::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
                        float duration) {
-    return Add(std::make_shared<detail::ValueTween<Vector3>>(this, std::move(getter), std::move(setter), endValue,
-                                                             duration));
+    return Add(
+        std::make_shared<detail::ValueTween<Vector3>>(this, std::move(getter), std::move(setter), endValue, duration));
 }
 
 Tween TweenManager::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue,
                        float duration) {
-    return Add(std::make_shared<detail::ValueTween<Color>>(this, std::move(getter), std::move(setter), endValue,
-                                                           duration));
+    return Add(
+        std::make_shared<detail::ValueTween<Color>>(this, std::move(getter), std::move(setter), endValue, duration));
 }
 
-Tween TweenManager::To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter,
-                       Quaternion endValue, float duration) {
-    return Add(std::make_shared<detail::ValueTween<Quaternion>>(this, std::move(getter), std::move(setter),
-                                                                endValue, duration));
+Tween TweenManager::To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion endValue,
+                       float duration) {
+    return Add(std::make_shared<detail::ValueTween<Quaternion>>(this, std::move(getter), std::move(setter), endValue,
+                                                                duration));
 }
 
 Tween TweenManager::ToFill(std::function<float()> getter, std::function<void(float)> setter, float endValue,
                            float duration) {
-    auto t = std::make_shared<detail::ValueTween<float>>(this, std::move(getter), std::move(setter),
-                                                         Clamp01(endValue), duration);
+    auto t = std::make_shared<detail::ValueTween<float>>(this, std::move(getter), std::move(setter), Clamp01(endValue),
+                                                         duration);
     t->clamp01_ = true;
     return Add(std::move(t));
 }

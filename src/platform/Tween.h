@@ -23,7 +23,7 @@ class TweenManager;
 namespace detail {
 class TweenBase;
 class SequenceCore;
-}
+}  // namespace detail
 
 enum class LoopType : std::uint8_t {
     Restart,      // each loop starts again from the start value
@@ -44,12 +44,12 @@ class TweenRef {
 public:
     TweenRef() = default;
 
-    bool IsActive() const;    // exists and is not killed (a finished tween kept alive is active)
-    bool IsPlaying() const;   // active, not paused and not complete
+    bool IsActive() const;   // exists and is not killed (a finished tween kept alive is active)
+    bool IsPlaying() const;  // active, not paused and not complete
     bool IsComplete() const;
-    bool IsNested() const;    // owned by a sequence: the sequence drives it
-    float Elapsed(bool includeLoops = true) const;  // time after the delay
-    float Duration(bool includeLoops = true) const; // -1 for endless loops with includeLoops
+    bool IsNested() const;                           // owned by a sequence: the sequence drives it
+    float Elapsed(bool includeLoops = true) const;   // time after the delay
+    float Duration(bool includeLoops = true) const;  // -1 for endless loops with includeLoops
     int CompletedLoops() const;
 
     // Kill drops the tween (OnKill runs); with complete it first jumps to the end (OnComplete
@@ -92,33 +92,78 @@ class TweenOptions : public TweenRef {
 public:
     using TweenRef::TweenRef;
 
-    Self& SetEase(Ease e) { SetEaseImpl(e, ease::kDefaultOvershoot, 0.f, false); return self(); }
+    Self& SetEase(Ease e) {
+        SetEaseImpl(e, ease::kDefaultOvershoot, 0.f, false);
+        return self();
+    }
     // overshoot for back curves, amplitude and period for elastic ones.
     Self& SetEase(Ease e, float overshootOrAmplitude, float period = 0.f) {
         SetEaseImpl(e, overshootOrAmplitude, period, true);
         return self();
     }
-    Self& SetDelay(float seconds) { SetDelayImpl(seconds); return self(); }
+    Self& SetDelay(float seconds) {
+        SetDelayImpl(seconds);
+        return self();
+    }
     // loops: number of plays, -1 for endless.
-    Self& SetLoops(int loops, LoopType type = LoopType::Restart) { SetLoopsImpl(loops, type); return self(); }
+    Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        SetLoopsImpl(loops, type);
+        return self();
+    }
     // true: runs on unscaled (real) time, unaffected by the game's time scale.
-    Self& SetUpdate(bool unscaledTime) { SetUpdateImpl(unscaledTime); return self(); }
+    Self& SetUpdate(bool unscaledTime) {
+        SetUpdateImpl(unscaledTime);
+        return self();
+    }
     // false keeps the tween after it completes, so it can be restarted.
-    Self& SetAutoKill(bool autoKill) { SetAutoKillImpl(autoKill); return self(); }
-    Self& SetTarget(const void* target) { SetTargetImpl(target); return self(); }
-    Self& SetId(int id) { SetIdImpl(id); return self(); }
+    Self& SetAutoKill(bool autoKill) {
+        SetAutoKillImpl(autoKill);
+        return self();
+    }
+    Self& SetTarget(const void* target) {
+        SetTargetImpl(target);
+        return self();
+    }
+    Self& SetId(int id) {
+        SetIdImpl(id);
+        return self();
+    }
     // The end value is an offset from the start value read when the tween starts.
-    Self& SetRelative(bool relative = true) { SetRelativeImpl(relative); return self(); }
-    Self& SetTimeScale(float scale) { SetTimeScaleImpl(scale); return self(); }
+    Self& SetRelative(bool relative = true) {
+        SetRelativeImpl(relative);
+        return self();
+    }
+    Self& SetTimeScale(float scale) {
+        SetTimeScaleImpl(scale);
+        return self();
+    }
     // Swaps the ends: the target jumps to the given end value now and tweens back to the value
     // it had. With relative, the given value is an offset from the current one.
-    Self& From(bool relative = false) { FromImpl(relative); return self(); }
+    Self& From(bool relative = false) {
+        FromImpl(relative);
+        return self();
+    }
 
-    Self& OnStart(TweenCallback cb) { SetCallbackImpl(Slot::Start, std::move(cb)); return self(); }
-    Self& OnUpdate(TweenCallback cb) { SetCallbackImpl(Slot::Update, std::move(cb)); return self(); }
-    Self& OnStepComplete(TweenCallback cb) { SetCallbackImpl(Slot::StepComplete, std::move(cb)); return self(); }
-    Self& OnComplete(TweenCallback cb) { SetCallbackImpl(Slot::Complete, std::move(cb)); return self(); }
-    Self& OnKill(TweenCallback cb) { SetCallbackImpl(Slot::Kill, std::move(cb)); return self(); }
+    Self& OnStart(TweenCallback cb) {
+        SetCallbackImpl(Slot::Start, std::move(cb));
+        return self();
+    }
+    Self& OnUpdate(TweenCallback cb) {
+        SetCallbackImpl(Slot::Update, std::move(cb));
+        return self();
+    }
+    Self& OnStepComplete(TweenCallback cb) {
+        SetCallbackImpl(Slot::StepComplete, std::move(cb));
+        return self();
+    }
+    Self& OnComplete(TweenCallback cb) {
+        SetCallbackImpl(Slot::Complete, std::move(cb));
+        return self();
+    }
+    Self& OnKill(TweenCallback cb) {
+        SetCallbackImpl(Slot::Kill, std::move(cb));
+        return self();
+    }
 
 private:
     Self& self() { return static_cast<Self&>(*this); }
@@ -139,7 +184,7 @@ public:
 
     Sequence& Append(const TweenRef& t);
     Sequence& Prepend(const TweenRef& t);
-    Sequence& Join(const TweenRef& t);               // at the start of the last item added
+    Sequence& Join(const TweenRef& t);  // at the start of the last item added
     Sequence& Insert(float atPosition, const TweenRef& t);
     Sequence& AppendInterval(float seconds);
     Sequence& PrependInterval(float seconds);
@@ -175,18 +220,18 @@ public:
     Tween Rotate(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Vector3 endEuler,
                  float duration, RotateMode mode = RotateMode::Fast);
     // Moves to endValue while y adds numJumps arcs of height jumpPower.
-    Tween Jump(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
-               float jumpPower, int numJumps, float duration);
+    Tween Jump(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue, float jumpPower,
+               int numJumps, float duration);
     // Random offsets around the start value, ending exactly on it. vibrato: oscillations per
     // second; randomness: 0..180 degrees of deviation from a straight back-and-forth.
-    Tween Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter, float duration,
-                Vector3 strength, int vibrato = 10, float randomness = 90.f, bool fadeOut = true);
+    Tween Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter, float duration, Vector3 strength,
+                int vibrato = 10, float randomness = 90.f, bool fadeOut = true);
     Tween Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter, float duration,
                 float strength = 1.f, int vibrato = 10, float randomness = 90.f, bool fadeOut = true);
     // A push by punch that springs back to the start value; elasticity 0..1 is how far it
     // swings past the start on the way back.
-    Tween Punch(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 punch,
-                float duration, int vibrato = 10, float elasticity = 1.f);
+    Tween Punch(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 punch, float duration,
+                int vibrato = 10, float elasticity = 1.f);
     // Runs cb once after delay seconds (a tween without a value).
     Tween DelayedCall(float delay, TweenCallback cb);
     Sequence CreateSequence();
@@ -209,7 +254,7 @@ public:
     int PauseTarget(const void* target);
     int PlayTarget(const void* target);
     bool IsTweening(const void* target) const;  // a playing tween has this target
-    int ActiveCount() const;                     // top-level tweens alive (finished but kept count)
+    int ActiveCount() const;                    // top-level tweens alive (finished but kept count)
 
     void SetDefaultEase(Ease e) { defaultEase_ = e; }
     Ease DefaultEase() const { return defaultEase_; }

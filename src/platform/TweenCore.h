@@ -181,7 +181,8 @@ protected:
         T v = TweenMath<T>::Lerp(start_, end_, f);
         if constexpr (!std::is_same_v<T, Quaternion>) {
             int inc = IncrementalLoops(loopIndex);
-            if (inc) v = TweenMath<T>::Add(v, TweenMath<T>::Mul(TweenMath<T>::Sub(end_, start_), static_cast<float>(inc)));
+            if (inc)
+                v = TweenMath<T>::Add(v, TweenMath<T>::Mul(TweenMath<T>::Sub(end_, start_), static_cast<float>(inc)));
         }
         if constexpr (std::is_same_v<T, float>) {
             if (clamp01_) v = Clamp01(v);

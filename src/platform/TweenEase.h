@@ -9,16 +9,36 @@ namespace pb {
 
 enum class Ease : std::uint8_t {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InElastic, OutElastic, InOutElastic,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBack,
+    OutBack,
+    InOutBack,
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 inline constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;
 
@@ -42,22 +62,21 @@ inline float EaseApply(Ease e, float t, float b, float c, float d, float s = eas
     return d > 0.f ? b + c * ease::Evaluate(e, t / d, s) : b + c;
 }
 
-#define PB_PENNER_FORM(NAME)                                                             \
+#define PB_PENNER_FORM(NAME) \
     inline float Ease##NAME(float t, float b, float c, float d) { return EaseApply(Ease::NAME, t, b, c, d); }
 PB_PENNER_FORM(Linear)
-PB_PENNER_FORM(InSine) PB_PENNER_FORM(OutSine) PB_PENNER_FORM(InOutSine)
-PB_PENNER_FORM(InQuad) PB_PENNER_FORM(OutQuad) PB_PENNER_FORM(InOutQuad)
-PB_PENNER_FORM(InCubic) PB_PENNER_FORM(OutCubic) PB_PENNER_FORM(InOutCubic)
-PB_PENNER_FORM(InQuart) PB_PENNER_FORM(OutQuart) PB_PENNER_FORM(InOutQuart)
-PB_PENNER_FORM(InQuint) PB_PENNER_FORM(OutQuint) PB_PENNER_FORM(InOutQuint)
-PB_PENNER_FORM(InExpo) PB_PENNER_FORM(OutExpo) PB_PENNER_FORM(InOutExpo)
-PB_PENNER_FORM(InCirc) PB_PENNER_FORM(OutCirc) PB_PENNER_FORM(InOutCirc)
-PB_PENNER_FORM(InElastic) PB_PENNER_FORM(OutElastic) PB_PENNER_FORM(InOutElastic)
-PB_PENNER_FORM(InBounce) PB_PENNER_FORM(OutBounce) PB_PENNER_FORM(InOutBounce)
+PB_PENNER_FORM(InSine)
+PB_PENNER_FORM(OutSine) PB_PENNER_FORM(InOutSine) PB_PENNER_FORM(InQuad) PB_PENNER_FORM(OutQuad)
+    PB_PENNER_FORM(InOutQuad) PB_PENNER_FORM(InCubic) PB_PENNER_FORM(OutCubic) PB_PENNER_FORM(InOutCubic)
+        PB_PENNER_FORM(InQuart) PB_PENNER_FORM(OutQuart) PB_PENNER_FORM(InOutQuart) PB_PENNER_FORM(InQuint)
+            PB_PENNER_FORM(OutQuint) PB_PENNER_FORM(InOutQuint) PB_PENNER_FORM(InExpo) PB_PENNER_FORM(OutExpo)
+                PB_PENNER_FORM(InOutExpo) PB_PENNER_FORM(InCirc) PB_PENNER_FORM(OutCirc) PB_PENNER_FORM(InOutCirc)
+                    PB_PENNER_FORM(InElastic) PB_PENNER_FORM(OutElastic) PB_PENNER_FORM(InOutElastic)
+                        PB_PENNER_FORM(InBounce) PB_PENNER_FORM(OutBounce) PB_PENNER_FORM(InOutBounce)
 #undef PB_PENNER_FORM
 
-// The back forms take the overshoot s as well.
-inline float EaseInBack(float t, float b, float c, float d, float s = ease::kDefaultOvershoot) {
+    // The back forms take the overshoot s as well.
+    inline float EaseInBack(float t, float b, float c, float d, float s = ease::kDefaultOvershoot) {
     return EaseApply(Ease::InBack, t, b, c, d, s);
 }
 inline float EaseOutBack(float t, float b, float c, float d, float s = ease::kDefaultOvershoot) {

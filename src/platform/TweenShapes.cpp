@@ -158,8 +158,8 @@ Vector3 RandomUnit(std::mt19937& rng) {
 
 }  // namespace
 
-Tween TweenManager::Rotate(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter,
-                           Vector3 endEuler, float duration, RotateMode mode) {
+Tween TweenManager::Rotate(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Vector3 endEuler,
+                           float duration, RotateMode mode) {
     return Add(std::make_shared<RotateTween>(this, Access<Quaternion>{std::move(getter), std::move(setter)}, endEuler,
                                              duration, mode));
 }

@@ -98,9 +98,7 @@ Selectable* UiInputModule::SelectableAt(Vector2 screen) {
 }
 
 namespace {
-ScrollRect* ScrollAbove(Graphic* g) {
-    return g ? g->gameObject()->GetComponentInParent<ScrollRect>() : nullptr;
-}
+ScrollRect* ScrollAbove(Graphic* g) { return g ? g->gameObject()->GetComponentInParent<ScrollRect>() : nullptr; }
 }  // namespace
 
 void UiInputModule::Update() {

@@ -68,7 +68,8 @@ void RectTransform::SetPivot(Vector2 p) {
 
 void RectTransform::SetSize(Vector2 size) {
     Rect pr = ParentRect();
-    SetSizeDelta({size.x - (anchorMax_.x - anchorMin_.x) * pr.width, size.y - (anchorMax_.y - anchorMin_.y) * pr.height});
+    SetSizeDelta(
+        {size.x - (anchorMax_.x - anchorMin_.x) * pr.width, size.y - (anchorMax_.y - anchorMin_.y) * pr.height});
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {

@@ -40,7 +40,10 @@ public:
 
     // The rectangle in local coordinates (the pivot at the origin).
     Rect rect() const;
-    Vector2 size() const { Rect r = rect(); return {r.width, r.height}; }
+    Vector2 size() const {
+        Rect r = rect();
+        return {r.width, r.height};
+    }
     // Corners in world space: lower-left, upper-left, upper-right, lower-right.
     std::array<Vector3, 4> GetWorldCorners() const;
     // Whether a world point (z ignored) lies inside the rectangle; false when scaled flat.

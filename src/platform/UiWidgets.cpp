@@ -24,19 +24,28 @@ void ForGroups(const GameObject* go, F f) {
 
 float GroupAlpha(const GameObject* go) {
     float a = 1;
-    ForGroups(go, [&](const CanvasGroup& g) { a *= g.alpha(); return true; });
+    ForGroups(go, [&](const CanvasGroup& g) {
+        a *= g.alpha();
+        return true;
+    });
     return a;
 }
 
 bool GroupsAllowInteraction(const GameObject* go) {
     bool ok = true;
-    ForGroups(go, [&](const CanvasGroup& g) { ok = g.interactable; return ok; });
+    ForGroups(go, [&](const CanvasGroup& g) {
+        ok = g.interactable;
+        return ok;
+    });
     return ok;
 }
 
 bool GroupsAllowRaycast(const GameObject* go) {
     bool ok = true;
-    ForGroups(go, [&](const CanvasGroup& g) { ok = g.blocksRaycasts; return ok; });
+    ForGroups(go, [&](const CanvasGroup& g) {
+        ok = g.blocksRaycasts;
+        return ok;
+    });
     return ok;
 }
 

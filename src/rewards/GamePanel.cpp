@@ -184,7 +184,8 @@ void GamePanel::UpdateHBLevelbar() {
     if (!hbLevle) return;
     Image* bar = hbLevle;
     float to = GameData::Instance().PlayerInfo().hbLevlFill;
-    uianim::Float(bar->gameObject(), bar->fillAmount(), to, 0.5f, uianim::Linear, [bar](float v) { bar->SetFillAmount(v); });
+    uianim::Float(bar->gameObject(), bar->fillAmount(), to, 0.5f, uianim::Linear,
+                  [bar](float v) { bar->SetFillAmount(v); });
 }
 
 // ---- skip and restart ----

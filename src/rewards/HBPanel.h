@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "maze/MazeApi.h"
 #include "platform/Tween.h"
 #include "platform/UiWidgets.h"
-#include "maze/MazeApi.h"
 #include "ui/UiApi.h"
 
 class HBPanel : public UIBase {

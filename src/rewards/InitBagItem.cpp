@@ -53,8 +53,7 @@ void InitBagItem::UpdateItem(int32_t num) {
 void InitBagItem::Randomhb() {
     if (static_cast<double>(Rec().hB) < GameData::kSmallBalanceLimit)
         cashmoneyNum = rewards::Round2(random::Range(0.8f, 1.2f));
-    else
-        cashmoneyNum = GameData::Instance().RanomHB();
+    else cashmoneyNum = GameData::Instance().RanomHB();
 }
 
 void InitBagItem::GethbBag() {

@@ -96,7 +96,8 @@ void QuickHbPanel::UpdateQuickIceBag() {
         SetShown(finger, false);
         SetShown(hbIceOBJ, true);
         if (hbIceTimeFill && p.iceBagTotleIndex > 0)
-            hbIceTimeFill->SetFillAmount(static_cast<float>(p.iceBagClickIndex) / static_cast<float>(p.iceBagTotleIndex));
+            hbIceTimeFill->SetFillAmount(static_cast<float>(p.iceBagClickIndex) /
+                                         static_cast<float>(p.iceBagTotleIndex));
         if (hbshadow) hbshadow->SetFillAmount(0);
         return;
     }

@@ -1,9 +1,9 @@
 #include "rewards/RewardCalls.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "core/CoreApi.h"
 #include "maze/MazeApi.h"
@@ -66,7 +66,8 @@ void ShowFillProgress(pb::Image* fill, pb::Text* label, pb::Text* goal) {
     if (!fill) return;
     pb::engine()
         .tweens()
-        .ToFill([fill] { return fill->fillAmount(); }, [fill](float v) { fill->SetFillAmount(v); }, p.hBFill * 0.01f, 0.5f)
+        .ToFill([fill] { return fill->fillAmount(); }, [fill](float v) { fill->SetFillAmount(v); }, p.hBFill * 0.01f,
+                0.5f)
         .SetDelay(0.5f)
         .SetTarget(fill->gameObject())
         .OnUpdate([label] {

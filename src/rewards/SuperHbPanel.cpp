@@ -4,9 +4,9 @@
 
 #include "core/CoreApi.h"
 #include "host/HostApi.h"
+#include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "maze/MazeApi.h"
 #include "rewards/RewardCalls.h"
 #include "ui/UiApi.h"
 

@@ -37,9 +37,10 @@ const CountDown::RemainInfo& CountDown::RemainTime(CountDownType type, float ful
     }
     mRemainInfo.RemainSecons = it->second.AllSeconds - ElapsedSeconds(it->second);
     // A negative count has no clock text of its own: show it as the elapsed overrun.
-    mRemainInfo.RemainTime = mRemainInfo.RemainSecons >= 0
-                                 ? TimeExtension::Second_TransFrom_Math(mRemainInfo.RemainSecons)
-                                 : std::string("-").append(TimeExtension::Second_TransFrom_Math(-mRemainInfo.RemainSecons));
+    mRemainInfo.RemainTime =
+        mRemainInfo.RemainSecons >= 0
+            ? TimeExtension::Second_TransFrom_Math(mRemainInfo.RemainSecons)
+            : std::string("-").append(TimeExtension::Second_TransFrom_Math(-mRemainInfo.RemainSecons));
     mRemainInfo.RemainSlider = fullSlider != 0 ? static_cast<float>(mRemainInfo.RemainSecons) / fullSlider : 0.f;
     if (mRemainInfo.RemainSecons < 0) Stop(type);
     return mRemainInfo;

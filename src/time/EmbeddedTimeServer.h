@@ -20,12 +20,12 @@ public:
     EmbeddedTimeServer(const EmbeddedTimeServer&) = delete;
     EmbeddedTimeServer& operator=(const EmbeddedTimeServer&) = delete;
 
-    bool Ok() const { return ok_; }              // false: it could not bind (logged)
+    bool Ok() const { return ok_; }  // false: it could not bind (logged)
     const std::string& Error() const { return error_; }
     int Port() const;
-    std::string BaseUrl() const;                 // "http://127.0.0.1:PORT"
-    std::string TimestampUrl() const;            // BaseUrl() + "/api/apps/game/timestamp.action"
-    std::string AvatarUrl() const;               // BaseUrl() + "/avatar.png"
+    std::string BaseUrl() const;       // "http://127.0.0.1:PORT"
+    std::string TimestampUrl() const;  // BaseUrl() + "/api/apps/game/timestamp.action"
+    std::string AvatarUrl() const;     // BaseUrl() + "/avatar.png"
 
 private:
     std::unique_ptr<TimeServer> server_;

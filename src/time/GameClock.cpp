@@ -97,8 +97,9 @@ void GameClock::OnServerTimeAnswer(const std::string& text, bool ok) {
     // wrong date; it counts as a failed answer instead.
     auto stamp = numtext::ReadDouble(TryParseExtension::AutoCheckString(text));
     if (!stamp || *stamp < kMinStamp || *stamp >= kMaxStamp) {
-        pb::log::Error("the time server's answer \"{}\" is not a usable time stamp; the server clock keeps the device's time",
-                       Shown(text));
+        pb::log::Error(
+            "the time server's answer \"{}\" is not a usable time stamp; the server clock keeps the device's time",
+            Shown(text));
         mServerTime = pb::clock::Now();
         ServerTimeFaild().SetValue(true);
         return;
@@ -141,12 +142,13 @@ void GameClock::AfterServerVerdict(std::function<void()> fn, float timeoutSecond
         if (!timedOut && p->timer)
             if (auto* e = pb::Engine::Current()) e->CancelTimer(p->timer);
         if (timedOut)
-            pb::log::Warn("no verdict from the time server within {} s; going on with the device's time {}",
-                          p->timeout, GetGameTime1().ToIsoString());
+            pb::log::Warn("no verdict from the time server within {} s; going on with the device's time {}", p->timeout,
+                          GetGameTime1().ToIsoString());
         f();
     };
     // The timer holds the wait alive; the flags only reach it through the weak link.
-    w->timer = pb::engine().AddTimer(timeoutSeconds, 0, [w, run] { run(true); }, true);
+    w->timer = pb::engine().AddTimer(
+        timeoutSeconds, 0, [w, run] { run(true); }, true);
     w->a = ServerTimeSuccess().Subscribe([run](const bool& v) {
         if (v) run(false);
     });

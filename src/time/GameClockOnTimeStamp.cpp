@@ -63,7 +63,6 @@ void GameClockOnTimeStamp::StartAutoReckon() {
 void GameClockOnTimeStamp::Tick() {
     // A compare-exchange loop rather than fetch_add: not every standard library has the floating one.
     double v = nowTimeStamp_.load(std::memory_order_relaxed);
-    while (!nowTimeStamp_.compare_exchange_weak(v, v + 1000.0, std::memory_order_relaxed)) {
-    }
+    while (!nowTimeStamp_.compare_exchange_weak(v, v + 1000.0, std::memory_order_relaxed)) {}
     unrix_.SetValue(v + 1000.0);
 }

@@ -54,7 +54,8 @@ void CountOneSecond() {
     auto& s = St();
     if (!s.record || !ListenGameRunState::GameStatue_RunForward().Value()) return;
     // A game left running across midnight counts the new day from 0.
-    if (pb::DateTime now = GameClock::GetGameTime(); StartsLaterDay(*s.record, now)) *s.record = RunTimeAttribute{now, 0};
+    if (pb::DateTime now = GameClock::GetGameTime(); StartsLaterDay(*s.record, now))
+        *s.record = RunTimeAttribute{now, 0};
     if (s.record->Seconds < INT32_MAX) s.record->Seconds += 1;
     Publish();
     // Written every kSaveEverySeconds, and when the app leaves the foreground or ends: a killed
@@ -121,7 +122,8 @@ void ReckonTime::CheckGameRunForward() {
     auto& e = pb::engine();
     if (s.timer && s.engine == &e) return;
     s.engine = &e;
-    s.timer = e.AddTimer(1.f, 1.f, [] { CountOneSecond(); }, false, nullptr, "ReckonTime");
+    s.timer = e.AddTimer(
+        1.f, 1.f, [] { CountOneSecond(); }, false, nullptr, "ReckonTime");
     s.teardown.Dispose();
     s.teardown = ListenGameBeDestroy::GameIsBeDestroy().Subscribe([](const bool& gone) {
         if (gone) ReckonTime::SaveData();

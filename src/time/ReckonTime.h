@@ -5,8 +5,9 @@
 // later day than the record's, at load or while the game runs; a clock set back to an earlier day
 // keeps counting on the record's day.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/DateTime.h"
 #include "platform/Reactive.h"

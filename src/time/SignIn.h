@@ -7,10 +7,11 @@
 // SignInItemMgr and SignIn_Item run it for a row of day buttons.
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/DateTime.h"
 

@@ -1,11 +1,11 @@
 #include "time/TimeExtension.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+
+#include <fmt/format.h>
 
 #include "platform/Log.h"
 #include "platform/Stores.h"

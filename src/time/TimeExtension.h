@@ -42,10 +42,10 @@ struct TimeExtension {
     static int32_t GetMonthDays(const pb::DateTime& t);
 
     // Text forms of a count of seconds; negative counts are shown as 0.
-    static std::string GetSecondString(int32_t s);       // "HH:MM:SS", hours not limited
-    static std::string SecondTransfrom(int32_t s);       // 1天1小时1分钟1秒
-    static std::string Second_TransFrom_Math(int32_t s); // 00:59, 12:34, 01:02:05
-    static std::string Second_Trasnfrom_HMS(int32_t s);  // 00:59, 01:02:05, 25:00:00
+    static std::string GetSecondString(int32_t s);        // "HH:MM:SS", hours not limited
+    static std::string SecondTransfrom(int32_t s);        // 1天1小时1分钟1秒
+    static std::string Second_TransFrom_Math(int32_t s);  // 00:59, 12:34, 01:02:05
+    static std::string Second_Trasnfrom_HMS(int32_t s);   // 00:59, 01:02:05, 25:00:00
 
     // Time marks: a moment of the run clock kept in the settings store under "EXTENSION_TIME_{name}".
     static std::string TimeKey(std::string_view name);

@@ -1,6 +1,10 @@
 #include "time/TimeServer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,17 +13,12 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <charconv>
-#include <chrono>
-#include <cstring>
-#include <unordered_map>
-
-#include "platform/Log.h"
 #include "platform/AvatarPicture.h"
+#include "platform/Log.h"
 
 namespace pb {
 namespace {
@@ -122,8 +121,16 @@ HeadParse ParseRequestHead(std::string_view buf, const TimeServerLimits& limits,
     std::string_view window = buf.substr(0, std::min(buf.size(), limits.maxHeaderBytes));
     size_t end = std::string_view::npos, endLen = 0;
     for (size_t i = window.find('\n', pos); i != std::string_view::npos; i = window.find('\n', i + 1)) {
-        if (i + 1 < window.size() && window[i + 1] == '\n') { end = i + 1; endLen = 1; break; }
-        if (i + 2 < window.size() && window[i + 1] == '\r' && window[i + 2] == '\n') { end = i + 1; endLen = 2; break; }
+        if (i + 1 < window.size() && window[i + 1] == '\n') {
+            end = i + 1;
+            endLen = 1;
+            break;
+        }
+        if (i + 2 < window.size() && window[i + 1] == '\r' && window[i + 2] == '\n') {
+            end = i + 1;
+            endLen = 2;
+            break;
+        }
     }
     if (end == std::string_view::npos) {
         if (buf.size() >= limits.maxHeaderBytes) return fail(431);
@@ -271,7 +278,8 @@ std::string TimeServer::Respond(const HttpRequestHead& head, bool keepAlive, int
     }
     if (status) *status = st;
     std::string out = fmt::format(
-        "HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nCache-Control: no-store\r\n{}Connection: {}\r\n\r\n",
+        "HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nCache-Control: no-store\r\n{}Connection: "
+        "{}\r\n\r\n",
         st, Reason(st), type, body.size(), extra, keepAlive ? "keep-alive" : "close");
     if (!isHead) out += body;
     return out;
@@ -291,12 +299,16 @@ bool TimeServer::Start(std::string* error) {
     addrinfo* res = nullptr;
     std::string portText = std::to_string(options_.port);
     if (options_.port < 0 || options_.port > 65535) return setError(fmt::format("bad port {}", options_.port));
-    int rc = getaddrinfo(options_.bindHost.empty() ? nullptr : options_.bindHost.c_str(), portText.c_str(), &hints, &res);
+    int rc =
+        getaddrinfo(options_.bindHost.empty() ? nullptr : options_.bindHost.c_str(), portText.c_str(), &hints, &res);
     if (rc != 0) return setError(fmt::format("cannot resolve {}: {}", options_.bindHost, gai_strerror(rc)));
     std::string lastError = "no address";
     for (addrinfo* ai = res; ai; ai = ai->ai_next) {
         int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0) { lastError = std::strerror(errno); continue; }
+        if (fd < 0) {
+            lastError = std::strerror(errno);
+            continue;
+        }
         int one = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
@@ -308,7 +320,8 @@ bool TimeServer::Start(std::string* error) {
         break;
     }
     freeaddrinfo(res);
-    if (listenFd_ < 0) return setError(fmt::format("cannot listen on {}:{}: {}", options_.bindHost, options_.port, lastError));
+    if (listenFd_ < 0)
+        return setError(fmt::format("cannot listen on {}:{}: {}", options_.bindHost, options_.port, lastError));
 
     sockaddr_storage local{};
     socklen_t len = sizeof local;
@@ -392,7 +405,10 @@ void TimeServer::RunLoop(Loop& loop) {
     auto flush = [&](Loop::Conn& c) {
         while (c.outOff < c.out.size()) {
             ssize_t n = send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL);
-            if (n > 0) { c.outOff += static_cast<size_t>(n); continue; }
+            if (n > 0) {
+                c.outOff += static_cast<size_t>(n);
+                continue;
+            }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 c.deadline = SteadyMs() + lim.requestTimeoutMs;
@@ -449,12 +465,16 @@ void TimeServer::RunLoop(Loop& loop) {
         bool stop = false;
         for (int i = 0; i < n; ++i) {
             int fd = events[i].data.fd;
-            if (fd == stopFd_) { stop = true; continue; }
+            if (fd == stopFd_) {
+                stop = true;
+                continue;
+            }
             if (fd == listenFd_) {
                 for (;;) {
                     sockaddr_storage peer{};
                     socklen_t plen = sizeof peer;
-                    int cfd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &plen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                    int cfd =
+                        accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &plen, SOCK_NONBLOCK | SOCK_CLOEXEC);
                     if (cfd < 0) {
                         if (errno == EINTR || errno == ECONNABORTED) continue;
                         if ((errno == EMFILE || errno == ENFILE) && loop.reserveFd >= 0) {
@@ -516,7 +536,10 @@ void TimeServer::RunLoop(Loop& loop) {
                     closed = true;  // peer finished or failed
                     break;
                 }
-                if (closed && c.in.empty()) { closeConn(fd); continue; }
+                if (closed && c.in.empty()) {
+                    closeConn(fd);
+                    continue;
+                }
                 if (!serve(c)) continue;
                 if (closed) {
                     // Half-closed peer: what was answerable has been answered.

@@ -33,13 +33,13 @@ struct TimeServerAccess {
     std::string method;  // sanitised, may be empty for an unreadable request
     std::string target;  // sanitised and shortened
     int status = 0;
-    size_t bytes = 0;    // response bytes
+    size_t bytes = 0;  // response bytes
 };
 
 struct TimeServerOptions {
     std::string bindHost = "127.0.0.1";
-    int port = 0;        // 0 picks a free port
-    bool quoted = false; // wrap the stamp in double quotes, as some servers do
+    int port = 0;         // 0 picks a free port
+    bool quoted = false;  // wrap the stamp in double quotes, as some servers do
     // Milliseconds since 1970-01-01 00:00 UTC. Called on the server's threads; must be thread-safe.
     // Empty: the system clock.
     std::function<int64_t()> nowMs;

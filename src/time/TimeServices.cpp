@@ -49,7 +49,8 @@ std::string TimestampUrlOf(const std::string& given) {
     std::string error;
     auto url = pb::http::ParseUrl(given, &error);
     if (!url) {
-        pb::log::Error("--time-server {}: {}; the server clock will keep the device's time", given.substr(0, 200), error);
+        pb::log::Error("--time-server {}: {}; the server clock will keep the device's time", given.substr(0, 200),
+                       error);
         return given;
     }
     if (url->path == "/") {
@@ -61,7 +62,9 @@ std::string TimestampUrlOf(const std::string& given) {
 }
 }  // namespace
 
-void InstallLocalClock() { pb::localclock::SetUtcNowSource([] { return pb::clock::NowUnixMilliseconds(); }); }
+void InstallLocalClock() {
+    pb::localclock::SetUtcNowSource([] { return pb::clock::NowUnixMilliseconds(); });
+}
 
 bool InstallTimeServices(const TimeServicesOptions& options) {
     bool ok = true;
@@ -103,7 +106,8 @@ void RunDayRollOverAfterServerVerdict() {
         // device clock moved on while the server is unreachable) rolls the day over within a
         // second. Real time, so that the watch also runs while game time stands still.
         if (auto* e = pb::Engine::Current())
-            e->AddTimer(1.f, 1.f, [] { GameData::Instance().CheckDayChange(); }, true, nullptr, "DayWatch");
+            e->AddTimer(
+                1.f, 1.f, [] { GameData::Instance().CheckDayChange(); }, true, nullptr, "DayWatch");
     });
 }
 

@@ -156,10 +156,12 @@ void TimerSystem::RunDue(std::vector<Task>& list, std::vector<Task>& pending, Du
 
 void TimerSystem::Update() {
     // Time tasks on their own clock, then frame tasks on the frame count.
-    RunDue(taskTimeList, tempTaskTimeList, [this](const PETimeTask& t) { return NowMs(t.isRealtime) >= t.destTime; },
-           [](PETimeTask& t) { t.destTime += t.dest; });
-    RunDue(taskFrameList, tempTaskFrameList, [this](const PEFrameTask& t) { return FrameNow() >= t.destFrame; },
-           [](PEFrameTask& t) { t.destFrame += t.dest; });
+    RunDue(
+        taskTimeList, tempTaskTimeList, [this](const PETimeTask& t) { return NowMs(t.isRealtime) >= t.destTime; },
+        [](PETimeTask& t) { t.destTime += t.dest; });
+    RunDue(
+        taskFrameList, tempTaskFrameList, [this](const PEFrameTask& t) { return FrameNow() >= t.destFrame; },
+        [](PEFrameTask& t) { t.destFrame += t.dest; });
     if (!tempTidList.empty()) {
         for (int32_t id : tempTidList) tidList.erase(std::remove(tidList.begin(), tidList.end(), id), tidList.end());
         tempTidList.clear();

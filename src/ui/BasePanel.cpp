@@ -62,7 +62,9 @@ void BasePanel::OnExit() {
     uianim::FadeTo(*mCanvasGroup, 0, mAniTime);
 }
 
-void BasePanel::OnPause() { ScaleMain(0, false, [this] { HidePanel(); }); }
+void BasePanel::OnPause() {
+    ScaleMain(0, false, [this] { HidePanel(); });
+}
 
 void BasePanel::OnSume() {
     ShowGroup();

@@ -34,14 +34,13 @@ int GoldAni::flyingCount() const {
 void GoldAni::Run(int32_t num, CallBack addMoney, bool playEffect, std::function<void(Flight&)> launch) {
     auto f = std::make_shared<Flight>();
     uint64_t self = gameObject()->id();
-    uianim::Float(gameObject(), 0, 1, static_cast<float>(num) * kLaunchEvery, uianim::Linear,
-                  [f, launch](float) {
-                      f->elapsed += time().deltaTime;
-                      if (f->elapsed >= kLaunchEvery) {
-                          f->elapsed = 0;
-                          launch(*f);
-                      }
-                  });
+    uianim::Float(gameObject(), 0, 1, static_cast<float>(num) * kLaunchEvery, uianim::Linear, [f, launch](float) {
+        f->elapsed += time().deltaTime;
+        if (f->elapsed >= kLaunchEvery) {
+            f->elapsed = 0;
+            launch(*f);
+        }
+    });
     TimerSystem::Instance().AddTimeTask(
         [self, playEffect, addMoney] {
             // The reward is booked even if the flight's object went away meanwhile.
@@ -91,9 +90,8 @@ void GoldAni::LaunchCanvas(Flight& f, Vector2 startPos) {
     Vector3 target = end->transform().position();
     Vector2 burst = startPos + Vector2{float(a * sx), float((50 - a) * sy)};
     uianim::AnchorPosTo(*rt, burst, 0.3f, uianim::BackOut, [go, img, target] {
-        uianim::MoveTo(go->transform(), {target.x, target.y, 0}, 1.f, uianim::BackIn, [go, img] {
-            uianim::FadeTo(*img, 0.9f, 0.2f, [go] { pb::engine().Destroy(go); });
-        });
+        uianim::MoveTo(go->transform(), {target.x, target.y, 0}, 1.f, uianim::BackIn,
+                       [go, img] { uianim::FadeTo(*img, 0.9f, 0.2f, [go] { pb::engine().Destroy(go); }); });
     });
 }
 
@@ -113,7 +111,6 @@ void GoldAni::LaunchWorld(Flight& f, Vector3 startWorld) {
     }
     go->transform().SetPosition(startWorld);
     (void)f.Draw(0, 49);  // drawn as the canvas flight does, so both use the source alike
-    uianim::MoveTo(go->transform(), end1->position(), 1.f, uianim::BackIn, [go, img] {
-        uianim::FadeTo(*img, 0.1f, 0.2f, [go] { pb::engine().Destroy(go); });
-    });
+    uianim::MoveTo(go->transform(), end1->position(), 1.f, uianim::BackIn,
+                   [go, img] { uianim::FadeTo(*img, 0.1f, 0.2f, [go] { pb::engine().Destroy(go); }); });
 }

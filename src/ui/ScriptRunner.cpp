@@ -6,9 +6,9 @@
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
-#include "ui/UiImports.h"
 #include "ui/StateDump.h"
 #include "ui/UIManager.h"
+#include "ui/UiImports.h"
 #include "util/UtilApi.h"
 
 using namespace pb;
@@ -38,7 +38,10 @@ UiImports::Automation::Automation() {
         Vector2 screen = engine().input().screenSize();
         Vector2 from = screen / 2;
         float len = std::min(screen.x, screen.y) * 0.4f;
-        Vector2 d = dir == "left" ? Vector2{-len, 0} : dir == "right" ? Vector2{len, 0} : dir == "up" ? Vector2{0, len} : Vector2{0, -len};
+        Vector2 d = dir == "left"    ? Vector2{-len, 0}
+                    : dir == "right" ? Vector2{len, 0}
+                    : dir == "up"    ? Vector2{0, len}
+                                     : Vector2{0, -len};
         Input& in = engine().input();
         in.PointerDown(from);
         engine().Frame(1.f / 60.f);
@@ -50,7 +53,9 @@ UiImports::Automation::Automation() {
         engine().Frame(1.f / 60.f);
         return {};
     };
-    host = [](const std::string&, const std::string&, const std::string&) -> std::string { return "no host transport in this run"; };
+    host = [](const std::string&, const std::string&, const std::string&) -> std::string {
+        return "no host transport in this run";
+    };
     solve = []() -> std::string { return "no level to solve in this run"; };
     screenshot = [](const std::string&) -> std::string { return "nothing draws in this run"; };
     record = [] { return nlohmann::json(); };
@@ -60,8 +65,6 @@ UiImports::Automation::Automation() {
     analytics = [] { return nlohmann::json(); };
     hostCalls = [] { return nlohmann::json::array(); };
 }
-
-
 
 // ---- paths ----
 
@@ -144,7 +147,8 @@ GameObject* ResolveUiPath(const std::string& path, std::string* error) {
             }
             size_t n = f->count();
             if (seg.index >= n) {
-                *error = where + "." + seg.name + " has " + std::to_string(n) + " items, no [" + std::to_string(seg.index) + "]";
+                *error = where + "." + seg.name + " has " + std::to_string(n) + " items, no [" +
+                         std::to_string(seg.index) + "]";
                 return nullptr;
             }
             go = f->element(seg.index);
@@ -207,7 +211,8 @@ std::string ScriptRunner::Parse(const std::string& raw, int line, std::vector<Sc
         std::string a = tok[1];
         if (a.size() > 1 && a.back() == 's') {
             auto v = numtext::ReadFloat(a.substr(0, a.size() - 1));
-            if (!v || !std::isfinite(*v) || *v < 0 || *v > 86400) return "wait: '" + a + "' is not a number of seconds (0 to 86400)";
+            if (!v || !std::isfinite(*v) || *v < 0 || *v > 86400)
+                return "wait: '" + a + "' is not a number of seconds (0 to 86400)";
             c.op = ScriptCommand::Op::WaitSeconds;
             c.seconds = *v;
         } else {
@@ -320,7 +325,8 @@ std::string Tap(const std::string& path) {
     Selectable* hit = UiInputModule::SelectableAt(at);
     if (hit != sel) {
         Graphic* g = UiInputModule::GraphicAt(at);
-        return "tap " + path + ": covered by " + (g ? g->gameObject()->name : std::string("nothing that takes touches"));
+        return "tap " + path + ": covered by " +
+               (g ? g->gameObject()->name : std::string("nothing that takes touches"));
     }
     Input& in = engine().input();
     in.PointerDown(at);
@@ -336,12 +342,11 @@ std::string Tap(const std::string& path) {
 std::string ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
     Engine& e = engine();
     switch (c.op) {
-        case ScriptCommand::Op::Wait:
-            e.RunFrames(c.frames);
-            return {};
+        case ScriptCommand::Op::Wait: e.RunFrames(c.frames); return {};
         case ScriptCommand::Op::WaitSeconds: {
             if (c.seconds <= 0) return {};
-            if (e.time().timeScale <= 0) return "wait " + numtext::Shortest(c.seconds) + "s: game time is stopped (time scale 0)";
+            if (e.time().timeScale <= 0)
+                return "wait " + numtext::Shortest(c.seconds) + "s: game time is stopped (time scale 0)";
             double until = e.time().time + c.seconds - 1e-5;
             long cap = static_cast<long>(c.seconds * 60.f / std::min(1.f, e.time().timeScale)) + 10;
             for (long i = 0; i < cap && e.time().time < until && !e.quitRequested(); ++i) e.Frame(1.f / 60.f);
@@ -351,20 +356,11 @@ std::string ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             std::string r = UiImports::Get().automation.swipe(c.arg);
             return r.empty() ? r : "swipe " + c.arg + ": " + r;
         }
-        case ScriptCommand::Op::Tap:
-            return Tap(c.arg);
-        case ScriptCommand::Op::TouchDown:
-            e.input().PointerDown(CanvasToScreen({c.x, c.y}));
-            return {};
-        case ScriptCommand::Op::TouchMove:
-            e.input().PointerMove(CanvasToScreen({c.x, c.y}));
-            return {};
-        case ScriptCommand::Op::TouchUp:
-            e.input().PointerUp();
-            return {};
-        case ScriptCommand::Op::KeyBack:
-            e.input().KeyPress(Key::Back);
-            return {};
+        case ScriptCommand::Op::Tap: return Tap(c.arg);
+        case ScriptCommand::Op::TouchDown: e.input().PointerDown(CanvasToScreen({c.x, c.y})); return {};
+        case ScriptCommand::Op::TouchMove: e.input().PointerMove(CanvasToScreen({c.x, c.y})); return {};
+        case ScriptCommand::Op::TouchUp: e.input().PointerUp(); return {};
+        case ScriptCommand::Op::KeyBack: e.input().KeyPress(Key::Back); return {};
         case ScriptCommand::Op::Host: {
             std::string r = UiImports::Get().automation.host(c.arg, c.method, c.text);
             return r.empty() ? r : "host " + c.arg + " " + c.method + ": " + r;

@@ -16,20 +16,34 @@
 #include "platform/Object.h"
 
 struct ScriptCommand {
-    enum class Op { Wait, WaitSeconds, Swipe, Tap, TouchDown, TouchMove, TouchUp, KeyBack, Host, Solve, Dump, Screenshot, Quit };
+    enum class Op {
+        Wait,
+        WaitSeconds,
+        Swipe,
+        Tap,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        KeyBack,
+        Host,
+        Solve,
+        Dump,
+        Screenshot,
+        Quit
+    };
     int line = 0;
     Op op = Op::Wait;
     int frames = 0;
     float seconds = 0, x = 0, y = 0;
-    std::string arg;          // swipe direction, tap path, dump or picture target, host object
-    std::string method, text; // host
+    std::string arg;           // swipe direction, tap path, dump or picture target, host object
+    std::string method, text;  // host
 };
 
 struct ScriptResult {
     bool ok = true;
-    int line = 0;        // the failing line (1-based), 0 when ok
-    std::string error;   // why it failed
-    bool quit = false;   // the script asked to quit
+    int line = 0;       // the failing line (1-based), 0 when ok
+    std::string error;  // why it failed
+    bool quit = false;  // the script asked to quit
     int exitCode() const { return ok ? 0 : 1; }
     std::string Describe() const;  // "line 3: tap SetPanel.exitBtn: ..."
 };

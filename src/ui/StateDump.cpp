@@ -5,8 +5,8 @@
 
 #include "platform/FileIO.h"
 #include "platform/Log.h"
-#include "ui/UiImports.h"
 #include "ui/UIManager.h"
+#include "ui/UiImports.h"
 
 using nlohmann::json;
 using namespace pb;

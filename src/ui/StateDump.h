@@ -5,8 +5,9 @@
 // "name[i]", an item's fields as "name[i].field") to {"active"} plus, where they apply,
 // "interactable" (buttons and toggles), "text" (texts, and a button's label), "isOn" (toggles)
 // and "fill" (filled images).
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 class StateDump {
 public:

@@ -195,7 +195,8 @@ bool UIRoot::InitUiManager() {
         }
         std::string key = KeyFromTextForm(ui->ToString());
         if (!m.Register(key, ui)) {
-            log::Error("UIRoot: a panel is registered under {} already ({}); registration stopped", key, ui->ToString());
+            log::Error("UIRoot: a panel is registered under {} already ({}); registration stopped", key,
+                       ui->ToString());
             return false;
         }
         ui->gameObject()->SetActive(false);

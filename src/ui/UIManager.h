@@ -19,7 +19,9 @@ public:
     static UIManager& Instance() { return LazyInstance<UIManager>::Instance(); }
 
     template <typename T>
-    static std::string KeyOf() { return DemangledName(typeid(T)); }
+    static std::string KeyOf() {
+        return DemangledName(typeid(T));
+    }
 
     const std::map<std::string, UIBase*>& allUIs() const { return m_AllUIs; }
     void SetAllUIs(std::map<std::string, UIBase*> m) { m_AllUIs = std::move(m); }
@@ -27,11 +29,15 @@ public:
     bool Register(const std::string& key, UIBase* ui);
 
     template <typename T>
-    void Show() { Show(KeyOf<T>()); }
+    void Show() {
+        Show(KeyOf<T>());
+    }
     void Show(const std::string& key);
     // Loads the panel from a resource when it is not registered; no normal or pop-up bookkeeping.
     template <typename T>
-    void Show(const std::string& uiPath, UIType type) { ShowLoaded(KeyOf<T>(), uiPath, type); }
+    void Show(const std::string& uiPath, UIType type) {
+        ShowLoaded(KeyOf<T>(), uiPath, type);
+    }
     void ShowLoaded(const std::string& key, const std::string& uiPath, UIType type);
     void Hide(UIBase* uIBase);
     // Lists a registered pop-up that is shown, once, pausing the normal panel if it is the first;
@@ -39,7 +45,9 @@ public:
     void ListPopUp(UIBase* ui);
 
     template <typename T>
-    T* GetBase() { return dynamic_cast<T*>(GetBase(KeyOf<T>())); }
+    T* GetBase() {
+        return dynamic_cast<T*>(GetBase(KeyOf<T>()));
+    }
     // Logs an error for an unregistered key.
     UIBase* GetBase(const std::string& key);
     // No error when missing.
@@ -52,7 +60,9 @@ public:
         if (UIBase* b = GetBase(KeyOf<T>())) b->Refresh();
     }
     template <typename T>
-    void Destroy() { Destroy(KeyOf<T>()); }
+    void Destroy() {
+        Destroy(KeyOf<T>());
+    }
     void Destroy(const std::string& key);
 
     // The root panels of a type hang under.

@@ -78,15 +78,16 @@ Handle Float(pb::GameObject* target, float from, float to, float duration, EaseF
 Handle ScaleTo(pb::Transform& tr, pb::Vector3 to, float duration, EaseFn ease, Done done) {
     Replace(&tr);
     pb::Transform* p = &tr;
-    pb::Tween t = Manager().To([p] { return p->localScale(); }, [p](pb::Vector3 v) { p->SetLocalScale(v); }, to, duration);
+    pb::Tween t =
+        Manager().To([p] { return p->localScale(); }, [p](pb::Vector3 v) { p->SetLocalScale(v); }, to, duration);
     return Handle(Finish<pb::Vector3>(t, &tr, ease, std::move(done)));
 }
 
 Handle AnchorPosTo(pb::RectTransform& rt, pb::Vector2 to, float duration, EaseFn ease, Done done) {
     Replace(&rt);
     pb::RectTransform* p = &rt;
-    pb::Tween t = Manager().To([p] { return p->anchoredPosition(); }, [p](pb::Vector2 v) { p->SetAnchoredPosition(v); }, to,
-                               duration);
+    pb::Tween t = Manager().To([p] { return p->anchoredPosition(); }, [p](pb::Vector2 v) { p->SetAnchoredPosition(v); },
+                               to, duration);
     return Handle(Finish<pb::Vector2>(t, &rt, ease, std::move(done)));
 }
 

@@ -35,8 +35,8 @@ private:
 pb::TweenManager& Manager();
 
 // A float from -> to; step gets each value, done runs once at the end. target may be null.
-Handle Float(pb::GameObject* target, float from, float to, float duration, EaseFn ease,
-             std::function<void(float)> step, Done done = {});
+Handle Float(pb::GameObject* target, float from, float to, float duration, EaseFn ease, std::function<void(float)> step,
+             Done done = {});
 Handle ScaleTo(pb::Transform& t, pb::Vector3 to, float duration, EaseFn ease, Done done = {});
 Handle AnchorPosTo(pb::RectTransform& rt, pb::Vector2 to, float duration, EaseFn ease, Done done = {});
 Handle MoveTo(pb::Transform& t, pb::Vector3 to, float duration, EaseFn ease, Done done = {});

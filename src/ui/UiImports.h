@@ -5,8 +5,9 @@
 // kept here, ads and host calls do nothing); the composition root wires the rest at start.
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/Resources.h"
 

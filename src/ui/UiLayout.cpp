@@ -17,7 +17,12 @@ const FieldEntry* Bindable::FindField(const std::string& name) const {
 
 FieldBinder::FieldBinder(std::string file, std::string owner, GameObject* scope, const json* assets,
                          std::vector<std::string>* errors, Bindable* target)
-    : file_(std::move(file)), owner_(std::move(owner)), scope_(scope), assets_(assets), errors_(errors), target_(target) {}
+    : file_(std::move(file)),
+      owner_(std::move(owner)),
+      scope_(scope),
+      assets_(assets),
+      errors_(errors),
+      target_(target) {}
 
 void FieldBinder::Fail(const std::string& what) {
     std::string line = file_ + ": " + what;
@@ -178,13 +183,13 @@ struct Builder {
 
     void ApplyAnchor(RectTransform& rt, const std::string& a, const std::string& where) {
         static const std::map<std::string, std::pair<Vector2, Vector2>> named = {
-            {"center", {{0.5f, 0.5f}, {0.5f, 0.5f}}},     {"top", {{0.5f, 1}, {0.5f, 1}}},
-            {"bottom", {{0.5f, 0}, {0.5f, 0}}},           {"left", {{0, 0.5f}, {0, 0.5f}}},
-            {"right", {{1, 0.5f}, {1, 0.5f}}},            {"top-left", {{0, 1}, {0, 1}}},
-            {"top-right", {{1, 1}, {1, 1}}},              {"bottom-left", {{0, 0}, {0, 0}}},
-            {"bottom-right", {{1, 0}, {1, 0}}},           {"stretch", {{0, 0}, {1, 1}}},
-            {"stretch-top", {{0, 1}, {1, 1}}},            {"stretch-bottom", {{0, 0}, {1, 0}}},
-            {"stretch-h", {{0, 0.5f}, {1, 0.5f}}},        {"stretch-v", {{0.5f, 0}, {0.5f, 1}}},
+            {"center", {{0.5f, 0.5f}, {0.5f, 0.5f}}}, {"top", {{0.5f, 1}, {0.5f, 1}}},
+            {"bottom", {{0.5f, 0}, {0.5f, 0}}},       {"left", {{0, 0.5f}, {0, 0.5f}}},
+            {"right", {{1, 0.5f}, {1, 0.5f}}},        {"top-left", {{0, 1}, {0, 1}}},
+            {"top-right", {{1, 1}, {1, 1}}},          {"bottom-left", {{0, 0}, {0, 0}}},
+            {"bottom-right", {{1, 0}, {1, 0}}},       {"stretch", {{0, 0}, {1, 1}}},
+            {"stretch-top", {{0, 1}, {1, 1}}},        {"stretch-bottom", {{0, 0}, {1, 0}}},
+            {"stretch-h", {{0, 0.5f}, {1, 0.5f}}},    {"stretch-v", {{0.5f, 0}, {0.5f, 1}}},
         };
         auto it = named.find(a);
         if (it == named.end()) {
@@ -389,7 +394,8 @@ struct Builder {
             GameObject* made = nullptr;
             Node(k, &parent->transform(), where, &made);
             if (made && i > 0)
-                if (auto* rt = made->GetComponent<RectTransform>()) rt->SetAnchoredPosition(rt->anchoredPosition() + step * float(i));
+                if (auto* rt = made->GetComponent<RectTransform>())
+                    rt->SetAnchoredPosition(rt->anchoredPosition() + step * float(i));
         }
     }
 };

@@ -35,10 +35,11 @@
 // Components named in "component" must be registered first (UiComponents::Register<T>()).
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/CoreApi.h"
 #include "platform/UiCanvas.h"
@@ -50,11 +51,11 @@ struct FieldEntry {
     enum class Kind { Object, List, TextAsset };
     std::string name;
     Kind kind = Kind::Object;
-    std::function<pb::GameObject*()> object;             // Object
-    std::function<Bindable*()> bindable;                 // Object: the field's own fields, if any
-    std::function<size_t()> count;                       // List
-    std::function<pb::GameObject*(size_t)> element;      // List
-    std::function<Bindable*(size_t)> item;               // List: an element's own fields, if any
+    std::function<pb::GameObject*()> object;         // Object
+    std::function<Bindable*()> bindable;             // Object: the field's own fields, if any
+    std::function<size_t()> count;                   // List
+    std::function<pb::GameObject*(size_t)> element;  // List
+    std::function<Bindable*(size_t)> item;           // List: an element's own fields, if any
 };
 
 class FieldBinder;
@@ -150,8 +151,9 @@ private:
             return &go->transform();
         } else {
             T* c = go->GetComponent<T>();
-            if (!c) Fail("field '" + field + "' of " + owner_ + " is node '" + go->name + "', which has no " +
-                         DemangledName(typeid(T)));
+            if (!c)
+                Fail("field '" + field + "' of " + owner_ + " is node '" + go->name + "', which has no " +
+                     DemangledName(typeid(T)));
             return c;
         }
     }

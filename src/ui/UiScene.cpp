@@ -117,7 +117,7 @@ UiSceneResult BuildUiScene(const std::string& sceneFile) {
             engine().DestroyImmediate(r.root);
             continue;
         }
-        Transform* parent = ui->type == UIType::Normal ? normal
+        Transform* parent = ui->type == UIType::Normal  ? normal
                             : ui->type == UIType::Fixed ? fixed
                             : ui->type == UIType::PopUp ? popup
                                                         : &canvas->transform();

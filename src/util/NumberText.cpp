@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fast_float/fast_float.h>
-#include <fmt/format.h>
 #include <type_traits>
+
+#include <fmt/format.h>
 
 namespace numtext {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Text tests and large numbers written with a letter unit (K, M, A, B, ...).
-#include <fmt/format.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <fmt/format.h>
 
 struct StringExtension {
     static bool IsNullOrEmpty(const std::optional<std::string>& s) { return !s || s->empty(); }

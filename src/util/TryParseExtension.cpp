@@ -1,8 +1,8 @@
 #include "util/TryParseExtension.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "platform/Log.h"
 #include "util/NumberText.h"

@@ -16,7 +16,8 @@ constexpr size_t kPaidFlags = std::tuple_size_v<decltype(PlayerInfo::isCashSucce
 
 bool RowPaid(const UnlockLevelConfig& row) {
     if (row.linesId < 0 || static_cast<size_t>(row.linesId) >= kPaidFlags) {
-        pb::log::Error("UnlockLevelConfig line {} has no paid flag (0 to {}); treated as paid", row.linesId, kPaidFlags - 1);
+        pb::log::Error("UnlockLevelConfig line {} has no paid flag (0 to {}); treated as paid", row.linesId,
+                       kPaidFlags - 1);
         return true;  // never pay a line whose payout cannot be recorded
     }
     return wd::Record().isCashSuccess[static_cast<size_t>(row.linesId)];
@@ -98,7 +99,8 @@ void CashPanel::Awake() {
     const std::pair<pb::Transform*, float> options[] = {{One, 0.3f}, {Two, 0.4f}, {three, 0.5f}};
     for (auto [option, amount] : options)
         if (auto* go = wd::ChildAt(option, 2))
-            if (auto* btn = go->GetComponent<pb::Button>()) btn->onClick.AddListener([this, a = amount] { NoButtonClicks(a); });
+            if (auto* btn = go->GetComponent<pb::Button>())
+                btn->onClick.AddListener([this, a = amount] { NoButtonClicks(a); });
     wd::BindTestControl(testBtn, [this] { TestClick(); });
     ysxyBtn->onClick.AddListener([] { WithdrawalImports::Get().showPrivacy(0); });
     yszcBtn->onClick.AddListener([] { WithdrawalImports::Get().showPrivacy(1); });
@@ -122,7 +124,8 @@ bool CashPanel::CurrentRow(UnlockLevelConfig& out) {
     const auto& dic = StaticData::Instance().unlockDic;
     auto it = dic.find(wd::Record().cashFillIndex);
     if (it == dic.end()) {
-        pb::log::Error("UnlockLevelConfig has no line {}; the withdrawal tiers cannot be shown", wd::Record().cashFillIndex);
+        pb::log::Error("UnlockLevelConfig has no line {}; the withdrawal tiers cannot be shown",
+                       wd::Record().cashFillIndex);
         return false;
     }
     out = it->second;
@@ -160,7 +163,8 @@ void CashPanel::UpdateDownPart() {
         if (option)
             if (auto* btn = option->gameObject()->GetComponentInChildren<pb::Button>()) SetShown(btn, false);
     SetShown(wd::ChildAt(&condition->transform(), 0), hasRow_ && IsUnlockLevel());
-    if (hasRow_) condition->text = fmt::format("{}.通过{}关", unlockLevelConfig.linesId, unlockLevelConfig.conditionsLevel);
+    if (hasRow_)
+        condition->text = fmt::format("{}.通过{}关", unlockLevelConfig.linesId, unlockLevelConfig.conditionsLevel);
     float progress = wd::Record().hBFill;
     fill->SetFillAmount(progress * 0.01f);
     fillText->text = wd::F2(progress) + "%";
@@ -218,7 +222,8 @@ void CashPanel::WeiChatCash() {
     const auto& p = wd::Record();
     if (cashType == 1) {
         if (p.hB >= 100 && indexSign == 100) {
-            if (auto* info = UIManager::Instance().GetBase<CashInfoPanel>()) info->ShowPanel(OpenCashInfoPanel::CashPanel);
+            if (auto* info = UIManager::Instance().GetBase<CashInfoPanel>())
+                info->ShowPanel(OpenCashInfoPanel::CashPanel);
             return;
         }
         if ((p.hB >= 150 && indexSign == 150) || (p.hB >= 200 && indexSign == 200)) wd::Tip("请先完成前一档提现任务");
@@ -240,14 +245,14 @@ void CashPanel::WeiChatCash() {
         // Still the current, unpaid line with full progress when the login answers.
         auto stillDue = [row] {
             const auto& r = wd::Record();
-            return r.cashFillIndex == row.linesId && !RowPaid(row) && r.hBFill >= 100 && r.levelindex > row.conditionsLevel;
+            return r.cashFillIndex == row.linesId && !RowPaid(row) && r.hBFill >= 100 &&
+                   r.levelindex > row.conditionsLevel;
         };
-        payout::LoginThenWithdraw(press, row.withDrawKey, stillDue,
-                                  [this, row, alive = alive_.Weak()] {
-                                      if (!RecordPaid(row)) return;
-                                      if (alive.lock()) UpdateUI();
-                                      EventSystem::Broadcast(Const::UpdateGamePanelUI);
-                                  });
+        payout::LoginThenWithdraw(press, row.withDrawKey, stillDue, [this, row, alive = alive_.Weak()] {
+            if (!RecordPaid(row)) return;
+            if (alive.lock()) UpdateUI();
+            EventSystem::Broadcast(Const::UpdateGamePanelUI);
+        });
         return;
     }
     if (p.hBFill < 100) wd::Tip("进度不足，无法提现");

@@ -153,7 +153,8 @@ void NewPeopleCashPanel::Awake() {
     exitBtn->onClick.AddListener([this] { Hide(); });
     for (size_t k = 0; k < btns.size(); ++k) {
         btns[k]->onClick.AddListener([this, k] { DayBtnsOnClick(static_cast<int>(k) + 1); });
-        if (auto* label = btns[k]->gameObject()->GetComponentInChildren<pb::Text>(true)) label->text = fmt::format("第{}天", k + 1);
+        if (auto* label = btns[k]->gameObject()->GetComponentInChildren<pb::Text>(true))
+            label->text = fmt::format("第{}天", k + 1);
     }
     cashBtn->onClick.AddListener([this] { CashBtnClick(); });
     gate_.ShowOn(cashBtn);
@@ -204,7 +205,8 @@ void NewPeopleCashPanel::UpdateUi(const std::any& dayArg) {
     for (const auto& c : newPeopleConfigs)
         if (c.Days == day) updateConfigs.push_back(c);
     if (updateConfigs.size() < newpeopleItems.size())
-        pb::log::Error("NewPeopleConfig has {} tasks for stage {}; {} expected", updateConfigs.size(), day, newpeopleItems.size());
+        pb::log::Error("NewPeopleConfig has {} tasks for stage {}; {} expected", updateConfigs.size(), day,
+                       newpeopleItems.size());
     for (size_t i = 0; i < newpeopleItems.size(); ++i) {
         bool has = i < updateConfigs.size();
         SetShown(newpeopleItems[i], has);
@@ -273,7 +275,8 @@ void NewPeopleCashPanel::CashBtnClick() {
         if (TierReady(2)) RequestTier(2);
         else wd::Tip(kNotYet);
     } else if (p.days == 7 && gd.isAddNextDays()) {
-        if (auto* info = UIManager::Instance().GetBase<CashInfoPanel>()) info->ShowPanel(OpenCashInfoPanel::NewPeopleCash);
+        if (auto* info = UIManager::Instance().GetBase<CashInfoPanel>())
+            info->ShowPanel(OpenCashInfoPanel::NewPeopleCash);
     } else {
         wd::Tip(kNotYet);
     }
@@ -285,18 +288,16 @@ void NewPeopleCashPanel::RequestTier(size_t k) {
     if (!press) return;
     const Tier tier = kTiers[k];
     WeChatContral::Instance().PushCoins(wd::Record().newPeopleDayFills, tier.key, 0);
-    payout::Withdraw(
-        press, tier.key,
-        [k, tier] {
-            // A tier is paid once, whatever answers arrive.
-            if (wd::Record().isCashSuc[k]) {
-                pb::log::Warn("new-player withdrawal {} is paid already; not counted again", tier.key);
-                return;
-            }
-            GameData::Instance().SetCashSuc(static_cast<int32_t>(k));
-            wd::ShowRecord(tier.amount);
-            GameData::Instance().SaveMai("new_tx", tier.text);
-        });
+    payout::Withdraw(press, tier.key, [k, tier] {
+        // A tier is paid once, whatever answers arrive.
+        if (wd::Record().isCashSuc[k]) {
+            pb::log::Warn("new-player withdrawal {} is paid already; not counted again", tier.key);
+            return;
+        }
+        GameData::Instance().SetCashSuc(static_cast<int32_t>(k));
+        wd::ShowRecord(tier.amount);
+        GameData::Instance().SaveMai("new_tx", tier.text);
+    });
 }
 
 void NewPeopleCashPanel::TestClick() {

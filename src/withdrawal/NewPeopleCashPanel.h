@@ -51,9 +51,8 @@ public:
         float amount;
         const char* text;
     };
-    static constexpr std::array<Tier, 3> kTiers{{{8, 0.3f, "Task_1", 0.3f, "0.3"},
-                                                 {16, 0.5f, "Task_2", 0.5f, "0.5"},
-                                                 {28, 0.8f, "Task_3", 0.8f, "0.8"}}};
+    static constexpr std::array<Tier, 3> kTiers{
+        {{8, 0.3f, "Task_1", 0.3f, "0.3"}, {16, 0.5f, "Task_2", 0.5f, "0.5"}, {28, 0.8f, "Task_3", 0.8f, "0.8"}}};
 
     pb::Button* exitBtn = nullptr;
     std::vector<NewPeopleConfig> newPeopleConfigs;

@@ -1,11 +1,11 @@
 #pragma once
 // Small helpers the withdrawal panels share: showing and hiding widgets that may be missing,
 // children by index, the tip and the amount texts.
-#include <fmt/format.h>
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "core/CoreApi.h"
 #include "platform/Object.h"

@@ -1,7 +1,7 @@
 #include "withdrawal/WithdrawalImports.h"
 
-#include "withdrawal/WithdrawalApi.h"
 #include "platform/Log.h"
+#include "withdrawal/WithdrawalApi.h"
 
 WithdrawalImports::WithdrawalImports() {
     showTip = [](const std::string& text) { pb::log::Info("tip: {}", text); };

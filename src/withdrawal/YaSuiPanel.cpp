@@ -14,9 +14,7 @@
 using wd::SetShown;
 
 namespace {
-std::string ProgressText(float fill) {
-    return fill >= 100 ? std::string("100/100%") : wd::F2(fill) + "/100%";
-}
+std::string ProgressText(float fill) { return fill >= 100 ? std::string("100/100%") : wd::F2(fill) + "/100%"; }
 std::string VideosLeftText() { return fmt::format("今日剩余({}/{})", wd::Record().pinVedioNum, 20); }
 std::string RowParameter(const PinMoneyKey& row) {
     return fmt::format("{}_{}_{}", row.ID, numtext::Shortest(row.Withdraw), wd::Record().levelindex);
@@ -123,22 +121,20 @@ void YaSuiItem::CashMoney() {
         PinMoneyItem* it = ProgressOf(row.ID);
         return it && !it->isGet && it->fill >= 100;
     };
-    payout::LoginThenWithdraw(
-        press, row.Key, stillDue,
-        [row] {
-            PinMoneyItem* it = ProgressOf(row.ID);
-            // A paid row is never paid again, whatever answers arrive.
-            if (!it || it->isGet) {
-                pb::log::Warn("pocket-money row {} is paid already; not counted again", row.ID);
-                return;
-            }
-            GameData::Instance().SaveMai("lhq_withdraw_get", RowParameter(row));
-            wd::ShowRecord(row.Withdraw);
-            it->isGet = true;
-            it->fill = 0;
-            GameData::Instance().Save();
-            EventSystem::Broadcast(Const::UpdatePinPanel);
-        });
+    payout::LoginThenWithdraw(press, row.Key, stillDue, [row] {
+        PinMoneyItem* it = ProgressOf(row.ID);
+        // A paid row is never paid again, whatever answers arrive.
+        if (!it || it->isGet) {
+            pb::log::Warn("pocket-money row {} is paid already; not counted again", row.ID);
+            return;
+        }
+        GameData::Instance().SaveMai("lhq_withdraw_get", RowParameter(row));
+        wd::ShowRecord(row.Withdraw);
+        it->isGet = true;
+        it->fill = 0;
+        GameData::Instance().Save();
+        EventSystem::Broadcast(Const::UpdatePinPanel);
+    });
 }
 
 // ---- YaSuiPanel ----
@@ -227,7 +223,8 @@ void YaSuiPanel::RefeshItem(const std::any&) {
     const auto& items = wd::Record().pinMoneyItems;
     for (const auto& row : pinMoneyKeys) {
         if (nowPinMoneyKeys.count(row.CashType)) continue;
-        if (row.ID < 1 || static_cast<size_t>(row.ID) > items.size() || items[static_cast<size_t>(row.ID - 1)].isGet) continue;
+        if (row.ID < 1 || static_cast<size_t>(row.ID) > items.size() || items[static_cast<size_t>(row.ID - 1)].isGet)
+            continue;
         nowPinMoneyKeys[row.CashType] = row;
     }
     auto slots = Items();

@@ -1,13 +1,13 @@
 // Days move forward only: the day key under clocks going back, across starts of the whole game
 // with the time server reachable or not, and the day changing while the game is open.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GameRun.h"
 #include "core/Const.h"
@@ -33,7 +33,9 @@ namespace {
 constexpr const char* kEarlierDay = "is earlier than the day of the last roll-over";
 
 // A March 2026 day at an hour.
-DateTime D(int day, int hour, int minute = 0, int second = 0) { return DateTime::Make(2026, 3, day, hour, minute, second); }
+DateTime D(int day, int hour, int minute = 0, int second = 0) {
+    return DateTime::Make(2026, 3, day, hour, minute, second);
+}
 
 // A time server whose answer the test sets; unreachable() is an address nobody listens on.
 class TestTimeServer {

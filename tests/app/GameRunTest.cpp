@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "GameRun.h"
 #include "core/StaticData.h"
@@ -86,16 +86,18 @@ nlohmann::json PopUpsAfter(const TempDir& dir, const std::string& text) {
 
 // Items a panel makes at run time are reached by script paths too.
 TEST_F(GameRunTest, AScriptTapsAnItemOfAListThePanelMadeItself) {
-    auto popups = PopUpsAfter(dir, "wait 110\nwait 4s\ntap GamePanel.dayTaskBtn\nwait 2\n"
-                                   "tap DayTaskPanel.dayTaskItems[0].goBtn\nwait 2\n");
+    auto popups = PopUpsAfter(dir,
+                              "wait 110\nwait 4s\ntap GamePanel.dayTaskBtn\nwait 2\n"
+                              "tap DayTaskPanel.dayTaskItems[0].goBtn\nwait 2\n");
     ASSERT_TRUE(popups.is_array()) << popups.dump();
     EXPECT_NE(std::find(popups.begin(), popups.end(), "SignPanel"), popups.end()) << popups.dump();
 }
 
 // The newest pop-up is on top: the back key's exit panel over an open panel takes the tap.
 TEST_F(GameRunTest, ThePopUpOpenedLastIsOnTop) {
-    auto popups = PopUpsAfter(dir, "wait 110\nwait 4s\ntap GamePanel.newPeopleBtn\nwait 2\nkey back\nwait 2\n"
-                                   "tap ExitPanel.closeBtn\nwait 2\n");
+    auto popups = PopUpsAfter(dir,
+                              "wait 110\nwait 4s\ntap GamePanel.newPeopleBtn\nwait 2\nkey back\nwait 2\n"
+                              "tap ExitPanel.closeBtn\nwait 2\n");
     EXPECT_EQ(popups, nlohmann::json::array({"NewPeopleCashPanel"})) << popups.dump();
 }
 

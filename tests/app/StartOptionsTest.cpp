@@ -1,14 +1,13 @@
 // What the command line decides before and during a run: bad start-up input stops the real program
 // at once with one line, the test buttons answer only in a development run (--dev), and a double
 // tap on a video button asks the host for one video.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sys/wait.h>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "GameRun.h"
 #include "support/GameFixture.h"
@@ -57,7 +56,8 @@ TEST(StartOptionsTest, BadStartUpInputStopsAtOnceWithOneLine) {
     fs::create_directories(other / "Level");
     std::ofstream(other / "notes.txt") << "not the game's assets\n";
     const fs::path data = dir.path() / "data";
-    const std::string game = std::string(PAINTBOT_GAME_EXE) + " --headless --frames 5 --data-dir " + Quote(data.string());
+    const std::string game =
+        std::string(PAINTBOT_GAME_EXE) + " --headless --frames 5 --data-dir " + Quote(data.string());
     struct Case {
         std::string command;
         std::string line;  // the one line, or a part of it
@@ -66,13 +66,14 @@ TEST(StartOptionsTest, BadStartUpInputStopsAtOnceWithOneLine) {
         {game + " --assets " + Quote(missing.string()),
          "paintbot: --assets \"" + missing.string() + "\": no such folder (looked at " + missing.string() + ")"},
         // A relative folder is named as given and as the path the game looked at.
-        {game + " --assets missing", "paintbot: --assets \"missing\": no such folder (looked at " + missing.string() + ")",
-         dir.path().string()},
+        {game + " --assets missing",
+         "paintbot: --assets \"missing\": no such folder (looked at " + missing.string() + ")", dir.path().string()},
         {game + " --assets " + Quote(empty.string()),
          "paintbot: --assets \"" + empty.string() + "\": the folder is empty (looked at " + empty.string() + ")"},
         {game + " --assets " + Quote(other.string()), "no ui/game_scene.json in it"},
         {game + " --assets " + Quote((other / "notes.txt").string()), "not a folder"},
-        {game + " --time-server ftp://x", "paintbot: --time-server wants an http://host[:port][/path] URL, got \"ftp://x\""},
+        {game + " --time-server ftp://x",
+         "paintbot: --time-server wants an http://host[:port][/path] URL, got \"ftp://x\""},
         {game + " --time-server localhost:80", "got \"localhost:80\" (bad URL: no scheme"},
         {game + " --time-server ''", "got \"\" (bad URL: empty)"},
         {game + " --time-server https://127.0.0.1/", "https is not supported"},
@@ -123,7 +124,9 @@ protected:
     }
 };
 
-std::string Opened(const std::string& gameButton) { return "wait 110\nwait 4s\ntap GamePanel." + gameButton + "\nwait 2\n"; }
+std::string Opened(const std::string& gameButton) {
+    return "wait 110\nwait 4s\ntap GamePanel." + gameButton + "\nwait 2\n";
+}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "ArtManifest.h"
@@ -14,13 +14,13 @@ using namespace pb::art;
 
 namespace {
 
-void Write(const stdfs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void Write(const stdfs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::string Svg(int w, int h, const std::string& body = "<rect width=\"100%\" height=\"100%\" rx=\"4\" fill=\"#E8392E\"/>") {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
-           "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\">" + body + "</svg>\n";
+std::string Svg(int w, int h,
+                const std::string& body = "<rect width=\"100%\" height=\"100%\" rx=\"4\" fill=\"#E8392E\"/>") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\">" + body +
+           "</svg>\n";
 }
 
 std::string Joined(const std::vector<std::string>& v) {
@@ -35,7 +35,8 @@ struct ArtFolder {
     stdfs::path art = dir.path() / "art";
     ArtFolder() {
         stdfs::create_directories(art);
-        Write(art / "art.json", R"({"pictures": {"frame": {"size": [40, 30], "slice": [10, 8, 10, 8]}, "icon_x": {"size": [16, 16]}}})");
+        Write(art / "art.json",
+              R"({"pictures": {"frame": {"size": [40, 30], "slice": [10, 8, 10, 8]}, "icon_x": {"size": [16, 16]}}})");
         Write(art / "frame.svg", Svg(40, 30));
         Write(art / "icon_x.svg", Svg(16, 16, "<circle cx=\"8\" cy=\"8\" r=\"6\" fill=\"#FFC940\"/>"));
     }
@@ -68,19 +69,56 @@ TEST(ArtManifest, EveryFaultNamesItsFile) {
         const char* file;  // the file the message must name
         const char* says;
     } cases[] = {
-        {"a name with no SVG", [](auto& a) { stdfs::remove(a / "icon_x.svg"); }, "art.json", "icon_x has no picture icon_x.svg"},
+        {"a name with no SVG", [](auto& a) { stdfs::remove(a / "icon_x.svg"); }, "art.json",
+         "icon_x has no picture icon_x.svg"},
         {"an SVG with no entry", [](auto& a) { Write(a / "stray.svg", Svg(8, 8)); }, "stray.svg", "not listed"},
-        {"not well-formed", [](auto& a) { Write(a / "icon_x.svg", "<svg width=\"16\" height=\"16\"><rect></svg>"); }, "icon_x.svg", "not well-formed"},
-        {"drawn at another size", [](auto& a) { Write(a / "icon_x.svg", Svg(20, 16)); }, "icon_x.svg", "drawn at 20x16"},
-        {"no pixel size", [](auto& a) { Write(a / "icon_x.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"16\"/>"); }, "icon_x.svg", "width and height"},
+        {"not well-formed", [](auto& a) { Write(a / "icon_x.svg", "<svg width=\"16\" height=\"16\"><rect></svg>"); },
+         "icon_x.svg", "not well-formed"},
+        {"drawn at another size", [](auto& a) { Write(a / "icon_x.svg", Svg(20, 16)); }, "icon_x.svg",
+         "drawn at 20x16"},
+        {"no pixel size",
+         [](auto& a) {
+             Write(a / "icon_x.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"16\"/>");
+         },
+         "icon_x.svg", "width and height"},
         {"a drop shadow the rasterizer drops",
-         [](auto& a) { Write(a / "icon_x.svg", Svg(16, 16, "<filter id=\"s\"><feDropShadow dy=\"2\"/></filter><rect filter=\"url(#s)\" width=\"8\" height=\"8\"/>")); },
+         [](auto& a) {
+             Write(a / "icon_x.svg", Svg(16, 16,
+                                         "<filter id=\"s\"><feDropShadow dy=\"2\"/></filter><rect filter=\"url(#s)\" "
+                                         "width=\"8\" height=\"8\"/>"));
+         },
          "icon_x.svg", "feDropShadow"},
-        {"insets leaving no centre", [](auto& a) { Write(a / "art.json", R"({"pictures": {"frame": {"size": [40, 30], "slice": [20, 8, 20, 8]}, "icon_x": {"size": [16, 16]}}})"); }, "art.json", "frame: slice"},
-        {"a misspelt key", [](auto& a) { Write(a / "art.json", R"({"pictures": {"frame": {"size": [40, 30], "slices": [1, 1, 1, 1]}, "icon_x": {"size": [16, 16]}}})"); }, "art.json", "unknown key \"slices\""},
-        {"a name listed twice", [](auto& a) { Write(a / "art.json", R"({"pictures": {"frame": {"size": [40, 30]}, "frame": {"size": [40, 30]}, "icon_x": {"size": [16, 16]}}})"); }, "art.json", "listed twice"},
-        {"a name not in lower_snake_case", [](auto& a) { Write(a / "art.json", R"({"pictures": {"Frame": {"size": [40, 30]}, "icon_x": {"size": [16, 16]}}})"); }, "art.json", "lower_snake_case"},
-        {"a size in fractions", [](auto& a) { Write(a / "art.json", R"({"pictures": {"frame": {"size": [40.5, 30]}, "icon_x": {"size": [16, 16]}}})"); }, "art.json", "whole pixels"},
+        {"insets leaving no centre",
+         [](auto& a) {
+             Write(
+                 a / "art.json",
+                 R"({"pictures": {"frame": {"size": [40, 30], "slice": [20, 8, 20, 8]}, "icon_x": {"size": [16, 16]}}})");
+         },
+         "art.json", "frame: slice"},
+        {"a misspelt key",
+         [](auto& a) {
+             Write(
+                 a / "art.json",
+                 R"({"pictures": {"frame": {"size": [40, 30], "slices": [1, 1, 1, 1]}, "icon_x": {"size": [16, 16]}}})");
+         },
+         "art.json", "unknown key \"slices\""},
+        {"a name listed twice",
+         [](auto& a) {
+             Write(
+                 a / "art.json",
+                 R"({"pictures": {"frame": {"size": [40, 30]}, "frame": {"size": [40, 30]}, "icon_x": {"size": [16, 16]}}})");
+         },
+         "art.json", "listed twice"},
+        {"a name not in lower_snake_case",
+         [](auto& a) {
+             Write(a / "art.json", R"({"pictures": {"Frame": {"size": [40, 30]}, "icon_x": {"size": [16, 16]}}})");
+         },
+         "art.json", "lower_snake_case"},
+        {"a size in fractions",
+         [](auto& a) {
+             Write(a / "art.json", R"({"pictures": {"frame": {"size": [40.5, 30]}, "icon_x": {"size": [16, 16]}}})");
+         },
+         "art.json", "whole pixels"},
         {"not JSON", [](auto& a) { Write(a / "art.json", "{\"pictures\": {"); }, "art.json", "not valid JSON"},
     };
     for (const auto& c : cases) {
@@ -136,7 +174,9 @@ TEST(AtlasBuild, StopsWithoutWritingWhenAPictureFailsOrDoesNotFit) {
     {
         // Well-formed XML that the rasterizer refuses: an element in an undeclared namespace.
         ArtFolder f;
-        Write(f.art / "icon_x.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><x:rect width=\"4\" height=\"4\"/></svg>");
+        Write(f.art / "icon_x.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><x:rect width=\"4\" "
+              "height=\"4\"/></svg>");
         BuildOptions opt;
         opt.rasterizer = PAINTBOT_RSVG_CONVERT;
         auto out = f.dir.path() / "out";

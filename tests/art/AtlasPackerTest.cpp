@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "AtlasPacker.h"
 
@@ -47,7 +47,8 @@ TEST(AtlasPacker, PlacesEveryPictureInsideItsPageWithoutOverlapOrTouching) {
     }
     for (size_t i = 0; i < r.placed.size(); ++i)
         for (size_t j = i + 1; j < r.placed.size(); ++j)
-            ASSERT_FALSE(Overlap(r.placed[i], r.placed[j], opt.padding)) << r.placed[i].name << " / " << r.placed[j].name;
+            ASSERT_FALSE(Overlap(r.placed[i], r.placed[j], opt.padding))
+                << r.placed[i].name << " / " << r.placed[j].name;
 }
 
 TEST(AtlasPacker, TheResultDependsOnlyOnTheSetOfPictures) {
@@ -63,7 +64,8 @@ TEST(AtlasPacker, TheResultDependsOnlyOnTheSetOfPictures) {
         EXPECT_EQ(std::tie(p.name, p.page, p.x, p.y, p.w, p.h), std::tie(q.name, q.page, q.x, q.y, q.w, q.h));
     }
     ASSERT_EQ(a.pages.size(), b.pages.size());
-    for (size_t k = 0; k < a.pages.size(); ++k) EXPECT_EQ(std::tie(a.pages[k].w, a.pages[k].h), std::tie(b.pages[k].w, b.pages[k].h));
+    for (size_t k = 0; k < a.pages.size(); ++k)
+        EXPECT_EQ(std::tie(a.pages[k].w, a.pages[k].h), std::tie(b.pages[k].w, b.pages[k].h));
 }
 
 TEST(AtlasPacker, RefusesWhatCannotFitAndNamesThePicture) {
@@ -73,9 +75,18 @@ TEST(AtlasPacker, RefusesWhatCannotFitAndNamesThePicture) {
         PackOptions opt;
         const char* culprit;
     } cases[] = {
-        {"wider than a page", {{"small", 10, 10}, {"huge", 300, 10}}, {.pageSize = 256, .padding = 2, .maxPages = 8}, "huge"},
-        {"exactly the page but no room for padding", {{"edge", 10, 256}}, {.pageSize = 256, .padding = 2, .maxPages = 8}, "edge"},
-        {"too many for the pages allowed", {{"a", 200, 200}, {"b", 200, 200}, {"c", 200, 200}}, {.pageSize = 256, .padding = 2, .maxPages = 2}, "c"},
+        {"wider than a page",
+         {{"small", 10, 10}, {"huge", 300, 10}},
+         {.pageSize = 256, .padding = 2, .maxPages = 8},
+         "huge"},
+        {"exactly the page but no room for padding",
+         {{"edge", 10, 256}},
+         {.pageSize = 256, .padding = 2, .maxPages = 8},
+         "edge"},
+        {"too many for the pages allowed",
+         {{"a", 200, 200}, {"b", 200, 200}, {"c", 200, 200}},
+         {.pageSize = 256, .padding = 2, .maxPages = 2},
+         "c"},
         {"empty", {{"nothing", 0, 5}}, {.pageSize = 256, .padding = 2, .maxPages = 8}, "nothing"},
     };
     for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 
 #include "BadServer.h"
 #include "Time2Fixture.h"
-#include "core/GameData.h"
 #include "core/CoreImports.h"
+#include "core/GameData.h"
 #include "core/StaticData.h"
 #include "platform/Log.h"
 #include "platform/Reactive.h"
@@ -63,10 +63,12 @@ TEST_F(ServerClockHttp, EmbeddedServerAnswersOverHttpAndTheRollOverRunsOnceAfter
     ZeroDateWatch watch;
     watch.Check();
     StartWithCountingRollOver();
-    ASSERT_TRUE(RunRealtimeUntil([&] {
-        watch.Check();
-        return rollOvers_ > 0;
-    }, 5));
+    ASSERT_TRUE(RunRealtimeUntil(
+        [&] {
+            watch.Check();
+            return rollOvers_ > 0;
+        },
+        5));
     EXPECT_TRUE(GameClock::ServerTimeSuccess().Value());
     EXPECT_FALSE(GameClock::ServerTimeFaild().Value());
     EXPECT_TRUE(pb::log::Contains("当前时间戳: "));
@@ -118,10 +120,12 @@ TEST_F(ServerClockHttp, BadServersLeaveTheDeviceTimeAndTheRollOverWaitsAtMostIts
         ZeroDateWatch watch;
         const double t0 = engine().time().realtimeSinceStartup;
         StartWithCountingRollOver();
-        ASSERT_TRUE(RunRealtimeUntil([&] {
-            watch.Check();
-            return rollOvers_ > 0;
-        }, 6));
+        ASSERT_TRUE(RunRealtimeUntil(
+            [&] {
+                watch.Check();
+                return rollOvers_ > 0;
+            },
+            6));
         // The verdict (answer, failure or time-out) came within the request's time-out.
         EXPECT_LE(engine().time().realtimeSinceStartup - t0, 3.2);
         EXPECT_TRUE(GameClock::HasServerVerdict());
@@ -144,9 +148,7 @@ TEST_F(ServerClockHttp, BadServersLeaveTheDeviceTimeAndTheRollOverWaitsAtMostIts
 
 TEST_F(ServerClockHttp, WithoutAVerdictTheRollOverRunsAfterThreeSeconds) {
     // The request never went out (the level flow's clock is not made): the time-out decides.
-    pb::rx::Timer(0.1f, [this] {
-        GameClock::AfterServerVerdict([this] { ++rollOvers_; });
-    });
+    pb::rx::Timer(0.1f, [this] { GameClock::AfterServerVerdict([this] { ++rollOvers_; }); });
     Seconds(3.0f);
     EXPECT_EQ(rollOvers_, 0);
     Seconds(0.2f);

@@ -97,7 +97,8 @@ TEST_F(Time2Test, SkipModeCountsCalendarDaysAndListsTheUnsignedOnes) {
     EXPECT_TRUE(s.IsEndSignIn(SignInType::Skip));
     s.AddSignIn(GameClock::GetGameTime());
     EXPECT_TRUE(s.GetSignInfo_Skip(no).IsHadSingin);
-    EXPECT_EQ(s.GetNoSignIndex(DateTime::Make(2026, 4, 28), DateTime::Make(2026, 5, 6), SignIn::mSignInfoData().mDic_Signin_state),
+    EXPECT_EQ(s.GetNoSignIndex(DateTime::Make(2026, 4, 28), DateTime::Make(2026, 5, 6),
+                               SignIn::mSignInfoData().mDic_Signin_state),
               (std::vector<int32_t>{3, 4, 5, 6, 7}));
     // A clock set back before the start still gives a position in the cycle.
     EXPECT_EQ(s.GetNoSignIndex(DateTime::Make(2026, 4, 28), DateTime::Make(2026, 4, 26), {}).size(), 6u);
@@ -141,9 +142,10 @@ TEST_F(Time2Test, StartRestartRetroactiveAndTheModesWithoutBehaviour) {
 }
 
 TEST_F(Time2Test, UnreadableSignInRecordsKeepWhatCanBeRead) {
-    pb::SaveStore::Save(kStoreId, {{"IsSetedStartTime", true},
-                                   {"StartTime", "2026-01-01 00:00:00"},
-                                   {"mDic_Signin_state", {{"2026-01-02 00:00:00", true}, {"soon", true}, {"2026-01-03", 5}}}});
+    pb::SaveStore::Save(kStoreId,
+                        {{"IsSetedStartTime", true},
+                         {"StartTime", "2026-01-01 00:00:00"},
+                         {"mDic_Signin_state", {{"2026-01-02 00:00:00", true}, {"soon", true}, {"2026-01-03", 5}}}});
     SignIn s(true, 7);
     EXPECT_EQ(SignIn::mSignInfoData().StartTime, DateTime::Make(2026, 1, 1));
     EXPECT_EQ(SignIn::mSignInfoData().mDic_Signin_state.size(), 1u);

@@ -1,12 +1,13 @@
 #pragma once
 // The game world of the time tests: the run clock stepped by hand (unless a test asks for its
 // thread), the clock seams installed, quick saves, and every HTTP request ended at teardown.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "Wire.h"
 #include "core/Singletons.h"
 #include "platform/DeviceClock.h"
 #include "platform/FileIO.h"
@@ -14,7 +15,6 @@
 #include "support/GameFixture.h"
 #include "time/GameClock.h"
 #include "time/TimeServices.h"
-#include "Wire.h"
 
 class Time2Test : public testing_support::GameFixture {
 protected:

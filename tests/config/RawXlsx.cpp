@@ -1,8 +1,9 @@
 #include "RawXlsx.h"
 
+#include <stdexcept>
+
 #include <fmt/format.h>
 #include <minizip/zip.h>
-#include <stdexcept>
 
 #include "config/Workbook.h"
 
@@ -47,8 +48,8 @@ Parts FromStore(const pb::config::TableStore& store, const Layout& L) {
     const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string rns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const std::string p = L.prefix;
-    const std::string xmlns = p.empty() ? fmt::format("xmlns=\"{}\"", ns)
-                                        : fmt::format("xmlns:{}=\"{}\"", p.substr(0, p.size() - 1), ns);
+    const std::string xmlns =
+        p.empty() ? fmt::format("xmlns=\"{}\"", ns) : fmt::format("xmlns:{}=\"{}\"", p.substr(0, p.size() - 1), ns);
     std::vector<std::string> shared;
     Parts parts;
     std::string sheetsXml, rels;
@@ -64,7 +65,8 @@ Parts FromStore(const pb::config::TableStore& store, const Layout& L) {
                 const auto& v = records[r][c];
                 bool number = r > 0 && (std::holds_alternative<int T::*>(columns[c].member) ||
                                         std::holds_alternative<float T::*>(columns[c].member));
-                std::string ref = L.omitRefs ? "" : fmt::format(" r=\"{}{}\"", pb::xlsx::ColumnName(static_cast<uint32_t>(c)), r + 1);
+                std::string ref =
+                    L.omitRefs ? "" : fmt::format(" r=\"{}{}\"", pb::xlsx::ColumnName(static_cast<uint32_t>(c)), r + 1);
                 if (v.empty()) {
                     // Without references a gap must still take its place.
                     if (L.omitRefs) data += fmt::format("<{}c/>", p);
@@ -76,13 +78,15 @@ Parts FromStore(const pb::config::TableStore& store, const Layout& L) {
                     shared.push_back(v);
                     data += fmt::format("<{0}c{1} t=\"s\"><{0}v>{2}</{0}v></{0}c>", p, ref, shared.size() - 1);
                 } else {
-                    data += fmt::format("<{0}c{1} t=\"inlineStr\"><{0}is><{0}t>{2}</{0}t></{0}is></{0}c>", p, ref, XmlEscape(v));
+                    data += fmt::format("<{0}c{1} t=\"inlineStr\"><{0}is><{0}t>{2}</{0}t></{0}is></{0}c>", p, ref,
+                                        XmlEscape(v));
                 }
             }
             data += fmt::format("</{}row>", p);
         }
         std::string part = fmt::format("{}/worksheets/table{}.xml", L.dir, n);
-        parts.emplace_back(part, fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<{0}worksheet {1}><{0}sheetData>{2}</{0}sheetData></{0}worksheet>",
+        parts.emplace_back(part, fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<{0}worksheet "
+                                             "{1}><{0}sheetData>{2}</{0}sheetData></{0}worksheet>",
                                              p, xmlns, data));
         std::string target = L.absoluteTargets ? "/" + part : fmt::format("worksheets/table{}.xml", n);
         rels += fmt::format("<Relationship Id=\"rId{}\" Type=\"{}/worksheet\" Target=\"{}\"/>", n, rns, target);
@@ -91,20 +95,26 @@ Parts FromStore(const pb::config::TableStore& store, const Layout& L) {
     if (L.sharedStrings) {
         std::string sst;
         for (const auto& s : shared) sst += fmt::format("<{0}si><{0}t>{1}</{0}t></{0}si>", p, XmlEscape(s));
-        parts.emplace_back(L.dir + "/strings.xml", fmt::format("<{0}sst {1} count=\"{2}\">{3}</{0}sst>", p, xmlns, shared.size(), sst));
+        parts.emplace_back(L.dir + "/strings.xml",
+                           fmt::format("<{0}sst {1} count=\"{2}\">{3}</{0}sst>", p, xmlns, shared.size(), sst));
         rels += fmt::format("<Relationship Id=\"rIdS\" Type=\"{}/sharedStrings\" Target=\"{}\"/>", rns,
                             L.absoluteTargets ? "/" + L.dir + "/strings.xml" : std::string("strings.xml"));
     }
     std::string book = L.dir + "/book.xml";
-    parts.emplace_back(book, fmt::format("<{0}workbook {1} xmlns:rel=\"{2}\"><{0}sheets>{3}</{0}sheets></{0}workbook>", p,
-                                         xmlns, rns, sheetsXml));
-    parts.emplace_back(L.dir + "/_rels/book.xml.rels",
-                       fmt::format("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">{}</Relationships>", rels));
-    parts.emplace_back("_rels/.rels",
-                       fmt::format("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                   "<Relationship Id=\"rId1\" Type=\"{}/officeDocument\" Target=\"{}\"/></Relationships>",
-                                   rns, L.absoluteTargets ? "/" + book : book));
-    parts.emplace_back("[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+    parts.emplace_back(book, fmt::format("<{0}workbook {1} xmlns:rel=\"{2}\"><{0}sheets>{3}</{0}sheets></{0}workbook>",
+                                         p, xmlns, rns, sheetsXml));
+    parts.emplace_back(
+        L.dir + "/_rels/book.xml.rels",
+        fmt::format(
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">{}</Relationships>",
+            rels));
+    parts.emplace_back(
+        "_rels/.rels",
+        fmt::format("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"{}/officeDocument\" Target=\"{}\"/></Relationships>",
+                    rns, L.absoluteTargets ? "/" + book : book));
+    parts.emplace_back("[Content_Types].xml",
+                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
     return parts;
 }
 

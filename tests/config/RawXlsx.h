@@ -16,11 +16,11 @@ using Parts = std::vector<std::pair<std::string, std::string>>;  // zip entry na
 void WriteZip(const std::filesystem::path& file, const Parts& parts, bool stored = false);
 
 struct Layout {
-    bool sharedStrings = true;   // else inline strings
-    bool omitRefs = false;       // rows and cells without r
+    bool sharedStrings = true;  // else inline strings
+    bool omitRefs = false;      // rows and cells without r
     bool absoluteTargets = false;
-    std::string prefix = "";     // namespace prefix of the spreadsheet elements, e.g. "x:"
-    std::string dir = "xl";      // folder of the workbook part
+    std::string prefix = "";  // namespace prefix of the spreadsheet elements, e.g. "x:"
+    std::string dir = "xl";   // folder of the workbook part
 };
 
 // The store's nine tables in another writer's layout.

@@ -1,8 +1,8 @@
 // Loading the tables: conversion of cells, the checks of what the game needs, and the
 // indexing StaticData does.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "config/Csv.h"
 #include "config/TableStore.h"
@@ -46,9 +46,11 @@ private:
     testing_support::TempDir dir_;
 };
 
-bool HasError(const LoadResult& r, const std::string& sheet, int row, const std::string& column, const std::string& text) {
+bool HasError(const LoadResult& r, const std::string& sheet, int row, const std::string& column,
+              const std::string& text) {
     for (const auto& e : r.errors)
-        if (e.sheet == sheet && e.row == row && e.column == column && e.message.find(text) != std::string::npos) return true;
+        if (e.sheet == sheet && e.row == row && e.column == column && e.message.find(text) != std::string::npos)
+            return true;
     return false;
 }
 
@@ -142,7 +144,8 @@ TEST(TableStore, MissingSheetAndColumnAreReported) {
     // The message names the file, sheet, row and column.
     for (const auto& e : res.errors)
         if (e.sheet == "HbConfig") {
-            EXPECT_EQ(e.Text(), (csv.path() / "HbConfig.csv").string() + ": sheet HbConfig, row 1, column Max_a: column missing");
+            EXPECT_EQ(e.Text(),
+                      (csv.path() / "HbConfig.csv").string() + ": sheet HbConfig, row 1, column Max_a: column missing");
         }
 }
 
@@ -209,7 +212,8 @@ TEST(Csv, ParsesQuotedFieldsAndWritesThemBack) {
     pb::csv::Records r;
     std::string error;
     ASSERT_TRUE(pb::csv::Parse(text, r, error)) << error;
-    const pb::csv::Records want = {{"Id", "Describe"}, {"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\nlines"}, {"4", ""}};
+    const pb::csv::Records want = {
+        {"Id", "Describe"}, {"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\nlines"}, {"4", ""}};
     EXPECT_EQ(r, want);
     pb::csv::Records back;
     ASSERT_TRUE(pb::csv::Parse(pb::csv::Write(r), back, error));

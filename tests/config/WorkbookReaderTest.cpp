@@ -19,21 +19,25 @@ rawxlsx::Parts HandWritten() {
     std::string pkgRels = fmt::format(
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"r9\" Type=\"{0}/extended-properties\" Target=\"docProps/app.xml\"/>"
-        "<Relationship Id=\"r1\" Type=\"{0}/officeDocument\" Target=\"/book/main.xml\"/></Relationships>", kRels);
+        "<Relationship Id=\"r1\" Type=\"{0}/officeDocument\" Target=\"/book/main.xml\"/></Relationships>",
+        kRels);
     std::string book = fmt::format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
         "<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:q=\"{}\">"
         "<x:sheets><x:sheet name=\"Second_x0020_Tab\" sheetId=\"7\" q:id=\"rB\"/>"
-        "<x:sheet name=\"First\" sheetId=\"3\" q:id=\"rA\"/></x:sheets></x:workbook>", kRels);
+        "<x:sheet name=\"First\" sheetId=\"3\" q:id=\"rA\"/></x:sheets></x:workbook>",
+        kRels);
     std::string bookRels = fmt::format(
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rA\" Type=\"{0}/worksheet\" Target=\"sheets/one.xml\"/>"
         "<Relationship Id=\"rB\" Type=\"{0}/worksheet\" Target=\"/data/two.xml\"/>"
-        "<Relationship Id=\"rS\" Type=\"{0}/sharedStrings\" Target=\"../book/text/sst.xml\"/></Relationships>", kRels);
+        "<Relationship Id=\"rS\" Type=\"{0}/sharedStrings\" Target=\"../book/text/sst.xml\"/></Relationships>",
+        kRels);
     std::string sst =
         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<si><t>plain</t></si>"
-        "<si><r><rPr><b/></rPr><t>ri</t></r><r><t xml:space=\"preserve\">ch </t></r><rPh sb=\"0\" eb=\"1\"><t>PHON</t></rPh>"
+        "<si><r><rPr><b/></rPr><t>ri</t></r><r><t xml:space=\"preserve\">ch </t></r><rPh sb=\"0\" "
+        "eb=\"1\"><t>PHON</t></rPh>"
         "<phoneticPr fontId=\"1\"/></si>"
         "<si><t>line_x000D_break</t></si>"
         "<si><t xml:space=\"preserve\"> </t></si></sst>";
@@ -43,13 +47,18 @@ rawxlsx::Parts HandWritten() {
         "<c r=\"D1\" t=\"s\"><v>2</v></c></row>"
         "<row><c t=\"b\"><v>1</v></c><c t=\"b\"><v>0</v></c><c><v>0.30000000000000004</v></c>"
         "<c t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
-        "<row r=\"5\"><c r=\"C5\"><v>1E-3</v></c><c t=\"str\"><f>A1</f><v>x_x005F_x0041_y</v></c><c t=\"s\"><v>3</v></c></row>"
+        "<row r=\"5\"><c r=\"C5\"><v>1E-3</v></c><c t=\"str\"><f>A1</f><v>x_x005F_x0041_y</v></c><c "
+        "t=\"s\"><v>3</v></c></row>"
         "</sheetData></worksheet>";
     std::string two =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
         "<row r=\"2\"><c r=\"B2\" t=\"e\"><v>#DIV/0!</v></c></row></sheetData></worksheet>";
-    return {{"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", pkgRels}, {"book/main.xml", book},
-            {"book/_rels/main.xml.rels", bookRels}, {"book/text/sst.xml", sst}, {"book/sheets/one.xml", one},
+    return {{"[Content_Types].xml", "<Types/>"},
+            {"_rels/.rels", pkgRels},
+            {"book/main.xml", book},
+            {"book/_rels/main.xml.rels", bookRels},
+            {"book/text/sst.xml", sst},
+            {"book/sheets/one.xml", one},
             {"data/two.xml", two}};
 }
 
@@ -77,15 +86,11 @@ TEST(WorkbookReader, HandWrittenPartsReadAsTheyShow) {
     EXPECT_EQ(s.rows[1].number, 2u);  // no r: the row after the last
     EXPECT_EQ(s.rows[2].number, 5u);
     const Want wants[] = {
-        {0, 0, CellKind::Text, "plain"},
-        {0, 1, CellKind::Text, "rich "},  // runs joined, phonetic run left out
-        {0, 2, CellKind::Empty, ""},      // styled cell without value
-        {0, 3, CellKind::Text, "line\rbreak"},
-        {1, 0, CellKind::Bool, "1"},
-        {1, 1, CellKind::Bool, "0"},
-        {1, 2, CellKind::Number, "0.30000000000000004"},
-        {1, 3, CellKind::Text, "inline"},
-        {2, 2, CellKind::Number, "1E-3"},
+        {0, 0, CellKind::Text, "plain"},       {0, 1, CellKind::Text, "rich "},  // runs joined, phonetic run left out
+        {0, 2, CellKind::Empty, ""},                                             // styled cell without value
+        {0, 3, CellKind::Text, "line\rbreak"}, {1, 0, CellKind::Bool, "1"},
+        {1, 1, CellKind::Bool, "0"},           {1, 2, CellKind::Number, "0.30000000000000004"},
+        {1, 3, CellKind::Text, "inline"},      {2, 2, CellKind::Number, "1E-3"},
         {2, 3, CellKind::Text, "x_x0041_y"},  // _x005F_ escapes the underscore itself
         {2, 4, CellKind::Text, " "},
     };
@@ -117,7 +122,8 @@ TEST(WorkbookReader, DecodesEscapes) {
 }
 
 TEST(WorkbookReader, ColumnLetters) {
-    const std::pair<const char*, int> cases[] = {{"A1", 0}, {"Z9", 25}, {"AA1", 26}, {"XFD1", 16383}, {"XFE1", -1}, {"12", -1}};
+    const std::pair<const char*, int> cases[] = {{"A1", 0},       {"Z9", 25},   {"AA1", 26},
+                                                 {"XFD1", 16383}, {"XFE1", -1}, {"12", -1}};
     for (auto [ref, col] : cases) EXPECT_EQ(ColumnIndex(ref), col) << ref;
     EXPECT_EQ(ColumnName(0), "A");
     EXPECT_EQ(ColumnName(26), "AA");
@@ -134,8 +140,8 @@ TEST(WorkbookReader, RefusesBrokenAndHostileFiles) {
     };
     auto sheetWith = [&](std::string rows) {
         return with("book/sheets/one.xml",
-                    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
-                        "</sheetData></worksheet>");
+                    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                        rows + "</sheetData></worksheet>");
     };
     struct Case {
         const char* name;
@@ -149,16 +155,21 @@ TEST(WorkbookReader, RefusesBrokenAndHostileFiles) {
         {"no package relationships", {{"xl/workbook.xml", "<workbook/>"}}, "not a workbook"},
         {"office document is not a workbook", with("book/main.xml", "<document/>"), "not a workbook"},
         {"bad XML", with("book/sheets/one.xml", "<worksheet><sheetData>"), "not valid XML"},
-        {"text in a number cell", sheetWith("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"), "cell A1: number cell holds \"abc\""},
-        {"shared string out of range", sheetWith("<row><c r=\"B3\" t=\"s\"><v>99</v></c></row>"), "cell B3: shared string 99"},
+        {"text in a number cell", sheetWith("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"),
+         "cell A1: number cell holds \"abc\""},
+        {"shared string out of range", sheetWith("<row><c r=\"B3\" t=\"s\"><v>99</v></c></row>"),
+         "cell B3: shared string 99"},
         {"rows out of order", sheetWith("<row r=\"4\"/><row r=\"2\"/>"), "row 2 repeated or out of order"},
         {"cell past the last column", sheetWith("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), "bad cell reference"},
-        {"cells out of order", sheetWith("<row r=\"1\"><c r=\"C1\"><v>1</v></c><c r=\"A1\"><v>1</v></c></row>"), "cell A1: repeated or out of order"},
-        {"missing worksheet part", [&] {
+        {"cells out of order", sheetWith("<row r=\"1\"><c r=\"C1\"><v>1</v></c><c r=\"A1\"><v>1</v></c></row>"),
+         "cell A1: repeated or out of order"},
+        {"missing worksheet part",
+         [&] {
              auto p = HandWritten();
              std::erase_if(p, [](auto& e) { return e.first == "data/two.xml"; });
              return p;
-         }(), "part data/two.xml missing"},
+         }(),
+         "part data/two.xml missing"},
         // 50 MB of one character compresses to a few dozen kilobytes.
         {"zip bomb", with("book/sheets/one.xml", std::string(50u << 20, ' ')), "above the limit", small},
     };

@@ -2,7 +2,11 @@
 #include "core/Const.h"
 
 namespace {
-struct Push { int level; std::string key; float progress; };
+struct Push {
+    int level;
+    std::string key;
+    float progress;
+};
 
 class AmountTest : public CoreTest {
 protected:
@@ -30,13 +34,17 @@ protected:
 }  // namespace
 
 TEST_F(AmountTest, AmountComesFromTheBandOfTheBalance) {
-    struct Case { float hB; int cursor; int wantCursor; float lo, hi; };
+    struct Case {
+        float hB;
+        int cursor;
+        int wantCursor;
+        float lo, hi;
+    };
     const Case cases[] = {
-        {0, 1, 1, 0.3f, 0.5f},     {49.99f, 1, 1, 0.3f, 0.5f}, {50, 1, 2, 5, 6},
-        {150, 1, 3, 10, 11},       {150, 3, 3, 10, 11},
-        {200, 1, 3, 10, 11},       // at the last band's end: the last band pays, the cursor rests there
-        {1e6f, 2, 3, 10, 11},
-        {10, 0, 1, 0.3f, 0.5f},    // a cursor outside the bands starts again from band 1
+        {0, 1, 1, 0.3f, 0.5f},  {49.99f, 1, 1, 0.3f, 0.5f}, {50, 1, 2, 5, 6}, {150, 1, 3, 10, 11},
+        {150, 3, 3, 10, 11},    {200, 1, 3, 10, 11},     // at the last band's end: the last band pays, the cursor rests
+                                                         // there
+        {1e6f, 2, 3, 10, 11},   {10, 0, 1, 0.3f, 0.5f},  // a cursor outside the bands starts again from band 1
         {10, 9, 1, 0.3f, 0.5f},
     };
     auto& p = Start();
@@ -74,7 +82,10 @@ TEST_F(AmountTest, ABalanceBelowItsBandIsATableErrorAndCreditsNothing) {
 
 TEST_F(AmountTest, SmallBalanceRuleSwitchesAtSeventySixPointSixSix) {
     auto& p = Start();
-    struct Case { float hB; float lo, hi; };
+    struct Case {
+        float hB;
+        float lo, hi;
+    };
     for (auto c : {Case{0, 0.8f, 1.2f}, Case{76.65f, 0.8f, 1.2f}, Case{76.66f, 5, 6}, Case{150, 10, 11}}) {
         for (int i = 0; i < 20; ++i) {
             p.hB = c.hB;
@@ -86,11 +97,16 @@ TEST_F(AmountTest, SmallBalanceRuleSwitchesAtSeventySixPointSixSix) {
 }
 
 TEST_F(AmountTest, ProgressStepMovesOneStepPerDrawOnAStrictComparison) {
-    struct Case { float fill; int step; int wantStep; float lo, hi; };
+    struct Case {
+        float fill;
+        int step;
+        int wantStep;
+        float lo, hi;
+    };
     const Case cases[] = {
-        {60, 1, 1, 1, 2},     {60.5f, 1, 2, 3, 4}, {95, 1, 2, 3, 4},
-        {95, 2, 3, 0.01f, 0.01f},  // a step that gains 0 still gains 0.01
-        {95, 3, 3, 0.01f, 0.01f},  {10, 7, 3, 0.01f, 0.01f},
+        {60, 1, 1, 1, 2},         {60.5f, 1, 2, 3, 4},
+        {95, 1, 2, 3, 4},         {95, 2, 3, 0.01f, 0.01f},  // a step that gains 0 still gains 0.01
+        {95, 3, 3, 0.01f, 0.01f}, {10, 7, 3, 0.01f, 0.01f},
     };
     auto& p = Start();
     for (const auto& c : cases) {
@@ -127,7 +143,10 @@ TEST_F(AmountTest, CreditingProgressStopsAtAHundredReportsAndRedrawsTheBar) {
 TEST_F(AmountTest, APaidLineStartsTheNextAndTheLastLineRepeats) {
     auto& p = Start();
     auto& gd = GameData::Instance();
-    struct Case { int line; int wantLine; };
+    struct Case {
+        int line;
+        int wantLine;
+    };
     for (auto c : {Case{1, 2}, Case{2, 2}}) {
         p.cashFillIndex = c.line;
         p.progressIndex = 3;

@@ -1,17 +1,17 @@
 #pragma once
 // A fresh game core per test: empty singletons and bus, default seams at a fixed time, a
 // temporary data folder, a seeded random source and an empty log capture.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/EventSystem.h"
-#include "core/GameData.h"
+#include <gtest/gtest.h>
+
 #include "core/CoreEvents.h"
 #include "core/CoreImports.h"
+#include "core/EventSystem.h"
+#include "core/GameData.h"
 #include "core/Singletons.h"
 #include "core/StaticData.h"
 #include "platform/DateTime.h"
@@ -50,7 +50,8 @@ protected:
     // Names of the files in the data folder, sorted.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -4,7 +4,9 @@
 namespace {
 // Counts the bus messages of one id.
 struct BusCount {
-    explicit BusCount(int32_t id) : cb(MakeEventCallback([this](const std::any&) { ++n; })) { EventSystem::Register(id, cb); }
+    explicit BusCount(int32_t id) : cb(MakeEventCallback([this](const std::any&) { ++n; })) {
+        EventSystem::Register(id, cb);
+    }
     int n = 0;
     EventCallback cb;
 };
@@ -45,7 +47,13 @@ TEST_F(CoreTest, CountersWithCeilingsAndTheLevelBadges) {
 }
 
 TEST_F(CoreTest, NewPlayerDayAdvancesOnlyWhenAllFourTasksAreClaimed) {
-    struct Case { int days; bool allDone; int wantDays; bool wantFlags; int wantCounter; };
+    struct Case {
+        int days;
+        bool allDone;
+        int wantDays;
+        bool wantFlags;
+        int wantCounter;
+    };
     for (auto c : {Case{3, true, 4, false, 0}, Case{6, true, 7, false, 0}, Case{7, true, 7, true, 0},
                    Case{3, false, 3, false, 5}}) {
         SCOPED_TRACE(c.days);
@@ -65,7 +73,10 @@ TEST_F(CoreTest, SecondCashTaskCountsTheTwentiethVideoOfADayOnce) {
     auto& gd = GameData::Instance();
     p.hB = 150;
     p.cashDayVedio = 18;
-    struct Step { int video; int sign; };
+    struct Step {
+        int video;
+        int sign;
+    };
     for (auto want : {Step{19, 0}, Step{20, 1}, Step{21, 1}}) {
         gd.AddDayVedio1();
         EXPECT_EQ(p.cashDayVedio, want.video);
@@ -82,7 +93,10 @@ TEST_F(CoreTest, FirstCashTaskAddsHiddenDaysFromTheThirtiethDayUpToNinety) {
     p.days = 7;
     p.dayTaskComplete.fill(true);
     p.daySign = 29;
-    struct Day { int sign; int hidden; };
+    struct Day {
+        int sign;
+        int hidden;
+    };
     p.yingcangTask = 0;
     for (auto want : {Day{30, 1}, Day{30, 2}}) {
         p.dayVedio = 19;
@@ -111,7 +125,9 @@ TEST_F(CoreTest, DailyTaskRowMovesOnWhenItsLimitIsPassed) {
         return true;
     };
     auto& p = Start();
-    struct Case { int index, points, want; };
+    struct Case {
+        int index, points, want;
+    };
     for (auto c : {Case{3, 30, 3}, Case{3, 31, 4}, Case{6, 61, 7}, Case{7, 71, 7}}) {
         p.dayTaskIndex = c.index;
         p.dayTaskNums = c.points;
@@ -226,7 +242,8 @@ TEST_F(CoreTest, DayKeysAndTheServerClockFallback) {
     // The day of the last roll-over is read back from its key; what is no day is no day seen.
     EXPECT_EQ(GameData::DayOfKey("2021_3_7"), pb::DateTime::Make(2021, 3, 7));
     EXPECT_EQ(GameData::DayOfKey("2021_03_07"), pb::DateTime::Make(2021, 3, 7));
-    for (const char* bad : {"", "2021_2_30", "2021_3", "2021_3_7x", "today"}) EXPECT_FALSE(GameData::DayOfKey(bad)) << bad;
+    for (const char* bad : {"", "2021_2_30", "2021_3", "2021_3_7x", "today"})
+        EXPECT_FALSE(GameData::DayOfKey(bad)) << bad;
     p.ResurgenceTime = "2022_1_3";  // a later day than the clock's: no roll-over, once logged
     p.turnNum = 4;
     EXPECT_FALSE(GameData::Instance().RollOverToLaterDay());

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "core/SaveFile.h"
 #include "platform/Log.h"
@@ -16,31 +15,98 @@ std::string Rep(const std::string& v, int n) {
 // The file of a new record, key by key in the record's order.
 std::string NewRecordGolden(const std::string& money) {
     const std::vector<std::string> parts = {
-        "\"Level\":1", "\"levelindex\":1", "\"PlayerID\":0", "\"FileVersion\":1.39999997615814",
-        "\"ResurgenceTime\":\"\"", "\"RegisterTime\":\"03/07/2021 12:00:00\"", "\"isResumeGame\":true",
-        "\"isFirstGame\":true", "\"timeNum\":0", "\"initDownTime\":30", "\"indexSign\":0",
-        "\"timeLastSign\":\"03/06/2021 12:00:00\"", "\"isDaySign\":true", "\"imageIndex\":[0,0,0,0]",
-        "\"androidID\":\"\"", "\"isPlayYY\":true", "\"isPlayYX\":true", "\"isShock\":true", "\"maiDian\":[]",
-        "\"skipPaper\":0", "\"turnNum\":10", "\"canSign\":true", "\"phonePieces\":0", "\"SignDay\":0",
-        "\"isZeroRest\":false", "\"isTwelveRest\":false", "\"isEighteenRest\":false", "\"onLineTime\":0.0",
-        "\"getOL\":0", "\"vedioNum\":0", "\"signNum\":0", "\"turnTableNum\":0", "\"passLevelNum\":0",
-        "\"onLineNum\":0", "\"QuickHBNum\":0", "\"PassLevelHB\":0", "\"LevelHb\":0", "\"challengeNum\":0",
-        "\"goodChallengeNum\":0", "\"UseDayTaskNums\":0", "\"isComplete\":" + Rep("false", 20),
-        "\"dayTaskNums\":0", "\"isGetCashNum\":" + Rep("false", 10), "\"dayCashMoney\":0.0", "\"dayTaskIndex\":1",
-        "\"newpassLevelNums\":0", "\"newPeoplevedios\":0", "\"newPeopleOnline\":0", "\"newpeopleTurns\":0",
-        "\"newPeopleDayFills\":0", "\"isNewPeopleComplete\":" + Rep("false", 29), "\"days\":1",
-        "\"dayTaskComplete\":" + Rep("false", 4), "\"cashMoney\":0.0", "\"isCashSuc\":" + Rep("false", 3),
-        "\"dayVedio\":0", "\"daySign\":0", "\"yingcangTask\":0", "\"cashDayVedio\":0", "\"cashDaySign\":0",
-        "\"cashYingcangTask\":0", "\"isIceTime\":false", "\"GetIcePanel\":0", "\"iceBagClickIndex\":0",
-        "\"iceBagTotleIndex\":7", "\"isShowIceTimeFill\":false", "\"getQuickHBTimes\":0", "\"targetTimes\":4",
-        "\"isGetXianshi\":false", "\"isYuyueXianshi\":false", "\"yuYueTime\":\"01/01/0001 00:00:00\"",
-        "\"initBags\":0", "\"isClickInit\":" + Rep("false", 11), "\"isClickNum\":" + Rep("0.0", 11),
+        "\"Level\":1",
+        "\"levelindex\":1",
+        "\"PlayerID\":0",
+        "\"FileVersion\":1.39999997615814",
+        "\"ResurgenceTime\":\"\"",
+        "\"RegisterTime\":\"03/07/2021 12:00:00\"",
+        "\"isResumeGame\":true",
+        "\"isFirstGame\":true",
+        "\"timeNum\":0",
+        "\"initDownTime\":30",
+        "\"indexSign\":0",
+        "\"timeLastSign\":\"03/06/2021 12:00:00\"",
+        "\"isDaySign\":true",
+        "\"imageIndex\":[0,0,0,0]",
+        "\"androidID\":\"\"",
+        "\"isPlayYY\":true",
+        "\"isPlayYX\":true",
+        "\"isShock\":true",
+        "\"maiDian\":[]",
+        "\"skipPaper\":0",
+        "\"turnNum\":10",
+        "\"canSign\":true",
+        "\"phonePieces\":0",
+        "\"SignDay\":0",
+        "\"isZeroRest\":false",
+        "\"isTwelveRest\":false",
+        "\"isEighteenRest\":false",
+        "\"onLineTime\":0.0",
+        "\"getOL\":0",
+        "\"vedioNum\":0",
+        "\"signNum\":0",
+        "\"turnTableNum\":0",
+        "\"passLevelNum\":0",
+        "\"onLineNum\":0",
+        "\"QuickHBNum\":0",
+        "\"PassLevelHB\":0",
+        "\"LevelHb\":0",
+        "\"challengeNum\":0",
+        "\"goodChallengeNum\":0",
+        "\"UseDayTaskNums\":0",
+        "\"isComplete\":" + Rep("false", 20),
+        "\"dayTaskNums\":0",
+        "\"isGetCashNum\":" + Rep("false", 10),
+        "\"dayCashMoney\":0.0",
+        "\"dayTaskIndex\":1",
+        "\"newpassLevelNums\":0",
+        "\"newPeoplevedios\":0",
+        "\"newPeopleOnline\":0",
+        "\"newpeopleTurns\":0",
+        "\"newPeopleDayFills\":0",
+        "\"isNewPeopleComplete\":" + Rep("false", 29),
+        "\"days\":1",
+        "\"dayTaskComplete\":" + Rep("false", 4),
+        "\"cashMoney\":0.0",
+        "\"isCashSuc\":" + Rep("false", 3),
+        "\"dayVedio\":0",
+        "\"daySign\":0",
+        "\"yingcangTask\":0",
+        "\"cashDayVedio\":0",
+        "\"cashDaySign\":0",
+        "\"cashYingcangTask\":0",
+        "\"isIceTime\":false",
+        "\"GetIcePanel\":0",
+        "\"iceBagClickIndex\":0",
+        "\"iceBagTotleIndex\":7",
+        "\"isShowIceTimeFill\":false",
+        "\"getQuickHBTimes\":0",
+        "\"targetTimes\":4",
+        "\"isGetXianshi\":false",
+        "\"isYuyueXianshi\":false",
+        "\"yuYueTime\":\"01/01/0001 00:00:00\"",
+        "\"initBags\":0",
+        "\"isClickInit\":" + Rep("false", 11),
+        "\"isClickNum\":" + Rep("0.0", 11),
         "\"isGetPinMoney\":" + Rep("false", 10),
-        "\"pinMoneyItems\":" + Rep("{\"isGet\":false,\"fill\":0.0,\"level\":1}", 20), "\"pinVedioNum\":200",
-        "\"dayRandomMoney\":" + money, "\"hB\":0.0", "\"hBFill\":0.0", "\"cashFillIndex\":1",
-        "\"progressIndex\":1", "\"isCashSuccess\":" + Rep("false", 40), "\"cash3\":10", "\"cash4\":10",
-        "\"cash5\":10", "\"cashlHbIndex\":1", "\"hbLevlFill\":0.0", "\"showSplash\":false",
-        "\"isLoginWeiChat\":false", "\"isNewPeople\":true", "\"weXingLogin\":false"};
+        "\"pinMoneyItems\":" + Rep("{\"isGet\":false,\"fill\":0.0,\"level\":1}", 20),
+        "\"pinVedioNum\":200",
+        "\"dayRandomMoney\":" + money,
+        "\"hB\":0.0",
+        "\"hBFill\":0.0",
+        "\"cashFillIndex\":1",
+        "\"progressIndex\":1",
+        "\"isCashSuccess\":" + Rep("false", 40),
+        "\"cash3\":10",
+        "\"cash4\":10",
+        "\"cash5\":10",
+        "\"cashlHbIndex\":1",
+        "\"hbLevlFill\":0.0",
+        "\"showSplash\":false",
+        "\"isLoginWeiChat\":false",
+        "\"isNewPeople\":true",
+        "\"weXingLogin\":false"};
     EXPECT_EQ(parts.size(), 92u);  // the golden itself must hold every key once
     std::string s = "{";
     for (size_t i = 0; i < parts.size(); ++i) s += (i ? "," : "") + parts[i];
@@ -57,13 +123,16 @@ TEST(SaveFile, NewRecordTextIsExactlyTheGolden) {
 }
 
 TEST(SaveFile, FloatsAreWrittenWithFifteenDigitsInTheInvariantForm) {
-    struct Case { float v; const char* text; };
-    for (auto c : {Case{1.4f, "1.39999997615814"}, Case{0.f, "0.0"}, Case{-0.f, "-0.0"}, Case{97.f, "97.0"},
-                   Case{100.f, "100.0"}, Case{12.34f, "12.3400001525879"}, Case{0.01f, "0.00999999977648258"},
-                   Case{0.0001f, "9.99999974737875E-05"}, Case{0.001f, "0.00100000004749745"},
-                   Case{1e15f, "999999986991104.0"}, Case{1e16f, "1.00000002725642E+16"},
-                   Case{123456789.f, "123456792.0"}, Case{-2.5f, "-2.5"}, Case{3.4028235e38f, "3.40282346638529E+38"},
-                   Case{1e-45f, "1.40129846432482E-45"}}) {
+    struct Case {
+        float v;
+        const char* text;
+    };
+    for (auto c :
+         {Case{1.4f, "1.39999997615814"}, Case{0.f, "0.0"}, Case{-0.f, "-0.0"}, Case{97.f, "97.0"},
+          Case{100.f, "100.0"}, Case{12.34f, "12.3400001525879"}, Case{0.01f, "0.00999999977648258"},
+          Case{0.0001f, "9.99999974737875E-05"}, Case{0.001f, "0.00100000004749745"}, Case{1e15f, "999999986991104.0"},
+          Case{1e16f, "1.00000002725642E+16"}, Case{123456789.f, "123456792.0"}, Case{-2.5f, "-2.5"},
+          Case{3.4028235e38f, "3.40282346638529E+38"}, Case{1e-45f, "1.40129846432482E-45"}}) {
         EXPECT_EQ(savefile::FloatText(c.v), c.text) << c.v;
         auto back = savefile::Parse(fmt::format("{{\"hB\":{}}}", c.text));
         ASSERT_EQ(back.status, savefile::ParseStatus::Ok) << c.text;
@@ -128,7 +197,10 @@ TEST(SaveFile, AnotherProgramsLayoutLoadsTheSame) {
 
 TEST(SaveFile, TextsThatAreNoRecord) {
     using S = savefile::ParseStatus;
-    struct Case { std::string name, text; S want; };
+    struct Case {
+        std::string name, text;
+        S want;
+    };
     std::string deep(100, '[');
     const std::vector<Case> cases = {
         {"empty", "", S::Empty},
@@ -154,7 +226,10 @@ TEST(SaveFile, TextsThatAreNoRecord) {
 }
 
 TEST(SaveFile, ValuesOfTheWrongKindLeaveTheirFieldAtZeroAndAreNamed) {
-    struct Case { const char* json; const char* key; };
+    struct Case {
+        const char* json;
+        const char* key;
+    };
     for (auto c : {Case{R"("Level":"three")", "Level"}, Case{R"("Level":2.5)", "Level"},
                    Case{R"("Level":99999999999)", "Level"}, Case{R"("Level":-99999999999)", "Level"},
                    Case{R"("Level":18446744073709551615)", "Level"}, Case{R"("Level":1e300)", "Level"},
@@ -175,7 +250,8 @@ TEST(SaveFile, ValuesOfTheWrongKindLeaveTheirFieldAtZeroAndAreNamed) {
 }
 
 TEST(SaveFile, ListsKeepWhatFitsAndReportTheRest) {
-    auto r = savefile::Parse(R"({"isCashSuc":[true,"x",true,true,true],"maiDian":["a",1,"b"],"pinMoneyItems":[{"level":"9","fill":2}],"extra":1})");
+    auto r = savefile::Parse(
+        R"({"isCashSuc":[true,"x",true,true,true],"maiDian":["a",1,"b"],"pinMoneyItems":[{"level":"9","fill":2}],"extra":1})");
     ASSERT_EQ(r.status, savefile::ParseStatus::Ok);
     EXPECT_EQ(r.fieldErrors.size(), 3u);
     EXPECT_EQ(r.record.isCashSuc, (std::array<bool, 3>{true, false, true}));

@@ -70,9 +70,9 @@ TEST_F(CoreTest, EverySaveFileStartsAGameAndNothingReadableIsLost) {
         std::string name;
         std::optional<std::string> content;  // nothing: no file
         bool newRecord;
-        std::string log;                     // a line that must appear ("" for none)
-        std::string aside;                   // the file kept beside ("" for none)
-        int skipPaper;                       // in the record used
+        std::string log;    // a line that must appear ("" for none)
+        std::string aside;  // the file kept beside ("" for none)
+        int skipPaper;      // in the record used
     };
     const std::vector<Case> cases = {
         {"no file", std::nullopt, true, "", "", 0},
@@ -119,9 +119,7 @@ TEST_F(CoreTest, EverySaveFileStartsAGameAndNothingReadableIsLost) {
 }
 
 TEST_F(CoreTest, AFiftyMegabyteFileIsNotReadButKeptAside) {
-    {
-        std::ofstream(SavePath()) << "{";
-    }
+    { std::ofstream(SavePath()) << "{"; }
     std::filesystem::resize_file(SavePath(), 50ull << 20);
     auto& p = Start();
     EXPECT_EQ(p.Level, 1);

@@ -22,8 +22,9 @@ TEST_F(BootTest, StartUpRunsInItsDocumentedOrder) {
     EXPECT_EQ(engine().time().targetFrameRate, 60);
     Frames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"InitInfo", "UIRoot", "units", "wechat", "splash", "InitValues"}));
-    std::vector<std::string> want = {"InitInfo", "create UIRoot", "units", "WeChat_AndroidHelps", "splash", "banner",
-                                     "FirstEnterGameLoading", "背景音乐", "getAndroidId", "InitValues"};
+    std::vector<std::string> want = {
+        "InitInfo", "create UIRoot",         "units",    "WeChat_AndroidHelps", "splash",
+        "banner",   "FirstEnterGameLoading", "背景音乐", "getAndroidId",        "InitValues"};
     EXPECT_EQ(Boot::TraceLog(), want);
 }
 

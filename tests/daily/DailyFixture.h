@@ -1,14 +1,14 @@
 #pragma once
 // A fresh game world with a player record, default daily seams that record what the panels
 // ask for, and the server clock at a settable time.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/GameData.h"
+#include <gtest/gtest.h>
+
 #include "core/CoreImports.h"
+#include "core/GameData.h"
 #include "core/StaticData.h"
 #include "daily/DailyApi.h"
 #include "daily/Lottery.h"
@@ -27,9 +27,15 @@ protected:
         StaticData::Instance().SetDataFolder(dataDir());
         StaticData::Instance().InitInfo();
         GameData::Instance().InitValues();
-        CoreImports::Get().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
-        DailyImports::Get().showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
-        DailyImports::Get().showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
+        CoreImports::Get().umStatistics = [this](const std::string& n, const std::string& p) {
+            events.push_back({n, p});
+        };
+        DailyImports::Get().showTwoPanelHB = [this](const std::string& kind, const std::string& source) {
+            hb.push_back({kind, source});
+        };
+        DailyImports::Get().showPaidHB = [this](const std::string& kind, const std::string& source, float, float) {
+            hb.push_back({kind, source});
+        };
         DailyImports::Get().showTip = [this](const std::string& t) { tips.push_back(t); };
         RandomAvatar::Cache().clear();
         pb::log::ClearCaptured();
@@ -43,7 +49,9 @@ protected:
         pb::fs::SetDurable(true);
     }
 
-    static void At(int y, int mo, int d, int h, int mi) { CoreImports::Get().fixedTime = pb::DateTime::Make(y, mo, d, h, mi, 0); }
+    static void At(int y, int mo, int d, int h, int mi) {
+        CoreImports::Get().fixedTime = pb::DateTime::Make(y, mo, d, h, mi, 0);
+    }
     static PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
     int Count(const std::string& name) const {
         int n = 0;

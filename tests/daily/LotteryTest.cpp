@@ -21,7 +21,10 @@ TEST(LotteryDraw, EachIdentifierWinsByItsWeight) {
 TEST(LotteryDraw, DrawBoundariesAndNothingToDraw) {
     // Running totals 0, 3, 5: a draw a lands on the first entry whose total passes it.
     const std::vector<WeightInfo> entries{{0, 1}, {3, 2}, {2, 3}};
-    struct Case { int64_t a; int32_t id; };
+    struct Case {
+        int64_t a;
+        int32_t id;
+    };
     for (auto c : {Case{0, 2}, Case{2, 2}, Case{3, 3}, Case{4, 3}}) EXPECT_EQ(Lottery::Pick(entries, c.a), c.id) << c.a;
     EXPECT_EQ(Lottery::GetRewardID_Int({}), 0);
     EXPECT_EQ(Lottery::GetRewardID_Int({{5, 0}, {6, 0}}), 0);
@@ -48,7 +51,7 @@ protected:
 
 TEST_F(HighlightTest, OrderRunGoesRoundThenStopsOnTheTarget) {
     auto steps = LotteryAni::OrderSteps(items, items[2], 2, 5.f);  // step 0.5 s
-    ASSERT_EQ(steps.size(), 13u);                                 // two full turns and three more
+    ASSERT_EQ(steps.size(), 13u);                                  // two full turns and three more
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_FLOAT_EQ(steps[i].first, 0.5f * float(i + 1));
         EXPECT_EQ(steps[i].second, items[i % 5]);

@@ -31,7 +31,11 @@ protected:
 }  // namespace
 
 TEST(LottrySectors, DrawMapsToSectors) {
-    struct Case { int a; int32_t pieces; int sector; };
+    struct Case {
+        int a;
+        int32_t pieces;
+        int sector;
+    };
     for (auto c : {Case{0, 0, 0}, Case{29, 0, 0}, Case{30, 0, 1}, Case{49, 0, 1}, Case{50, 0, 3}, Case{69, 0, 3},
                    Case{70, 0, 4}, Case{89, 30, 4}, Case{90, 0, 5}, Case{94, 25, 5}, Case{94, 26, 3}, Case{95, 0, 7},
                    Case{99, 25, 7}, Case{99, 26, 3}})
@@ -73,7 +77,9 @@ TEST_F(LottryTest, TheWheelTurnsForTwoSecondsToTheExactStop) {
 TEST_F(LottryTest, SpinsCostAVideoAndAreRefusedWhenNoneAreLeft) {
     std::vector<std::string> placements;
     auto watch = [&](const std::string& p, std::function<void()> done) { placements.push_back(p), done(); };
-    DailyImports::Get().showRwAd = [&](const std::string& p, std::function<void()>) { placements.push_back(p); };  // not watched
+    DailyImports::Get().showRwAd = [&](const std::string& p, std::function<void()>) {
+        placements.push_back(p);
+    };  // not watched
     panel->Show();
     ASSERT_TRUE(panel->turnBtn->Click());
     EXPECT_EQ(Rec().turnNum, 10);  // a video not watched to its end costs nothing
@@ -105,7 +111,13 @@ TEST_F(LottryTest, SpinsCostAVideoAndAreRefusedWhenNoneAreLeft) {
 }
 
 TEST_F(LottryTest, PrizesBySector) {
-    struct Case { int sector; int32_t pieces; int hbs; int32_t tickets; int32_t fragments; };
+    struct Case {
+        int sector;
+        int32_t pieces;
+        int hbs;
+        int32_t tickets;
+        int32_t fragments;
+    };
     for (auto c : {Case{0, 0, 1, 0, 0}, Case{1, 0, 1, 0, 0}, Case{2, 0, 0, 0, 0}, Case{3, 0, 0, 2, 0},
                    Case{5, 0, 0, 0, 3}, Case{6, 0, 0, 0, 0}, Case{7, 40, 0, 0, 3}}) {
         SCOPED_TRACE(c.sector);
@@ -143,19 +155,17 @@ TEST_F(LottryTest, MysterySectorPaysAnyPrizeEvenFragmentsPastTwentyFive) {
 }
 
 TEST_F(LottryTest, SpinsRefillOncePerWindowOfTheDay) {
-    struct Case { int day, hour, minute; int32_t before, after; };
+    struct Case {
+        int day, hour, minute;
+        int32_t before, after;
+    };
     // The record was made at 10:00; the 0:00 window of that day has not refilled yet.
     const Case cases[] = {
-        {5, 10, 0, 4, 10},   // first opening in the morning window
-        {5, 11, 59, 4, 4},
-        {5, 12, 0, 2, 10},   // noon refills after spins earlier that day
-        {5, 13, 0, 7, 7},
-        {5, 15, 59, 7, 7},
-        {5, 16, 0, 1, 10},   // evening window
-        {5, 23, 59, 3, 3},
-        {6, 0, 30, 5, 10},   // the next morning
-        {6, 9, 0, 6, 6},
-        {6, 12, 30, 0, 10},
+        {5, 10, 0, 4, 10},                                         // first opening in the morning window
+        {5, 11, 59, 4, 4}, {5, 12, 0, 2, 10},                      // noon refills after spins earlier that day
+        {5, 13, 0, 7, 7},  {5, 15, 59, 7, 7},  {5, 16, 0, 1, 10},  // evening window
+        {5, 23, 59, 3, 3}, {6, 0, 30, 5, 10},                      // the next morning
+        {6, 9, 0, 6, 6},   {6, 12, 30, 0, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.day << " " << c.hour << ":" << c.minute);

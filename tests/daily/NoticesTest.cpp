@@ -14,7 +14,8 @@ const std::string kWithdrew = "成功提现", kYuan = "元", kCongrats = "恭喜
 // "{name}成功提现{amount}元" split into name and amount; false when it has another shape.
 bool SplitNotice(const std::string& s, std::string& name, std::string& amount) {
     auto at = s.find(kWithdrew);
-    if (at == std::string::npos || s.size() < kYuan.size() || s.compare(s.size() - kYuan.size(), kYuan.size(), kYuan) != 0)
+    if (at == std::string::npos || s.size() < kYuan.size() ||
+        s.compare(s.size() - kYuan.size(), kYuan.size(), kYuan) != 0)
         return false;
     name = s.substr(0, at);
     amount = s.substr(at + kWithdrew.size(), s.size() - kYuan.size() - at - kWithdrew.size());
@@ -56,9 +57,7 @@ TEST_F(DailyTest, RollInfoHighlightsTheThirdLineFromTheBottomAndScrollsUp) {
     std::vector<pb::Transform*> start(t.children().begin(), t.children().end());
     Frames(1);
     auto text = [](pb::Transform* l) { return l->gameObject()->GetComponent<pb::Text>(); };
-    auto highlighted = [&](pb::Transform* l) {
-        return text(l)->color == roll->ShowColor && l->localScale().x == 1.f;
-    };
+    auto highlighted = [&](pb::Transform* l) { return text(l)->color == roll->ShowColor && l->localScale().x == 1.f; };
     for (int i = 0; i < 7; ++i) {
         EXPECT_FALSE(text(start[i])->text.empty());
         EXPECT_EQ(highlighted(start[i]), i == 4) << i;  // the fifth line

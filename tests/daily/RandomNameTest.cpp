@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "daily/RandomName.h"
 #include "platform/Random.h"
@@ -19,7 +19,13 @@ bool Contains(const std::vector<std::string>& pool, const std::string& c) {
 }  // namespace
 
 TEST(RandomNameTexts, LengthsInCharactersAndThePoolsWithoutMarks) {
-    struct Case { const char* text; size_t withMarks, withoutMarks; const std::vector<std::string>& pool; const char* first; const char* last; };
+    struct Case {
+        const char* text;
+        size_t withMarks, withoutMarks;
+        const std::vector<std::string>& pool;
+        const char* first;
+        const char* last;
+    };
     for (const Case& c : {Case{RandomName::mFamilNameData, 700, 568, RandomName::mList_familname(), "赵", "终"},
                           Case{RandomName::Qiangziwen, 1244, 1000, RandomName::mName(), "天", "也"}}) {
         auto chars = RandomName::SplitCharacters(c.text);

@@ -2,20 +2,20 @@
 // The daily panels in the game's interface, over simulated days: each day is a fresh start of
 // the game on the same data folder with the device clock moved on. Videos wait until the test
 // watches them; taps go through the canvas hit test, so covered or blocked buttons refuse them.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GameWiring.h"
 #include "WireImports.h"
-#include "core/GameData.h"
 #include "core/CoreImports.h"
+#include "core/GameData.h"
 #include "core/StaticData.h"
-#include "daily/DailyPanels.h"
 #include "daily/DailyApi.h"
+#include "daily/DailyPanels.h"
 #include "daily/DayTaskPanel.h"
 #include "daily/LottryPanel.h"
 #include "daily/SignPanel.h"
@@ -26,8 +26,8 @@
 #include "support/GameFixture.h"
 #include "ui/PopPanel.h"
 #include "ui/UIManager.h"
-#include "ui/UiScene.h"
 #include "ui/UiImports.h"
+#include "ui/UiScene.h"
 
 // Stands in for the level flow's once-a-second on-line counter.
 class OnLineCounter : public pb::Component {
@@ -55,7 +55,9 @@ protected:
         CoreImports::Get().runClock = [] { return pb::clock::Now(); };
         CoreImports::Get().serverClock = []() -> std::optional<pb::DateTime> { return pb::clock::Now(); };
         CoreImports::Get().localClock = [] { return pb::clock::Now(); };
-        CoreImports::Get().umStatistics = [this](const std::string& n, const std::string& p) { events.push_back({n, p}); };
+        CoreImports::Get().umStatistics = [this](const std::string& n, const std::string& p) {
+            events.push_back({n, p});
+        };
         std::string err;
         ASSERT_TRUE(LoadGameTables(PAINTBOT_BUILD_WORKBOOK, err)) << err;
         StaticData::Instance().SetDataFolder(dataDir());
@@ -76,7 +78,9 @@ protected:
             pending = std::move(complete);  // one slot: a new request replaces the one waiting
         };
         d.showTwoPanelHB = [this](const std::string& kind, const std::string& source) { hb.push_back({kind, source}); };
-        d.showPaidHB = [this](const std::string& kind, const std::string& source, float, float) { hb.push_back({kind, source}); };
+        d.showPaidHB = [this](const std::string& kind, const std::string& source, float, float) {
+            hb.push_back({kind, source});
+        };
         d.showTip = [this](const std::string& t) { tips.push_back(t); };
         pb::NewObject("OnLineCounter")->AddComponent<OnLineCounter>();
         Frames(2);
@@ -117,7 +121,9 @@ protected:
     }
 
     template <typename T>
-    static T* Panel() { return UIManager::Instance().GetBase<T>(); }
+    static T* Panel() {
+        return UIManager::Instance().GetBase<T>();
+    }
     template <typename T>
     static T* Open() {
         UIManager::Instance().Show<T>();

@@ -11,7 +11,10 @@ protected:
     }
     // 'g' go, 'c' claim, 'd' claimed.
     static char State(DayTaskItem* it) {
-        return On(it->gotBtn->gameObject()) ? 'd' : On(it->getBtn->gameObject()) ? 'c' : On(it->goBtn->gameObject()) ? 'g' : '?';
+        return On(it->gotBtn->gameObject())   ? 'd'
+               : On(it->getBtn->gameObject()) ? 'c'
+               : On(it->goBtn->gameObject())  ? 'g'
+                                              : '?';
     }
     std::string Milestones() {
         std::string out;
@@ -22,7 +25,10 @@ protected:
 }  // namespace
 
 TEST(DayTaskFill, MilestoneBarFill) {
-    struct Case { int32_t n; float fill; };
+    struct Case {
+        int32_t n;
+        float fill;
+    };
     for (auto c : {Case{0, 0.f}, Case{1, 0.16f}, Case{19, 0.34f}, Case{20, 0.20f}, Case{80, 0.8f}, Case{130, 1.3f}})
         EXPECT_NEAR(DayTaskPanel::FillFor(c.n), c.fill, 1e-5f) << c.n;
 }
@@ -30,7 +36,13 @@ TEST(DayTaskFill, MilestoneBarFill) {
 TEST_F(TaskUi, ListedTasksShowTheirProgress) {
     // Targets of the values row 1: Sign 1, Turn 5, Vedio 10, PassLevel 20, OnLine 30 minutes,
     // QuickHB 3, PassLevelHB 10, LevelHb 5.
-    struct Case { const char* kind; int32_t PlayerInfo::*counter; int32_t value; const char* label; char state; };
+    struct Case {
+        const char* kind;
+        int32_t PlayerInfo::*counter;
+        int32_t value;
+        const char* label;
+        char state;
+    };
     const Case cases[] = {
         {"Sign", &PlayerInfo::signNum, 0, "0/1", 'g'},
         {"Turn", &PlayerInfo::turnTableNum, 7, "5/5", 'c'},
@@ -87,7 +99,7 @@ TEST_F(TaskUi, TasksClaimedAndMilestonesCollectedOverTwoDays) {
     EXPECT_EQ(State(signTask), 'd');
     EXPECT_TRUE(On(signTask->mask));
     EXPECT_EQ(signTask->transform().GetSiblingIndex(), 7);  // sunk to the end
-    signTask->GetAward();  // the consumed claim again
+    signTask->GetAward();                                   // the consumed claim again
     EXPECT_EQ(Rec().dayTaskNums, 2);
     EXPECT_EQ(hb.size(), 1u);
     Item("Vedio")->GetAward();  // a task not yet done pays nothing however it is pressed
@@ -113,7 +125,8 @@ TEST_F(TaskUi, TasksClaimedAndMilestonesCollectedOverTwoDays) {
     // Plenty of tasks done at once: two milestones reached together, collected one by one.
     Rec().passLevelNum = 20, Rec().vedioNum = 10, Rec().LevelHb = 5, Rec().QuickHBNum = 3, Rec().PassLevelHB = 10;
     p->UpdateUI();
-    for (const char* k : {"PassLevel", "Vedio", "LevelHb", "QuickHB", "PassLevelHB"}) ASSERT_TRUE(Tap(Item(k)->getBtn)) << k;
+    for (const char* k : {"PassLevel", "Vedio", "LevelHb", "QuickHB", "PassLevelHB"})
+        ASSERT_TRUE(Tap(Item(k)->getBtn)) << k;
     Seconds(0.6f);
     EXPECT_EQ(Rec().dayTaskNums, 2 + 3 + 3 + 2 + 2 + 3);
     EXPECT_EQ(Milestones(), "000000");  // 15: short of 20

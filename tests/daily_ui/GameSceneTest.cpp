@@ -29,7 +29,8 @@ TEST_F(DailyUiTest, InTheGamesSceneTheGameScreenOpensThePanels) {
     ASSERT_NE(marquee, nullptr);
     EXPECT_NE(marquee->paoma->text.find("恭喜ID:"), std::string::npos);
 
-    for (auto [btn, cls] : {std::pair{game->signBtn, "SignPanel"}, {game->turnBtn, "LottryPanel"}, {game->dayTaskBtn, "DayTaskPanel"}}) {
+    for (auto [btn, cls] :
+         {std::pair{game->signBtn, "SignPanel"}, {game->turnBtn, "LottryPanel"}, {game->dayTaskBtn, "DayTaskPanel"}}) {
         SCOPED_TRACE(cls);
         ASSERT_TRUE(Tap(btn));
         UIBase* p = m.Find(cls);

@@ -1,6 +1,6 @@
-#include "DailyUiFixture.h"
-
 #include <fmt/format.h>
+
+#include "DailyUiFixture.h"
 
 namespace {
 class LottryUi : public DailyUiTest {

@@ -21,7 +21,8 @@ protected:
     // The claimable mark and the claimed mark of on-line item k (0-based).
     std::string OnLine() {
         std::string out;
-        for (OnLineItem* it : Sign()->lineItem) out += On(it->get) ? 'g' : On(it->claimable()) ? 'c' : On(it->lig1) ? '?' : '-';
+        for (OnLineItem* it : Sign()->lineItem)
+            out += On(it->get) ? 'g' : On(it->claimable()) ? 'c' : On(it->lig1) ? '?' : '-';
         return out;
     }
 };

@@ -131,9 +131,11 @@ TEST_F(HostTest, WithoutAHostTheGameAnswersItself) {
     EXPECT_EQ(Record().vedioNum, 1);
     Ads().ShowIntAd("exit_game", [&] { ran.push_back("int"); });
     Ads().IsCacheAd([&] { ran.push_back("ready"); }, [&] { ran.push_back("noad"); });
-    Ads().GetServerMessage("day_rw", [&] { ran.push_back("msg"); }, [&] { ran.push_back("empty"); });
+    Ads().GetServerMessage(
+        "day_rw", [&] { ran.push_back("msg"); }, [&] { ran.push_back("empty"); });
     Ads().Parameter("level_again", [&] { ran.push_back("double"); });  // the level-again double credits
-    Ads().ShowMessageAdWithDP("msg", [&] { ran.push_back("feed"); }, -1, -1);
+    Ads().ShowMessageAdWithDP(
+        "msg", [&] { ran.push_back("feed"); }, -1, -1);
     Ads().GetAndroidID([&] { ran.push_back("id"); });
     EXPECT_EQ(ran, (std::vector<std::string>{"video", "int", "ready", "empty", "double"}));
     EXPECT_TRUE(AC().AdMessageCallBack);
@@ -150,10 +152,11 @@ TEST_F(HostTest, InterstitialRuleOfTheHostsAnswer) {
         int level;
         std::optional<bool> due;
     } cases[] = {
-        {"5#3", 5, true},   {"5#3", 8, true},  {"5#3", 11, true}, {"5#3", 4, false}, {"5#3", 6, false},
-        {"5#3", 7, false},  {"1#2", 3, true},  {"1#2", 4, false}, {"3#0", 3, true},  {"3#0", 9, true},
-        {"3#-2", 4, true},  {"3#0", 2, false}, {"5", 5, {}},      {"#", 5, {}},      {"a#2", 5, {}},
-        {"5#b", 5, {}},     {"5#3#9", 8, true}, {" 5 # 3 ", 8, true}, {"99999999999#1", 5, {}},
+        {"5#3", 5, true},   {"5#3", 8, true},     {"5#3", 11, true},        {"5#3", 4, false},
+        {"5#3", 6, false},  {"5#3", 7, false},    {"1#2", 3, true},         {"1#2", 4, false},
+        {"3#0", 3, true},   {"3#0", 9, true},     {"3#-2", 4, true},        {"3#0", 2, false},
+        {"5", 5, {}},       {"#", 5, {}},         {"a#2", 5, {}},           {"5#b", 5, {}},
+        {"5#3#9", 8, true}, {" 5 # 3 ", 8, true}, {"99999999999#1", 5, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AdControl::InterstitialDue(c.answer, c.level), c.due) << c.answer << " at " << c.level;
@@ -224,7 +227,8 @@ TEST_F(HostTest, IdentifierAnswerStoresItOnlyForAPendingRequest) {
 TEST_F(HostTest, StandingSlotsRunOnEveryAnswer) {
     int feed = 0;
     std::vector<std::string> times;
-    Ads().ShowMessageAdWithDP("msg", [&] { ++feed; }, -1, -1);
+    Ads().ShowMessageAdWithDP(
+        "msg", [&] { ++feed; }, -1, -1);
     Ads().GetIndulgenceTime([&](const std::string& t) { times.push_back(t); });
     Ad("ADMessageCallBack");
     Ad("ADMessageCallBack");

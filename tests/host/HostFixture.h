@@ -1,15 +1,14 @@
 #pragma once
 // A fresh game with the host bridge: the scripted host (unless a test swaps it), the two
 // receiver objects, the ledger's reports wired to the host layer and a new player record.
-#include <gtest/gtest.h>
-
-#include "Wire.h"
-
 #include <memory>
 #include <string>
 
-#include "core/GameData.h"
+#include <gtest/gtest.h>
+
+#include "Wire.h"
 #include "core/CoreImports.h"
+#include "core/GameData.h"
 #include "core/StaticData.h"
 #include "host/AndroidHelper.h"
 #include "host/HostImports.h"

@@ -124,7 +124,8 @@ TEST_F(SimHostTest, BannerMessageBoxSplashAndWakeUpKey) {
     ads.ShowBanner();
     ads.ShowBanner();
     ads.SetMessageAdSize(300, 180);
-    ads.ShowMessageAdWithDP("msg", [&] { ++feed; }, -1, -1);
+    ads.ShowMessageAdWithDP(
+        "msg", [&] { ++feed; }, -1, -1);
     ads.MoNiKiaping();
     EXPECT_EQ(sim->Overlays().size(), 3u);
     const auto* box = sim->Find(K::MessageAd);

@@ -1,8 +1,8 @@
+#include <thread>
+
 #include "HostFixture.h"
 #include "host/AdControl.h"
 #include "platform/MainThread.h"
-
-#include <thread>
 
 using pb::HostArgs;
 using pb::HostCall;
@@ -23,8 +23,10 @@ TEST_F(HostTest, CallsAreRecordedWithTypedArgumentsAndDumped) {
 
 TEST_F(HostTest, AnswersArriveBetweenFramesAtTheLatestReceiverOfTheirName) {
     std::vector<std::string> got;
-    pb::host::RegisterReceiver("Other", [&](const std::string& m, const std::string& t) { got.push_back("old " + m + t); });
-    int id = pb::host::RegisterReceiver("Other", [&](const std::string& m, const std::string& t) { got.push_back(m + ":" + t); });
+    pb::host::RegisterReceiver("Other",
+                               [&](const std::string& m, const std::string& t) { got.push_back("old " + m + t); });
+    int id = pb::host::RegisterReceiver(
+        "Other", [&](const std::string& m, const std::string& t) { got.push_back(m + ":" + t); });
     script->PostAnswer("Other", "Ping", "1");
     EXPECT_TRUE(got.empty());  // never inside the call that posted it
     Frames(1);
@@ -71,7 +73,8 @@ TEST_F(HostTest, TransportsByName) {
 
 TEST_F(HostTest, HostAnswersFromAnotherThreadAreDeliveredOnTheMainOne) {
     std::thread::id where;
-    pb::host::RegisterReceiver("T", [&](const std::string&, const std::string&) { where = std::this_thread::get_id(); });
+    pb::host::RegisterReceiver("T",
+                               [&](const std::string&, const std::string&) { where = std::this_thread::get_id(); });
     std::thread([] { pb::host::Post("T", "M"); }).join();
     Frames(1);
     EXPECT_EQ(where, std::this_thread::get_id());

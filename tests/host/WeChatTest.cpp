@@ -15,7 +15,8 @@ WeChatContral& WC() { return WeChatContral::Instance(); }
 struct FakeHttp {
     std::vector<std::pair<std::string, std::function<void(bool, const std::string&)>>> gets;
     void Install() {
-        HostImports::Get().httpGet = [this](const std::string& url, std::function<void(bool, const std::string&)> done) {
+        HostImports::Get().httpGet = [this](const std::string& url,
+                                            std::function<void(bool, const std::string&)> done) {
             gets.emplace_back(url, std::move(done));
         };
     }
@@ -163,7 +164,10 @@ TEST_F(HostTest, AnswerOrdersAgainstWhatIsRecordedPaid) {
         // The refusal lands on the push; the push answer right behind it is a repeat. The
         // withdrawal then goes out, hears nothing and times out: never paid.
         {"reversed", {{0, false, "no"}, {0, true, "35"}}, {false}, 5},
-        {"the push answered twice, the payout refused", {{0, true, "35"}, {0, true, "35"}, {1, false, "no"}}, {false}, 35},
+        {"the push answered twice, the payout refused",
+         {{0, true, "35"}, {0, true, "35"}, {1, false, "no"}},
+         {false},
+         35},
         {"the payout answered twice", {{0, true, "35"}, {1, true, "1"}, {0, true, "1"}}, {true}, 35},
         // The push is never answered: it times out, the line waits out the late-answer time,
         // then the withdrawal goes and its own answer counts.
@@ -182,10 +186,12 @@ TEST_F(HostTest, AnswerOrdersAgainstWhatIsRecordedPaid) {
         WC().Withdraw("Task_1", [&](bool ok) { paid.push_back(ok); });
         for (const auto& a : c.answers) {
             if (a.after > 0) Seconds(a.after);
-            script->PostAnswer(pb::host::kWeChatReceiver, a.complete ? "OnCompleteCallback" : "OnFaildCallback", a.text);
+            script->PostAnswer(pb::host::kWeChatReceiver, a.complete ? "OnCompleteCallback" : "OnFaildCallback",
+                               a.text);
         }
         // Every call settles in the end, by answer or time-out.
-        for (int i = 0; i < 200 && (!WeChat_AndroidHelps::Pending().empty() || WeChat_AndroidHelps::LateAnswerExpected()); ++i)
+        for (int i = 0;
+             i < 200 && (!WeChat_AndroidHelps::Pending().empty() || WeChat_AndroidHelps::LateAnswerExpected()); ++i)
             Seconds(1);
         EXPECT_TRUE(WeChat_AndroidHelps::Pending().empty());
         EXPECT_EQ(paid, c.paid);
@@ -196,8 +202,8 @@ TEST_F(HostTest, AnswerOrdersAgainstWhatIsRecordedPaid) {
 
 TEST_F(HostTest, ALateAnswerAfterATimeOutDoesNotSettleTheNextCall) {
     std::vector<std::string> got;
-    WC().Withdraw("cash_1", [&](bool ok) { got.push_back(ok ? "paid" : "not paid"); },
-                  [&] { got.push_back("no answer"); });
+    WC().Withdraw(
+        "cash_1", [&](bool ok) { got.push_back(ok ? "paid" : "not paid"); }, [&] { got.push_back("no answer"); });
     Seconds(WeChat_AndroidHelps::kAnswerTimeoutSeconds - 0.5f);
     EXPECT_TRUE(got.empty());
     Seconds(1);
@@ -395,5 +401,6 @@ TEST_F(HostTest, BadStoredProfileIsKeptAsideAndTheAccountStartsSignedOut) {
         EXPECT_FALSE(WC().UserUrl_sprite.Value().valid()) << text;
         EXPECT_TRUE(pb::log::Contains(WeChatContral::kStoreId)) << text;
     }
-    EXPECT_TRUE(std::filesystem::exists(dataDir() / "store" / (pb::SaveStore::FileName(WeChatContral::kStoreId) + ".corrupt")));
+    EXPECT_TRUE(
+        std::filesystem::exists(dataDir() / "store" / (pb::SaveStore::FileName(WeChatContral::kStoreId) + ".corrupt")));
 }

@@ -1,18 +1,18 @@
 // The level flow and the game screen in the whole game: a headless run with the scripted host,
 // driven through the panels, the script runner and the record.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "GameDriver.h"
 #include "GameRun.h"
 #include "core/Boot.h"
 #include "core/GameData.h"
+#include "core/Singletons.h"
 #include "core/StaticData.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
-#include "maze/MazeApi.h"
 #include "maze/Guide.h"
 #include "maze/MazeApi.h"
 #include "platform/Host.h"
@@ -25,8 +25,6 @@
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
 #include "ui/UIManager.h"
-#include "rewards/RewardsApi.h"
-#include "core/Singletons.h"
 
 using testing_support::ResetGameWorld;
 using testing_support::TempDir;
@@ -131,7 +129,8 @@ TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
 TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
     Start();
     std::vector<std::string> opened;
-    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType t, const std::string& kind, const std::string& src) {
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType t, const std::string& kind,
+                                                      const std::string& src) {
         EXPECT_EQ(t, OpenHBPanelType::OnePanel);
         opened.push_back(kind + "/" + src);
     };
@@ -143,7 +142,8 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
         const char* opens;
         float fill;
     };
-    for (Case c : {Case{4, "现金红包/过关", 0.f}, Case{5, "super", 1.f}, Case{10, "super", 1.f}, Case{11, "现金红包/过关", 0.f}}) {
+    for (Case c : {Case{4, "现金红包/过关", 0.f}, Case{5, "super", 1.f}, Case{10, "super", 1.f},
+                   Case{11, "现金红包/过关", 0.f}}) {
         SCOPED_TRACE(c.li);
         opened.clear();
         P().hbLevlFill = 0;
@@ -383,7 +383,8 @@ TEST_F(FlowRun, TheGameScreenShowsTheBarsTheLevelBarAndTheRedDots) {
         int nowAt;  // badge with the mark, -1: none
         bool fifth;
     };
-    for (Case c : {Case{1, 1, 0, false}, Case{4, 1, 3, false}, Case{5, 1, -1, true}, Case{7, 6, 1, false}, Case{10, 6, -1, true}}) {
+    for (Case c : {Case{1, 1, 0, false}, Case{4, 1, 3, false}, Case{5, 1, -1, true}, Case{7, 6, 1, false},
+                   Case{10, 6, -1, true}}) {
         SCOPED_TRACE(c.li);
         p.imageIndex = {6, 7, 8, 9};
         if (c.li == 5) p.imageIndex = {1, 2, 3, 4};
@@ -394,7 +395,9 @@ TEST_F(FlowRun, TheGameScreenShowsTheBarsTheLevelBarAndTheRedDots) {
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(badges[k]->levelText->text, std::to_string(c.first + k));
             EXPECT_EQ(badges[k]->signImag->activeSelf(), k == c.nowAt);
-            const char* want = c.first + k > c.li ? LevelIndex::kLater : c.first + k == c.li ? LevelIndex::kNow : LevelIndex::kBefore;
+            const char* want = c.first + k > c.li    ? LevelIndex::kLater
+                               : c.first + k == c.li ? LevelIndex::kNow
+                                                     : LevelIndex::kBefore;
             EXPECT_EQ(badges[k]->leveImage->sprite.path, want);
         }
         EXPECT_EQ(GP()->levelIndex->fifLevel->signImage->activeSelf(), c.fifth);
@@ -406,8 +409,11 @@ TEST_F(FlowRun, TheTaskDotsFollowTheFirstKnownRowAndTheNewPlayersStage) {
     auto& sd = StaticData::Instance();
     auto& p = P();
     // Daily tasks: only the first row of a known kind decides.
-    sd.dayTaskDic = {{1, {1, "Unknown", "", 1, 0}}, {2, {2, "Turn", "", 3, 0}}, {3, {3, "Sign", "", 1, 0}},
-                     {4, {4, "x", "", 0, 0}}, {5, {5, "y", "", 0, 0}}};
+    sd.dayTaskDic = {{1, {1, "Unknown", "", 1, 0}},
+                     {2, {2, "Turn", "", 3, 0}},
+                     {3, {3, "Sign", "", 1, 0}},
+                     {4, {4, "x", "", 0, 0}},
+                     {5, {5, "y", "", 0, 0}}};
     p.turnTableNum = 2;
     p.signNum = 5;
     EXPECT_FALSE(GP()->ShowDayRed());
@@ -416,7 +422,8 @@ TEST_F(FlowRun, TheTaskDotsFollowTheFirstKnownRowAndTheNewPlayersStage) {
     p.isComplete[2] = true;  // the Turn row sits at position 1
     EXPECT_FALSE(GP()->ShowDayRed());
     // New players: the rows of the record's current stage.
-    sd.newPeopleDic = {{1, {1, 1, "Turn", "", 1, 0, 0}}, {2, {2, 2, "Passlevel", "", 5, 0, 0}}, {3, {3, 2, "Vedio", "", 1, 0, 0}}};
+    sd.newPeopleDic = {
+        {1, {1, 1, "Turn", "", 1, 0, 0}}, {2, {2, 2, "Passlevel", "", 5, 0, 0}}, {3, {3, 2, "Vedio", "", 1, 0, 0}}};
     p.newpeopleTurns = 1;
     p.newpassLevelNums = 5;
     p.days = 1;
@@ -446,7 +453,7 @@ TEST_F(FlowRun, TheWinPanelsButtonMovesOnOnceEvenWhenTappedTwice) {
 TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
     auto script = dir.path() / "play.txt";
     std::ofstream(script) << "wait 110\n"
-                             "solve\nwait 5\n"       // level 1 won: the new player's envelope
+                             "solve\nwait 5\n"  // level 1 won: the new player's envelope
                              "tap HBPanel.openBtn\nwait 90\n"
                              "tap HBPanel.goOnBtn1\nwait 2\n"  // "continue": level 2 starts
                              "wait 7.2s\n"
@@ -454,7 +461,8 @@ TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
                              "wait 1\n"
                              "tap GamePanel.refrishBtn\n"
                              "swipe up\n"
-                             "dump " + (dir.path() / "end.json").string() + "\n";
+                             "dump " +
+                                 (dir.path() / "end.json").string() + "\n";
     GameOptions o = testing_support::HeadlessOptions(dir.path());
     o.host = "none";
     o.scriptFile = script.string();
@@ -476,9 +484,9 @@ TEST_F(FlowRun, TheNewPlayersDotShowsWhenAnyTaskOfTheStageCanBeClaimed) {
     auto& sd = StaticData::Instance();
     auto& p = P();
     // Stage 2's four tasks, and a task of stage 3 that must not count.
-    sd.newPeopleDic = {{1, {1, 1, "Turn", "", 1, 0, 0}},       {2, {2, 2, "Passlevel", "", 5, 0, 0}},
-                       {3, {3, 2, "Vedio", "", 2, 0, 0}},      {4, {4, 2, "OnLineTime", "", 2, 0, 0}},
-                       {5, {5, 2, "Turn", "", 3, 0, 0}},       {6, {6, 3, "Vedio", "", 1, 0, 0}}};
+    sd.newPeopleDic = {{1, {1, 1, "Turn", "", 1, 0, 0}},  {2, {2, 2, "Passlevel", "", 5, 0, 0}},
+                       {3, {3, 2, "Vedio", "", 2, 0, 0}}, {4, {4, 2, "OnLineTime", "", 2, 0, 0}},
+                       {5, {5, 2, "Turn", "", 3, 0, 0}},  {6, {6, 3, "Vedio", "", 1, 0, 0}}};
     struct Case {
         const char* what;
         int passed, videos, seconds, turns;

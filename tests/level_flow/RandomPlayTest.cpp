@@ -3,22 +3,22 @@
 // every step the pop-up list must be exactly the pop-ups on screen, each once, and the level
 // must run exactly when no pop-up covers it. A step that quits the game starts it again on the
 // same data folder, as a player who comes back would.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "GameRun.h"
-#include "maze/BattelManger.h"
-#include "rewards/HBPanel.h"
 #include "core/GameData.h"
+#include "maze/BattelManger.h"
 #include "platform/Engine.h"
 #include "platform/Host.h"
 #include "platform/UiCanvas.h"
 #include "platform/UiWidgets.h"
+#include "rewards/HBPanel.h"
 #include "support/GameFixture.h"
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
@@ -32,7 +32,8 @@ namespace {
 
 class RandomPlay {
 public:
-    RandomPlay(uint64_t seed, const TempDir& dir) : rng_(static_cast<std::mt19937::result_type>(seed)), dir_(dir), seed_(seed) {}
+    RandomPlay(uint64_t seed, const TempDir& dir)
+        : rng_(static_cast<std::mt19937::result_type>(seed)), dir_(dir), seed_(seed) {}
     ~RandomPlay() {
         run_.reset();
         ResetGameWorld();
@@ -76,7 +77,8 @@ public:
             else lines = {"wait 1"};
         } else if (pick < 55) {  // a drag
             float x = Float(0, 720), y = Float(0, 1280);
-            lines = {Touch("down", x, y), "wait 1", Touch("move", Float(0, 720), Float(0, 1280)), "wait 1", "touch up", "wait 1"};
+            lines = {Touch("down", x, y), "wait 1", Touch("move", Float(0, 720), Float(0, 1280)), "wait 1",
+                     "touch up",          "wait 1"};
         } else if (pick < 62) {
             static const char* dirs[] = {"left", "right", "up", "down"};
             lines = {std::string("swipe ") + dirs[Int(0, 3)]};
@@ -136,7 +138,8 @@ public:
         }
         if (s == GameStates::GameOver && !levelReward) why << "the level is won but no level reward is open; ";
         if (why.tellp() > 0) {
-            why << "(state " << GameStatesName(s) << ", level " << GameData::Instance().PlayerInfo().levelindex << ", on screen:";
+            why << "(state " << GameStatesName(s) << ", level " << GameData::Instance().PlayerInfo().levelindex
+                << ", on screen:";
             for (auto& k : shown) why << " " << k;
             if (hb && shown.count("HBPanel")) why << "; HBPanel source " << hb->closeType;
             why << ")";
@@ -151,7 +154,8 @@ private:
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     float Float(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
     static std::string Touch(const char* what, float x, float y) {
-        return std::string("touch ") + what + " " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y));
+        return std::string("touch ") + what + " " + std::to_string(static_cast<int>(x)) + " " +
+               std::to_string(static_cast<int>(y));
     }
     // The canvas centre of a random button that a touch there would reach.
     std::optional<pb::Vector2> SomeButton() {
@@ -172,7 +176,8 @@ private:
         });
         if (all.empty()) return std::nullopt;
         // A fixed order, so the seed alone decides the pick.
-        std::sort(all.begin(), all.end(), [](pb::Button* a, pb::Button* b) { return a->gameObject()->id() < b->gameObject()->id(); });
+        std::sort(all.begin(), all.end(),
+                  [](pb::Button* a, pb::Button* b) { return a->gameObject()->id() < b->gameObject()->id(); });
         pb::Button* b = all[static_cast<size_t>(Int(0, static_cast<int>(all.size()) - 1))];
         pb::Vector2 screen = pb::ScreenCenterOf(*b->gameObject()->GetComponent<pb::RectTransform>());
         pb::Canvas* c = UIManager::Instance().canvas;

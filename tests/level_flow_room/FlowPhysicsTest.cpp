@@ -1,16 +1,16 @@
 // The level flow on the physics room in the whole game: a headless run with the scripted host,
 // where LevelsManager builds the rooms and the robot slides through them.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GameDriver.h"
 #include "GameRun.h"
 #include "WireImports.h"
 #include "core/GameData.h"
+#include "core/Singletons.h"
 #include "maze/BattelManger.h"
 #include "maze/FlowPhysicsLevel.h"
-#include "maze/MazeApi.h"
 #include "maze/LevelsManager.h"
 #include "maze/MazeApi.h"
 #include "maze/RobotController.h"
@@ -18,13 +18,11 @@
 #include "rewards/HBPanel.h"
 #include "rewards/RewardPanels.h"
 #include "rewards/RewardsApi.h"
-#include "ui/UIManager.h"
 #include "support/GameFixture.h"
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
-#include "rewards/RewardsApi.h"
-#include "core/Singletons.h"
+#include "ui/UIManager.h"
 
 using pb::maze::LevelsManager;
 using pb::maze::RobotController;
@@ -66,9 +64,7 @@ protected:
     BattelManger& BM() { return BattelManger::Instance(); }
     LevelsManager& LM() { return *LevelsManager::instance; }
     // The robot the level flow holds, as the physics room made it.
-    RobotController* Robot() {
-        return BM().player ? BM().player->GetComponent<RobotController>() : nullptr;
-    }
+    RobotController* Robot() { return BM().player ? BM().player->GetComponent<RobotController>() : nullptr; }
     int PaintedTiles() {
         int n = 0;
         for (int x = 0; x < LM().width; ++x)
@@ -90,7 +86,7 @@ TEST_F(PhysicsFlowRun, AFirstStartWinsLevelOneInThePhysicsRoomAndReachesLevelTwo
     ASSERT_NE(LevelsManager::instance, nullptr);
     EXPECT_EQ(LM().fileIndex, 1);
     ASSERT_NE(Robot(), nullptr);
-    EXPECT_EQ(BM().player->name, "Robot0");  // PlayerID 0
+    EXPECT_EQ(BM().player->name, "Robot0");                 // PlayerID 0
     EXPECT_EQ(BM().player->transform().parent(), nullptr);  // not a child of the level root
     EXPECT_GT(LM().remainingTiles, 0);
     // The tiles under the furniture and the robot's start tile painted themselves by contact.
@@ -172,7 +168,9 @@ TEST_F(PhysicsFlowRun, TheWinIsSignalledOnceAndFloorEnvelopesReachTheLedger) {
     ASSERT_EQ(Script("wait 110\nsolve\nwait 3\n"), "");
     // Level 2 holds a red envelope on the floor; its reward panel stays open here.
     int panels = 0;
-    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) { ++panels; };
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
+        ++panels;
+    };
     int winsBefore = wins;
     int levelHb = P().LevelHb;
     float fill = P().hbLevlFill;
@@ -228,7 +226,9 @@ TEST_F(PhysicsFlowRun, AFloorEnvelopesFlightThatLandsInTheNextLevelAddsNothingTo
     // The fourth level of a group, played in the room of level 2, which holds a floor envelope;
     // its flight is held in the air until the next level has begun.
     std::vector<std::function<void()>> flights;
-    MazeImports::Get().goldFlight = [&](pb::Vector3, std::function<void()> done) { flights.push_back(std::move(done)); };
+    MazeImports::Get().goldFlight = [&](pb::Vector3, std::function<void()> done) {
+        flights.push_back(std::move(done));
+    };
     P().isNewPeople = false;
     P().levelindex = 4;
     P().Level = 2;

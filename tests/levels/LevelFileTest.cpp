@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/TempDir.h"
 #include "levels/LevelData.h"
 #include "levels/LevelExport.h"
 #include "platform/Log.h"
+#include "support/TempDir.h"
 
 using namespace pb::maze;
 using json = nlohmann::json;
@@ -46,22 +46,29 @@ TEST(LevelFile, ReaderNamesFileAndKeyForEveryFault) {
          "obstaclesList[0].name: unknown template \"Tabel\" (no Prefabs/Tabel)"},
         {"red envelope as dirt", [](json& j) { j["dirtsList"][0]["name"] = "Coin"; },
          "dirtsList[0].name: \"Coin\" is not a template of DirtPrefabs/"},
-        {"dirt as cat", [](json& j) { j["catList"][0]["name"] = "Dirt1"; }, "catList[0].name: \"Dirt1\" is not a template of Cat/"},
+        {"dirt as cat", [](json& j) { j["catList"][0]["name"] = "Dirt1"; },
+         "catList[0].name: \"Dirt1\" is not a template of Cat/"},
         {"furniture beyond the far wall", [](json& j) { j["obstaclesList"][1]["obstaclePosition"]["z"] = 5.0; },
          "obstaclesList[1]: outside the room (4 x 5 tiles)"},
         {"sofa hanging over the left wall", [](json& j) { j["obstaclesList"][1]["obstaclePosition"]["x"] = 0.0; },
          "obstaclesList[1]: outside the room"},
         {"red envelope outside", [](json& j) { j["obstaclesList"][2]["obstaclePosition"]["x"] = -1.0; },
          "obstaclesList[2]: outside the room"},
-        {"cat without z", [](json& j) { j["catList"][0]["catPosition"].erase("z"); }, "catList[0].catPosition.z: missing key"},
+        {"cat without z", [](json& j) { j["catList"][0]["catPosition"].erase("z"); },
+         "catList[0].catPosition.z: missing key"},
         {"dirt without name", [](json& j) { j["dirtsList"][0].erase("name"); }, "dirtsList[0].name: missing key"},
         {"list not an array", [](json& j) { j["obstaclesList"] = json::object(); }, "obstaclesList: expected an array"},
         {"robot outside", [](json& j) { j["playerPosition"]["x"] = 4.0; }, "playerPosition: outside the room"},
-        {"zero rotation", [](json& j) { j["cameraRotation"] = {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 0}}; },
+        {"zero rotation",
+         [](json& j) {
+             j["cameraRotation"] = {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 0}};
+         },
          "cameraRotation: not a rotation"},
         {"missing field of view", [](json& j) { j.erase("cameraFieldOfView"); }, "cameraFieldOfView: missing key"},
-        {"number beyond float", [](json& j) { j["playerPosition"]["y"] = 1e39; }, "playerPosition.y: not a finite number"},
-        {"bad clean tile", [](json& j) { j["cleanTilesPositions"][0] = 3; }, "cleanTilesPositions[0]: expected an object"},
+        {"number beyond float", [](json& j) { j["playerPosition"]["y"] = 1e39; },
+         "playerPosition.y: not a finite number"},
+        {"bad clean tile", [](json& j) { j["cleanTilesPositions"][0] = 3; },
+         "cleanTilesPositions[0]: expected an object"},
     };
     const std::string good = WriteLevel(SmallLevel());
     ASSERT_TRUE(ReadLevel(good, "Level7.json").ok()) << ReadLevel(good, "Level7.json").error;
@@ -109,11 +116,11 @@ TEST(LevelFile, WriterKeepsDeclarationOrderAndReadsBackTheSame) {
         return k;
     };
     auto o = nlohmann::ordered_json::parse(text);
-    EXPECT_EQ(keys(o), (std::vector<std::string>{
-                           "levelIndex", "levelPosition", "levelHeight", "levelWidth", "obstaclesList", "dirtsList",
-                           "catList", "playerPosition", "playerRotation", "cameraPosition", "cameraRotation",
-                           "cameraFieldOfView", "leftWinEffectPosition", "rightWinEffectPosition", "tilesShadowPosition",
-                           "tilesShadowScale", "cleanTilesPositions"}));
+    EXPECT_EQ(keys(o), (std::vector<std::string>{"levelIndex", "levelPosition", "levelHeight", "levelWidth",
+                                                 "obstaclesList", "dirtsList", "catList", "playerPosition",
+                                                 "playerRotation", "cameraPosition", "cameraRotation",
+                                                 "cameraFieldOfView", "leftWinEffectPosition", "rightWinEffectPosition",
+                                                 "tilesShadowPosition", "tilesShadowScale", "cleanTilesPositions"}));
     EXPECT_EQ(keys(o["obstaclesList"][0]),
               (std::vector<std::string>{"obstaclePosition", "obstacleRotation", "obstacleScale", "name"}));
     EXPECT_EQ(keys(o["dirtsList"][0]), (std::vector<std::string>{"dirtPosition", "dirtRotation", "dirtScale", "name"}));
@@ -140,7 +147,8 @@ TEST(LevelFile, NamesOfLevelAssets) {
     EXPECT_EQ(LevelAssetName(12), "Level/Level12");
     EXPECT_EQ(LevelFileName(12), "Level12.json");
     EXPECT_EQ(LevelNumberOfFile("Level99.json"), 99);
-    for (const char* bad : {"Level.json", "Level01.json", "Level1.txt", "level1.json", "Level1a.json", "solutions.json"})
+    for (const char* bad :
+         {"Level.json", "Level01.json", "Level1.txt", "level1.json", "Level1a.json", "solutions.json"})
         EXPECT_FALSE(LevelNumberOfFile(bad)) << bad;
 }
 
@@ -149,12 +157,10 @@ TEST(LevelExport, FollowsTheSaveOrderAndMarksCleanTiles) {
     room.levelIndex = 3;
     room.width = 3;
     room.height = 3;
-    room.children = {{"Cat", "Cat2", {2, 1.1f, 2}, {}, {1, 1, 1}},
-                     {"Gold", "Coin", {0, 1.5f, 2}, {}, {1, 1, 1}},
-                     {"Tile", "Tile", {0, 1, 0}, {}, {1, 0.2f, 1}},
-                     {"Obstacle", "Cabinet", {1.5f, 1, 0}, {}, {1, 1, 1}},
-                     {"Dirt", "Dirt1", {1, 1.1f, 1}, {}, {1, 1, 1}},
-                     {"Player", "Robot", {0, 1.1f, 0}, {}, {1, 1, 1}}};
+    room.children = {
+        {"Cat", "Cat2", {2, 1.1f, 2}, {}, {1, 1, 1}},   {"Gold", "Coin", {0, 1.5f, 2}, {}, {1, 1, 1}},
+        {"Tile", "Tile", {0, 1, 0}, {}, {1, 0.2f, 1}},  {"Obstacle", "Cabinet", {1.5f, 1, 0}, {}, {1, 1, 1}},
+        {"Dirt", "Dirt1", {1, 1.1f, 1}, {}, {1, 1, 1}}, {"Player", "Robot", {0, 1.1f, 0}, {}, {1, 1, 1}}};
     LevelData d = ExportLevel(room);
     ASSERT_EQ(d.obstaclesList.size(), 2u);
     EXPECT_EQ(d.obstaclesList[0].name, "Coin");  // child order, red envelopes with furniture
@@ -176,8 +182,7 @@ TEST(LevelExport, RoomTextErrorsNameTheLine) {
                    Case{"size 3 x\n", "room.txt: line 1: \"x\" is not a whole number"},
                    Case{"size 0 3\n", "line 1: size must be 1 to 64"},
                    Case{"size 3 3\nrobot 0 0\nBed 0 0 45\n", "line 3: turns are multiples of 90"},
-                   Case{"robot 0 0\n", "no size line"},
-                   Case{"size 3 3\nrobot 3 0\n", "robot outside the room"}}) {
+                   Case{"robot 0 0\n", "no size line"}, Case{"size 3 3\nrobot 3 0\n", "robot outside the room"}}) {
         std::string err;
         EXPECT_FALSE(ParseRoomText(c.text, "room.txt", &err));
         EXPECT_NE(err.find(c.want), std::string::npos) << err;
@@ -198,6 +203,5 @@ TEST(LevelFile, FuzzEntryTakesArbitraryBytes) {
         m[(s >> 33) % m.size()] = static_cast<char>(s >> 20);
         inputs.push_back(m);
     }
-    for (const auto& in : inputs)
-        EXPECT_EQ(FuzzLevelFile(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0);
+    for (const auto& in : inputs) EXPECT_EQ(FuzzLevelFile(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0);
 }

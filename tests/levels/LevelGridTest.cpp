@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "levels/LevelExport.h"
 #include "levels/LevelGrid.h"
@@ -107,10 +107,23 @@ TEST(LevelGrid, BuiltFromALevelFile) {
         const char* want;
     };
     const Bad bad[] = {
-        {"robot on the bed", [](LevelData& x) { x.playerPosition = {1, 1.1f, 1}; }, "Level5.json: playerPosition: the robot starts on furniture"},
-        {"bed off the grid", [](LevelData& x) { x.obstaclesList[0].obstaclePosition.x += 0.3f; }, "obstaclesList[0]: \"Bed\" is not on the tile grid"},
-        {"red envelope under the bed", [](LevelData& x) { x.obstaclesList[1].obstaclePosition = {0, 1.5f, 0}; }, "obstaclesList[1]: red envelope under furniture"},
-        {"cat under the bed", [](LevelData& x) { x.catList[0].catPosition = {2, 1.1f, 1}; }, "catList[0]: cat under furniture"},
+        {"robot on the bed",
+         [](LevelData& x) {
+             x.playerPosition = {1, 1.1f, 1};
+         },
+         "Level5.json: playerPosition: the robot starts on furniture"},
+        {"bed off the grid", [](LevelData& x) { x.obstaclesList[0].obstaclePosition.x += 0.3f; },
+         "obstaclesList[0]: \"Bed\" is not on the tile grid"},
+        {"red envelope under the bed",
+         [](LevelData& x) {
+             x.obstaclesList[1].obstaclePosition = {0, 1.5f, 0};
+         },
+         "obstaclesList[1]: red envelope under furniture"},
+        {"cat under the bed",
+         [](LevelData& x) {
+             x.catList[0].catPosition = {2, 1.1f, 1};
+         },
+         "catList[0]: cat under furniture"},
     };
     for (const auto& b : bad) {
         LevelData x = d;
@@ -242,7 +255,8 @@ TEST(LevelVerify, EveryCheckerMustAgreeAfterEverySwipe) {
     l.height = 3;
     l.pieces = {{"Box", 1, 1, 0}};
     LevelData d = ExportLevel(ToExportRoom(l));
-    std::vector<SwipeDirection> sol{SwipeDirection::Up, SwipeDirection::Right, SwipeDirection::Down, SwipeDirection::Left};
+    std::vector<SwipeDirection> sol{SwipeDirection::Up, SwipeDirection::Right, SwipeDirection::Down,
+                                    SwipeDirection::Left};
     GridChecker second;
     EXPECT_TRUE(VerifyLevel(d, "L.json", sol, {&second}).ok);
     LosesATile faulty;

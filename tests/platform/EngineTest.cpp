@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -56,8 +56,8 @@ TEST_F(EngineTest, FrameRunsItsStepsInOrder) {
     go->AddComponent<Recorder>("a");
     engine().AddTimer(0, 0, [] { T("timer"); });
     engine().Frame(0.02f);
-    std::vector<std::string> want = {"a.Awake", "a.OnEnable", "posted", "a.Start", "a.Fixed", "physics",
-                                     "a.Update", "late", "timer", "flush", "render"};
+    std::vector<std::string> want = {"a.Awake",  "a.OnEnable", "posted", "a.Start", "a.Fixed", "physics",
+                                     "a.Update", "late",       "timer",  "flush",   "render"};
     EXPECT_EQ(trace, want);
 }
 
@@ -129,7 +129,9 @@ TEST_F(EngineTest, DestroyImmediateInsideUpdateIsSafe) {
 TEST_F(EngineTest, InvokeRepeatingAndCancelByName) {
     struct Ticker : pb::Component {
         int n = 0;
-        void Start() override { InvokeRepeating("tick", 1.f, 1.f, [this] { ++n; }); }
+        void Start() override {
+            InvokeRepeating("tick", 1.f, 1.f, [this] { ++n; });
+        }
     };
     auto* t = engine().CreateObject("t")->AddComponent<Ticker>();
     Seconds(3.05f);
@@ -253,7 +255,8 @@ TEST_F(EngineTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {
 TEST_F(EngineTest, TweensRunEachFrameAndDieWithTheirObject) {
     auto* go = engine().CreateObject("mover");
     auto& t = go->transform();
-    engine().tweens()
+    engine()
+        .tweens()
         .To([&t] { return t.localPosition(); }, [&t](pb::Vector3 p) { t.SetLocalPosition(p); }, {10, 0, 0}, 1.f)
         .SetEase(pb::Ease::Linear)
         .SetTarget(&t);
@@ -286,7 +289,7 @@ TEST_F(EngineTest, FramesWalkOnlyHookedComponentsAndTeardownCompactsOnce) {
     auto* mover = engine().CreateObject("m")->AddComponent<MoverChild>();
     auto* stepper = engine().CreateObject("s")->AddComponent<Stepper>();
     auto* both = engine().CreateObject("b")->AddComponent<Recorder>("b");
-    EXPECT_EQ(engine().updateWalkSize() - updates0, 2u);  // the mover and the recorder
+    EXPECT_EQ(engine().updateWalkSize() - updates0, 2u);     // the mover and the recorder
     EXPECT_EQ(engine().fixedUpdateWalkSize() - fixed0, 2u);  // the stepper and the recorder
     Frames(6);
     EXPECT_EQ(mover->updates, 6);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "platform/FileIO.h"
 #include "platform/Log.h"
@@ -91,9 +91,8 @@ TEST_F(StoresTest, MissingResourcesAreLoggedAndEmpty) {
     EXPECT_FALSE(pb::Resources::LoadText("Level/Nope").has_value());
     EXPECT_FALSE(pb::Resources::LoadText("../../etc/passwd").has_value());
     EXPECT_EQ(pb::log::ErrorCount(), 4);
-    pb::Resources::RegisterTemplate("Prefabs/Box", [](pb::Transform* parent) {
-        return pb::Engine::Get().CreateObject("Box", parent);
-    });
+    pb::Resources::RegisterTemplate(
+        "Prefabs/Box", [](pb::Transform* parent) { return pb::Engine::Get().CreateObject("Box", parent); });
     auto* root = engine().CreateObject("root");
     auto* box = pb::Resources::Instantiate("Prefabs/Box", &root->transform());
     ASSERT_NE(box, nullptr);

@@ -30,7 +30,7 @@ TEST_F(TweenTest, DelayWaitsAndTheStartValueIsReadWhenItEnds) {
     Linear(10.f, 1.f, x).SetDelay(0.5f).OnStart([&] { ++starts; });
     Run(0.25f);
     EXPECT_EQ(starts, 0);
-    x = 6.f;  // changed by the game during the delay
+    x = 6.f;    // changed by the game during the delay
     Run(0.5f);  // 0.25 s into the tween
     EXPECT_EQ(starts, 1);
     EXPECT_FLOAT_EQ(x, 7.f);
@@ -40,7 +40,12 @@ TEST_F(TweenTest, DelayWaitsAndTheStartValueIsReadWhenItEnds) {
 }
 
 TEST_F(TweenTest, LoopTypes) {
-    struct Case { LoopType type; int loops; float at1_25; float end; };
+    struct Case {
+        LoopType type;
+        int loops;
+        float at1_25;
+        float end;
+    };
     const Case cases[] = {
         {LoopType::Restart, 3, 2.5f, 10.f},
         {LoopType::Yoyo, 2, 7.5f, 0.f},
@@ -68,8 +73,11 @@ TEST_F(TweenTest, LoopTypes) {
 
 TEST_F(TweenTest, EndlessLoopsRunUntilKilledAndCompleteEndsTheCurrentLoop) {
     int steps = 0, completes = 0, kills = 0;
-    Tween t = Linear(10.f, 1.f, x).SetLoops(-1, LoopType::Yoyo).OnStepComplete([&] { ++steps; })
-                  .OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    Tween t = Linear(10.f, 1.f, x)
+                  .SetLoops(-1, LoopType::Yoyo)
+                  .OnStepComplete([&] { ++steps; })
+                  .OnComplete([&] { ++completes; })
+                  .OnKill([&] { ++kills; });
     Run(100.25f, 0.25f);
     EXPECT_TRUE(t.IsPlaying());
     EXPECT_EQ(steps, 100);
@@ -135,7 +143,12 @@ TEST_F(TweenTest, ThrowingCallbacksAndSettersAreLoggedAndTheTweenFinishes) {
         .OnKill([&] { ++kills; });
     int setterCalls = 0;
     bool done = false;
-    m.To([] { return 0.f; }, [&](float) { ++setterCalls; throw std::runtime_error("setter boom"); }, 1.f, 0.5f)
+    m.To([] { return 0.f; },
+         [&](float) {
+             ++setterCalls;
+             throw std::runtime_error("setter boom");
+         },
+         1.f, 0.5f)
         .OnComplete([&] { done = true; });
     EXPECT_NO_THROW(Run(1.f));
     EXPECT_EQ(x, 10.f);
@@ -152,7 +165,9 @@ TEST_F(TweenTest, CallbacksMayKillCompleteOrCreateTweens) {
     // Kills itself on its second step: the value stays where that step put it.
     Tween self;
     int steps = 0;
-    self = Linear(10.f, 1.f, x).OnUpdate([&] { if (++steps == 2) self.Kill(); });
+    self = Linear(10.f, 1.f, x).OnUpdate([&] {
+        if (++steps == 2) self.Kill();
+    });
     // Killed by an earlier tween of the same frame before its own turn.
     Tween other;
     float k = 0.f;
@@ -186,13 +201,18 @@ TEST_F(TweenTest, CallbacksMayKillCompleteOrCreateTweens) {
     // Restart from its own completion: plays again instead of being dropped.
     int rounds = 0;
     Tween again;
-    again = Linear(5.f, 0.25f, x).OnComplete([&] { if (++rounds < 3) again.Restart(); });
+    again = Linear(5.f, 0.25f, x).OnComplete([&] {
+        if (++rounds < 3) again.Restart();
+    });
     Run(1.f);
     EXPECT_EQ(rounds, 3);
     EXPECT_FALSE(again.IsActive());
 
     // KillAll from inside an update, and Update re-entered from a callback.
-    Linear(1.f, 1.f, x).OnUpdate([&] { m.Update(1.f, 1.f); m.KillAll(); });
+    Linear(1.f, 1.f, x).OnUpdate([&] {
+        m.Update(1.f, 1.f);
+        m.KillAll();
+    });
     Linear(1.f, 1.f, y);
     Frame();
     EXPECT_EQ(m.ActiveCount(), 0);
@@ -302,11 +322,18 @@ TEST_F(TweenTest, OtherValueTypes) {
     pb::Quaternion q = pb::Quaternion::Identity();
     float fill = 0.f, maxFill = 0.f;
     m.To([&] { return v2; }, [&](pb::Vector2 v) { v2 = v; }, pb::Vector2{4, -2}, 1.f).SetEase(Ease::Linear);
-    m.To([&] { return v3; }, [&](pb::Vector3 v) { v3 = v; }, pb::Vector3{0.05f, 0.05f, 0.05f}, 1.f).SetEase(Ease::Linear);
+    m.To([&] { return v3; }, [&](pb::Vector3 v) { v3 = v; }, pb::Vector3{0.05f, 0.05f, 0.05f}, 1.f)
+        .SetEase(Ease::Linear);
     m.To([&] { return col; }, [&](pb::Color c) { col = c; }, pb::Color{0, 0, 1, 0}, 1.f).SetEase(Ease::Linear);
     m.ToAlpha([&] { return faded; }, [&](pb::Color c) { faded = c; }, 0.f, 1.f).SetEase(Ease::Linear);
-    m.To([&] { return q; }, [&](pb::Quaternion r) { q = r; }, pb::Quaternion::Euler(0, 90, 0), 1.f).SetEase(Ease::Linear);
-    m.ToFill([&] { return fill; }, [&](float f) { fill = f; maxFill = std::max(maxFill, f); }, 1.f, 1.f)
+    m.To([&] { return q; }, [&](pb::Quaternion r) { q = r; }, pb::Quaternion::Euler(0, 90, 0), 1.f)
+        .SetEase(Ease::Linear);
+    m.ToFill([&] { return fill; },
+             [&](float f) {
+                 fill = f;
+                 maxFill = std::max(maxFill, f);
+             },
+             1.f, 1.f)
         .SetEase(Ease::OutBack, 3.f);
     Run(0.5f);
     EXPECT_EQ(v2, (pb::Vector2{2, -1}));

@@ -11,7 +11,10 @@ using pb::Tween;
 
 namespace {
 
-struct Sample { float t, x, y, z; int calls; };
+struct Sample {
+    float t, x, y, z;
+    int calls;
+};
 
 // x: 0 -> 1 over [0, 1], a 0.5 s gap, a callback at 1.5, x: -> 3 over [1.5, 2.5] joined by
 // y: 0 -> 2 over [1.5, 2]; z: 0 -> 4 inserted at 0.25 with its own 0.25 s delay: [0.5, 1].
@@ -51,33 +54,36 @@ void Check(int loops, LoopType type, const std::vector<Sample>& samples) {
 }  // namespace
 
 TEST(TweenSequence, TimelineOfAppendJoinInsertIntervalAndCallback) {
-    Check(1, LoopType::Restart, {
-        {0.5f, 0.5f, 0, 0, 0},
-        {0.75f, 0.75f, 0, 2, 0},
-        {1.25f, 1, 0, 4, 0},
-        {1.5f, 1, 0, 4, 1},  // the second x tween starts from where the first ended
-        {2.f, 2, 2, 4, 1},
-        {2.5f, 3, 2, 4, 1},
-    });
+    Check(1, LoopType::Restart,
+          {
+              {0.5f, 0.5f, 0, 0, 0},
+              {0.75f, 0.75f, 0, 2, 0},
+              {1.25f, 1, 0, 4, 0},
+              {1.5f, 1, 0, 4, 1},  // the second x tween starts from where the first ended
+              {2.f, 2, 2, 4, 1},
+              {2.5f, 3, 2, 4, 1},
+          });
 }
 
 TEST(TweenSequence, RestartLoopsRewindEveryItem) {
-    Check(2, LoopType::Restart, {
-        {2.375f, 2.75f, 2, 4, 1},
-        {2.5f, 0, 0, 0, 1},  // the second loop has begun
-        {2.75f, 0.25f, 0, 0, 1},
-        {4.f, 1, 0, 4, 2},
-        {5.f, 3, 2, 4, 2},
-    });
+    Check(2, LoopType::Restart,
+          {
+              {2.375f, 2.75f, 2, 4, 1},
+              {2.5f, 0, 0, 0, 1},  // the second loop has begun
+              {2.75f, 0.25f, 0, 0, 1},
+              {4.f, 1, 0, 4, 2},
+              {5.f, 3, 2, 4, 2},
+          });
 }
 
 TEST(TweenSequence, YoyoLoopsPlayBackToTheStart) {
-    Check(2, LoopType::Yoyo, {
-        {2.75f, 2.5f, 2, 4, 1},
-        {3.25f, 1.5f, 1, 4, 1},
-        {4.25f, 0.75f, 0, 2, 1},
-        {5.f, 0, 0, 0, 1},
-    });
+    Check(2, LoopType::Yoyo,
+          {
+              {2.75f, 2.5f, 2, 4, 1},
+              {3.25f, 1.5f, 1, 4, 1},
+              {4.25f, 0.75f, 0, 2, 1},
+              {5.f, 0, 0, 0, 1},
+          });
 }
 
 TEST_F(TweenTest, NestedSequencesAndChildCallbacks) {
@@ -162,9 +168,10 @@ TEST_F(TweenTest, KeptSequencePlaysWhatIsAppendedAfterItFinished) {
     float values[2] = {0, 0};
     for (float target : {5.f, 3.f}) {
         float& value = values[target == 5.f ? 0 : 1];
-        counting.Append(m.To([&] { return value; }, [&](float v) { value = v; }, target, 1.f)
-                            .SetEase(Ease::Linear)
-                            .OnUpdate([&] { shown = std::round(value * 100.f) / 100.f; }));
+        counting.Append(
+            m.To([&] { return value; }, [&](float v) { value = v; }, target, 1.f).SetEase(Ease::Linear).OnUpdate([&] {
+                shown = std::round(value * 100.f) / 100.f;
+            }));
         EXPECT_TRUE(counting.IsPlaying());
         Run(0.5f);
         EXPECT_FLOAT_EQ(shown, target / 2);

@@ -30,7 +30,13 @@ std::vector<Vector3> ShakeSamples(std::uint32_t seed) {
 }  // namespace
 
 TEST_F(TweenTest, JumpArcsReachTheirHeightAndLandOnTheEnd) {
-    struct Case { Vector3 end; float power; int jumps; float wantAtHalf; float wantMax; };
+    struct Case {
+        Vector3 end;
+        float power;
+        int jumps;
+        float wantAtHalf;
+        float wantMax;
+    };
     const Case cases[] = {
         {{1, 0, 2}, 0.25f, 1, 0.25f, 0.25f},  // an obstacle's hop in place
         {{1, 2, 2}, 0.5f, 1, 1.5f, 2.f},      // furniture hopping up by 2 (the climb outweighs the arc)
@@ -41,8 +47,12 @@ TEST_F(TweenTest, JumpArcsReachTheirHeightAndLandOnTheEnd) {
         pb::TweenManager mgr;
         Vector3 p{1, 0, 2};
         float maxY = -1.f;
-        mgr.Jump([&] { return p; }, [&](Vector3 v) { p = v; maxY = std::max(maxY, v.y); }, c.end, c.power, c.jumps,
-                 0.3f)
+        mgr.Jump([&] { return p; },
+                 [&](Vector3 v) {
+                     p = v;
+                     maxY = std::max(maxY, v.y);
+                 },
+                 c.end, c.power, c.jumps, 0.3f)
             .SetEase(Ease::Linear);
         for (int i = 0; i < 6; ++i) mgr.Update(0.025f, 0.025f);
         EXPECT_NEAR(p.y, c.wantAtHalf, 1e-4f);
@@ -76,7 +86,11 @@ TEST_F(TweenTest, ShakeStaysWithinStrengthFadesAndEndsOnTheOriginal) {
 TEST_F(TweenTest, EndlessYoyoShakeReturnsToTheOriginalAtEveryLoopEnd) {
     Vector3 s{1, 1, 1};
     float maxOffset = 0.f;
-    m.Shake([&] { return s; }, [&](Vector3 v) { s = v; maxOffset = std::max(maxOffset, Offset(v, Vector3::One())); },
+    m.Shake([&] { return s; },
+            [&](Vector3 v) {
+                s = v;
+                maxOffset = std::max(maxOffset, Offset(v, Vector3::One()));
+            },
             6.f, 0.15f, 2, 20.f, true)
         .SetLoops(-1, LoopType::Yoyo);
     for (int loop = 1; loop <= 3; ++loop) {
@@ -90,7 +104,12 @@ TEST_F(TweenTest, EndlessYoyoShakeReturnsToTheOriginalAtEveryLoopEnd) {
 TEST_F(TweenTest, PunchSwingsBothWaysAndSettles) {
     Vector3 p{0, 0, 0};
     float maxY = 0.f, minY = 0.f;
-    m.Punch([&] { return p; }, [&](Vector3 v) { p = v; maxY = std::max(maxY, v.y); minY = std::min(minY, v.y); },
+    m.Punch([&] { return p; },
+            [&](Vector3 v) {
+                p = v;
+                maxY = std::max(maxY, v.y);
+                minY = std::min(minY, v.y);
+            },
             {0, 1, 0}, 0.5f, 10, 0.5f);
     Run(0.5f, 1.f / 120.f);
     EXPECT_GT(maxY, 0.9f);
@@ -101,7 +120,12 @@ TEST_F(TweenTest, PunchSwingsBothWaysAndSettles) {
 
 // The angle actually turned, summed frame by frame (Euler angles wrap at 360).
 TEST_F(TweenTest, RotationModes) {
-    struct Case { float startZ; float endZ; RotateMode mode; float wantTurned; };
+    struct Case {
+        float startZ;
+        float endZ;
+        RotateMode mode;
+        float wantTurned;
+    };
     const Case cases[] = {
         {0.f, 1800.f + 3 * 45.f, RotateMode::FastBeyond360, 1935.f},  // the lottery wheel
         {0.f, 720.f, RotateMode::FastBeyond360, 720.f},
@@ -114,8 +138,9 @@ TEST_F(TweenTest, RotationModes) {
         pb::TweenManager mgr;
         pb::Quaternion q = pb::Quaternion::Euler(0, 0, c.startZ);
         bool done = false;
-        mgr.Rotate([&] { return q; }, [&](pb::Quaternion r) { q = r; }, {0, 0, c.endZ}, 2.f, c.mode)
-            .OnComplete([&] { done = true; });
+        mgr.Rotate([&] { return q; }, [&](pb::Quaternion r) { q = r; }, {0, 0, c.endZ}, 2.f, c.mode).OnComplete([&] {
+            done = true;
+        });
         float turned = 0.f, last = q.EulerAngles().z;
         for (int i = 0; i < 121; ++i) {
             mgr.Update(1.f / 60.f, 1.f / 60.f);

@@ -2,14 +2,14 @@
 // runner: every level solved and its envelope tapped through, the daily panels and the cash panel
 // used on the way, the game quit and started again three times on the same data folder, and the
 // clock moved over two midnights. At the end the record is held to docs/ECONOMY.md.
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "GameRun.h"
 #include "core/GameData.h"
@@ -78,7 +78,8 @@ protected:
         o.seed = 7;
         run = std::make_unique<GameRun>(o);
         ASSERT_TRUE(run->Start());
-        for (const char* cls : {"HBPanel", "SuperHbPanel", "SignPanel", "DayTaskPanel", "LottryPanel", "CashPanel", "YaSuiPanel"})
+        for (const char* cls :
+             {"HBPanel", "SuperHbPanel", "SignPanel", "DayTaskPanel", "LottryPanel", "CashPanel", "YaSuiPanel"})
             ASSERT_NE(UIManager::Instance().Find(cls), nullptr) << cls << " is not in the game";
     }
     // The loading panel, the server clock's verdict and the day roll-over, then the game screen.
@@ -140,8 +141,7 @@ protected:
             pause.Load("wait 0.5s\n");
             pause.Run();
             size_t at = 0;
-            for (int line = 1; line < res.line; ++line)
-                at = rest.find('\n', at) + 1;
+            for (int line = 1; line < res.line; ++line) at = rest.find('\n', at) + 1;
             rest = rest.substr(at);
         }
     }
@@ -187,12 +187,9 @@ protected:
             }
             const std::string method = WeChat_AndroidHelps::InFlight()->method;
             std::string text = "0";
-            if (method == "wxLogin")
-                text = "玩家#" + AvatarUrl() + "#";
-            else if (method == "wxTixianHistory")
-                text = "{}";
-            else if (method == "wxTixian")
-                text = "1";
+            if (method == "wxLogin") text = "玩家#" + AvatarUrl() + "#";
+            else if (method == "wxTixianHistory") text = "{}";
+            else if (method == "wxTixian") text = "1";
             ASSERT_EQ(Do("host WeChat_AndroidHelps OnCompleteCallback " + text + "\n"), "") << method;
         }
         ASSERT_TRUE(WeChat_AndroidHelps::Pending().empty());
@@ -250,11 +247,12 @@ protected:
         } else {
             ASSERT_TRUE(Shown("HBPanel"));
             ASSERT_NO_FATAL_FAILURE(Paying("level " + std::to_string(li),
-                                           "tap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n", true));
+                                           "tap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
+                                           true));
             if (li % 2 == 0) {
-                ASSERT_NO_FATAL_FAILURE(
-                    Paying("double " + std::to_string(li),
-                           "tap HBPanel.doubleBtn1\nhost AndroidHelper CallBackAdMessage 1000#1000\nwait 0.5s\n", true));
+                ASSERT_NO_FATAL_FAILURE(Paying(
+                    "double " + std::to_string(li),
+                    "tap HBPanel.doubleBtn1\nhost AndroidHelper CallBackAdMessage 1000#1000\nwait 0.5s\n", true));
                 ASSERT_EQ(Do("tap HBPanel.goOnBtn1\nwait 2\n"), "");
             } else {
                 ASSERT_EQ(Do("tap HBPanel.getBtn1\nwait 2\n"), "");
@@ -265,8 +263,7 @@ protected:
         ASSERT_EQ(P().levelindex, li + 1);
     }
     void PlayTo(int levelindex) {
-        while (P().levelindex < levelindex && !HasFatalFailure())
-            PlayLevel();
+        while (P().levelindex < levelindex && !HasFatalFailure()) PlayLevel();
     }
 
     // ---- the daily panels and the cash panels, one function each ----
@@ -275,10 +272,10 @@ protected:
     void SignIn() {
         ASSERT_TRUE(P().isDaySign);
         const int slot = P().indexSign;
-        ASSERT_NO_FATAL_FAILURE(
-            Paying("sign-in",
-                   "tap GamePanel.signBtn\nwait 2\ntap SignPanel.btnSign\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
-                   false));
+        ASSERT_NO_FATAL_FAILURE(Paying("sign-in",
+                                       "tap GamePanel.signBtn\nwait 2\ntap SignPanel.btnSign\nhost AndroidHelper "
+                                       "AdCompleteCallbackAdd\nwait 0.5s\n",
+                                       false));
         EXPECT_EQ(P().indexSign, slot + 1);
         EXPECT_FALSE(P().isDaySign);
         ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
@@ -299,7 +296,8 @@ protected:
         const int taken = P().getOL;
         ASSERT_NO_FATAL_FAILURE(Paying(
             "on-line",
-            "tap GamePanel.signBtn\nwait 2\ntap SignPanel.zaiBt\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n", false));
+            "tap GamePanel.signBtn\nwait 2\ntap SignPanel.zaiBt\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n",
+            false));
         EXPECT_EQ(P().getOL, taken + 1);
         ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
         ASSERT_EQ(Do("tap SignPanel.closeBt\nwait 2\n"), "");
@@ -310,8 +308,8 @@ protected:
         ASSERT_EQ(Do("tap GamePanel.turnBtn\nwait 2\n"), "");
         for (int i = 0; i < n; ++i) {
             const int left = P().turnNum;
-            ASSERT_NO_FATAL_FAILURE(
-                Paying("spin", "tap LottryPanel.turnBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2.5s\n", false));
+            ASSERT_NO_FATAL_FAILURE(Paying(
+                "spin", "tap LottryPanel.turnBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2.5s\n", false));
             EXPECT_EQ(P().turnNum, left - 1);
             if (Shown("HBPanel")) {
                 ASSERT_NO_FATAL_FAILURE(TakeEnvelope());
@@ -394,8 +392,9 @@ protected:
             const float before = P().cashMoney;
             const int stage = P().days;
             ASSERT_EQ(
-                Do(fmt::format("tap NewPeopleCashPanel.content[{}].getBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n",
-                               ready)),
+                Do(fmt::format(
+                    "tap NewPeopleCashPanel.content[{}].getBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 2\n",
+                    ready)),
                 "");
             newClaims.push_back({stage, P().cashMoney - before});
         }
@@ -404,8 +403,7 @@ protected:
 
     // Levels until the bar of the current line is full.
     void PlayUntilPayable() {
-        while (P().hBFill < 100.f && P().levelindex < 40 && !HasFatalFailure())
-            PlayLevel();
+        while (P().hBFill < 100.f && P().levelindex < 40 && !HasFatalFailure()) PlayLevel();
     }
 
     // The first withdrawal line through the cash panel: WeChat login, then the payout.
@@ -567,7 +565,8 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
         // Progress: the step of the bar before the envelope (both gains of a level-up envelope
         // are drawn at once), capped at a full bar.
         const auto [gLo, gHi] = StepGain(c.fillBefore, c.line);
-        const double barLo = std::min(100.0, c.fillBefore + c.pairs * gLo), barHi = std::min(100.0, c.fillBefore + c.pairs * gHi);
+        const double barLo = std::min(100.0, c.fillBefore + c.pairs * gLo),
+                     barHi = std::min(100.0, c.fillBefore + c.pairs * gHi);
         EXPECT_GE(c.fillBefore + c.fillGain, barLo - 1e-3) << "line " << c.line << " from " << c.fillBefore;
         EXPECT_LE(c.fillBefore + c.fillGain, barHi + 1e-3) << "line " << c.line << " from " << c.fillBefore;
     }
@@ -604,13 +603,13 @@ TEST_F(Playthrough, ANewPlayerToLevelThirtyOneOverThreeDaysAndFourStarts) {
     const auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (HasFailure())
         for (auto& c : credits)
-            std::printf("%-16s pairs %d level %d  hB %7.2f +%5.2f  line %d fill %6.2f +%5.2f\n", c.what.c_str(), c.pairs, c.level,
-                        c.before, c.gain, c.line, c.fillBefore, c.fillGain);
+            std::printf("%-16s pairs %d level %d  hB %7.2f +%5.2f  line %d fill %6.2f +%5.2f\n", c.what.c_str(),
+                        c.pairs, c.level, c.before, c.gain, c.line, c.fillBefore, c.fillGain);
     std::printf(
         "playthrough: %.1f s; %d level pairs, %d others; first payout at level %d after %.1f model minutes; "
         "hB %.2f; pocket videos %d; tasks %d, milestones %d, activity %d; new-player claims %zu\n",
-        secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, milestones, P().dayTaskNums,
-        newClaims.size());
+        secs, levelPairs, otherPairs, paidAtLevel, paidAtMinutes, P().hB, pocketVideos, tasksClaimed, milestones,
+        P().dayTaskNums, newClaims.size());
 }
 
 // The program itself, started four times on one data folder as a player would: each start
@@ -648,8 +647,8 @@ TEST(PlaythroughProgram, FourRunsOfTheProgramCarryTheRecordOverAndRollTheDayOnce
         const std::string cmd = fmt::format(
             "'{}' --headless --host script --seed 7 --script '{}' --data-dir '{}' --assets '{}' "
             "--now '{}' --dump-state '{}' > '{}' 2>&1",
-            exe.string(), script.string(), (dir.path() / "data").string(), PAINTBOT_TEST_ASSETS, runs[r].first, end.string(),
-            (dir.path() / "out.txt").string());
+            exe.string(), script.string(), (dir.path() / "data").string(), PAINTBOT_TEST_ASSETS, runs[r].first,
+            end.string(), (dir.path() / "out.txt").string());
         ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.path() / "out.txt");
         auto first = nlohmann::json::parse(slurp(start), nullptr, false);
         auto last = nlohmann::json::parse(slurp(end), nullptr, false);
@@ -662,7 +661,8 @@ TEST(PlaythroughProgram, FourRunsOfTheProgramCarryTheRecordOverAndRollTheDayOnce
         }
         EXPECT_EQ(last["record"]["levelindex"], static_cast<int>(r) + 2);
         EXPECT_EQ(last["record"]["ResurgenceTime"], keys[r]);
-        EXPECT_EQ(last["record"]["passLevelNum"], passedToday[r]) << "the day's count: kept the same day, restarted once a day";
+        EXPECT_EQ(last["record"]["passLevelNum"], passedToday[r])
+            << "the day's count: kept the same day, restarted once a day";
         EXPECT_EQ(last["logErrors"], 0);
         written = slurp(dir.path() / "data" / StaticData::kArchiveFileName);
         ASSERT_FALSE(written.empty());

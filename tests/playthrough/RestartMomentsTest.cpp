@@ -4,10 +4,10 @@
 // player holds afterwards must be exactly what the flow had credited before the kill (a level
 // pays once; a paid spin keeps its prize), and a level not yet paid is played again and pays
 // one pass.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "GameRun.h"
 #include "core/GameData.h"
@@ -115,7 +115,8 @@ protected:
 
     // The data folder as the kill leaves it.
     void Snapshot(const std::filesystem::path& from, const std::filesystem::path& to) {
-        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         atKill = Now();
         killed = true;
     }
@@ -133,7 +134,12 @@ protected:
             if (i == k) {
                 before = Now();
                 if (how == Kill::InFrame) {
-                    run->engine().AddTimer(0, 0, [&] { if (!killed) Snapshot(live.path(), dead.path()); }, true);
+                    run->engine().AddTimer(
+                        0, 0,
+                        [&] {
+                            if (!killed) Snapshot(live.path(), dead.path());
+                        },
+                        true);
                 } else if (how == Kill::AtWin) {
                     listener = BattelManger::AddGameStateChanged([&](GameStates now, GameStates) {
                         if (now == GameStates::GameOver && !killed) Snapshot(live.path(), dead.path());
@@ -200,9 +206,18 @@ TEST_F(RestartMoments, AnOrdinaryLevelEnvelopeAndItsDoublePayOnce) {
         {"next level playing", "wait 2\n"},
     };
     LevelFlow(2, steps,
-              {{0, Kill::After}, {1, Kill::After}, {2, Kill::InFrame}, {2, Kill::After}, {3, Kill::After},
-               {4, Kill::After}, {5, Kill::InFrame}, {5, Kill::After}, {6, Kill::After}, {7, Kill::InFrame},
-               {7, Kill::After}, {8, Kill::After}});
+              {{0, Kill::After},
+               {1, Kill::After},
+               {2, Kill::InFrame},
+               {2, Kill::After},
+               {3, Kill::After},
+               {4, Kill::After},
+               {5, Kill::InFrame},
+               {5, Kill::After},
+               {6, Kill::After},
+               {7, Kill::InFrame},
+               {7, Kill::After},
+               {8, Kill::After}});
 }
 
 TEST_F(RestartMoments, TheLevelUpEnvelopePaysOnce) {
@@ -215,8 +230,15 @@ TEST_F(RestartMoments, TheLevelUpEnvelopePaysOnce) {
         {"next level playing", "wait 2\n"},
     };
     LevelFlow(5, steps,
-              {{0, Kill::AtWin}, {0, Kill::After}, {1, Kill::After}, {2, Kill::InFrame}, {2, Kill::After},
-               {3, Kill::After}, {4, Kill::InFrame}, {4, Kill::After}, {5, Kill::After}});
+              {{0, Kill::AtWin},
+               {0, Kill::After},
+               {1, Kill::After},
+               {2, Kill::InFrame},
+               {2, Kill::After},
+               {3, Kill::After},
+               {4, Kill::InFrame},
+               {4, Kill::After},
+               {5, Kill::After}});
 }
 
 // Ten restarts in a row at the level-up envelope's second page: it pays once, not ten times.
@@ -246,10 +268,14 @@ TEST_F(RestartMoments, APaidSpinKeepsItsPrize) {
         {"wheel stopped: prize shown", "wait 1.5s\n"},
     };
     ASSERT_NO_FATAL_FAILURE(Prepare(3));
-    for (Moment m : std::vector<Moment>{{0, Kill::After}, {1, Kill::After}, {2, Kill::InFrame}, {2, Kill::After},
-                                        {3, Kill::After}, {4, Kill::After}}) {
-        SCOPED_TRACE(testing::Message() << "killed " << (m.how == Kill::After ? "after" : "inside") << " step " << m.step
-                                        << " (" << steps[m.step].what << ")");
+    for (Moment m : std::vector<Moment>{{0, Kill::After},
+                                        {1, Kill::After},
+                                        {2, Kill::InFrame},
+                                        {2, Kill::After},
+                                        {3, Kill::After},
+                                        {4, Kill::After}}) {
+        SCOPED_TRACE(testing::Message() << "killed " << (m.how == Kill::After ? "after" : "inside") << " step "
+                                        << m.step << " (" << steps[m.step].what << ")");
         TempDir dead;
         ASSERT_NO_FATAL_FAILURE(RunUntilKill(steps, m.step, m.how, dead));
         const Holdings after = Now();
@@ -261,8 +287,8 @@ TEST_F(RestartMoments, APaidSpinKeepsItsPrize) {
             EXPECT_EQ(after, atKill);
             if (m.step >= 2) {
                 EXPECT_EQ(after.turnNum, start.turnNum - 1);
-                const bool prize = after.hB > start.hB || after.skipPaper > start.skipPaper ||
-                                   after.phonePieces > start.phonePieces;
+                const bool prize =
+                    after.hB > start.hB || after.skipPaper > start.skipPaper || after.phonePieces > start.phonePieces;
                 EXPECT_TRUE(prize) << after;
             }
         }

@@ -1,17 +1,16 @@
 #pragma once
 // A child program whose standard output is read line by line with bounded waits; it is always
 // stopped (SIGKILL) when the object goes.
+#include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -75,8 +74,7 @@ public:
     void KillAndDrain() {
         if (pid_ > 0) ::kill(pid_, SIGKILL);
         Reap(true);
-        while (!eof_ && ReadSome()) {
-        }
+        while (!eof_ && ReadSome()) {}
     }
 
     // Waits for a normal end; the exit code, or nothing when it did not end in time (it is killed).
@@ -85,8 +83,7 @@ public:
         while (Clock::now() < deadline) {
             ReadUntil(std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
             if (Reap(false)) {
-                while (!eof_ && ReadSome()) {
-                }
+                while (!eof_ && ReadSome()) {}
                 return WIFEXITED(status_) ? std::optional<int>(WEXITSTATUS(status_)) : std::nullopt;
             }
         }

@@ -3,24 +3,24 @@
 // bytes stay where they were or are kept aside under the name the row gives, and a log line names
 // it. Rows whose `bug` is set describe a fault still open: they check that the fault is still
 // there (so fixing it fails the row, and the row is then turned into a plain one).
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GameOptions.h"
 #include "GameRun.h"
+#include "Wire.h"
 #include "core/GameData.h"
-#include "core/Singletons.h"
 #include "core/SaveFile.h"
+#include "core/Singletons.h"
 #include "core/StaticData.h"
 #include "host/AdControl.h"
 #include "host/AndroidControl.h"
 #include "host/AndroidHelper.h"
-#include "Wire.h"
 #include "host/HostImports.h"
 #include "host/UmengUtill.h"
 #include "host/WeChatContral.h"
@@ -123,8 +123,8 @@ Kept FindBytes(const fs::path& p, const Form& f, const std::string& damaged) {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(p.parent_path(), ec)) {
         auto n = e.path().filename().string();
-        if (n != p.filename().string() && n.rfind(p.filename().string() + ".", 0) == 0 && n.find(".tmp") == std::string::npos &&
-            same(e.path()))
+        if (n != p.filename().string() && n.rfind(p.filename().string() + ".", 0) == 0 &&
+            n.find(".tmp") == std::string::npos && same(e.path()))
             k.asideName = n;
     }
     return k;
@@ -211,17 +211,17 @@ TEST_F(CorruptSaveFile, EveryDamagedFormGivesAFreshRecordAndKeepsTheFileAside) {
 namespace {
 
 struct StoreCase {
-    std::string file;       // under the data folder
-    std::string good;       // a record of the right shape
+    std::string file;  // under the data folder
+    std::string good;  // a record of the right shape
     std::string wrongName, wrong;
     uint64_t cap;
     // Loads as the game does at start, then makes the next save the game would make.
     std::function<void(testing_support::GameFixture&)> loadThenSave;
     // What the player must see after a damaged load: the record starts empty.
     std::function<bool()> startsEmpty;
-    std::string logText;            // the log line that names the damage (empty form excluded)
-    std::string bug;                // open fault for the wrong-typed form, when there is one
-    bool bugAnyShape = false;       // ... and for every form that is JSON of the wrong shape
+    std::string logText;       // the log line that names the damage (empty form excluded)
+    std::string bug;           // open fault for the wrong-typed form, when there is one
+    bool bugAnyShape = false;  // ... and for every form that is JSON of the wrong shape
 };
 
 class CorruptStores : public testing_support::GameFixture {
@@ -254,7 +254,9 @@ std::vector<StoreCase> StoreCases() {
              UmengUtill::ForChu();
              UmengUtill::SaveUmeng("zp_hb");
          },
-         [] { return UmengUtill::umengSave().umengKey.at("zp_hb") == 1 && UmengUtill::umengSave().umengKeyLabel.empty(); },
+         [] {
+             return UmengUtill::umengSave().umengKey.at("zp_hb") == 1 && UmengUtill::umengSave().umengKeyLabel.empty();
+         },
          "kept aside", "", false},
         {store(ReckonTime::DataKey), R"({"NowTime":"2026-01-05 08:00:00","Seconds":321})",
          "wrong types (Seconds is text)", R"({"NowTime":"2026-01-05 08:00:00","Seconds":"321"})", 16ull << 20,
@@ -274,7 +276,9 @@ std::vector<StoreCase> StoreCases() {
              SignIn s(false, 7);
              s.AddSignIn(pb::DateTime::Make(2026, 1, 5));
          },
-         [] { return SignIn::mSignInfoData().mDic_Signin_state.size() == 1 && !SignIn::mSignInfoData().IsSetedStartTime; },
+         [] {
+             return SignIn::mSignInfoData().mDic_Signin_state.size() == 1 && !SignIn::mSignInfoData().IsSetedStartTime;
+         },
          "kept aside", "", false},
         {store(WeChatContral::kStoreId), R"({"name":"小明","UrlSprite":null})", "wrong types (name is a number)",
          R"({"name":17,"UrlSprite":null})", 16ull << 20,
@@ -435,7 +439,8 @@ protected:
 
 TEST_F(CorruptAssets, ADamagedLayoutLeavesOnlyItsPanelOutAndNamesTheFile) {
     std::string good = ReadAll(assets_.path() / "ui" / "SetPanel.json");
-    for (const auto& f : JsonForms("wrong types (root is an array)", R"({"class":"SetPanel","root":[1,2]})", (8ull << 20) + 1)) {
+    for (const auto& f :
+         JsonForms("wrong types (root is an array)", R"({"class":"SetPanel","root":[1,2]})", (8ull << 20) + 1)) {
         SCOPED_TRACE(Scoped("ui/SetPanel.json", f));
         Fresh();
         WriteForm(assets_.path() / "ui" / "SetPanel.json", f, good);
@@ -504,30 +509,44 @@ TEST_F(CorruptHostAnswers, DamagedAnswersAreLoggedAndChangeNothingTheyShouldNot)
         std::string what;
         std::function<void()> ask;  // the request the answer is for (may be none)
         std::string object, method, text;
-        std::string log;            // a line that must appear
-        std::function<bool()> sees; // what the player must find afterwards
+        std::string log;             // a line that must appear
+        std::function<bool()> sees;  // what the player must find afterwards
     };
     auto id = [] { return GameData::Instance().PlayerInfo().androidID; };
     std::string huge(pb::host::kMaxAnswerBytes + 1, '7');
     std::vector<Case> cases = {
-        {"identifier: empty", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper", "CallBackGetAndroid", "",
-         "没有取到安卓ID", [&] { return id() == "old-id"; }},
-        {"identifier: huge", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper", "CallBackGetAndroid", huge,
-         "dropped", [&] { return id() == "old-id"; }},
-        {"identifier: a kilobyte", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper", "CallBackGetAndroid",
-         std::string(1024, 'a'), "is no identifier", [&] { return id() == "old-id"; }},
+        {"identifier: empty", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper", "CallBackGetAndroid",
+         "", "没有取到安卓ID", [&] { return id() == "old-id"; }},
+        {"identifier: huge", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper", "CallBackGetAndroid",
+         huge, "dropped", [&] { return id() == "old-id"; }},
+        {"identifier: a kilobyte", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper",
+         "CallBackGetAndroid", std::string(1024, 'a'), "is no identifier", [&] { return id() == "old-id"; }},
         {"identifier: garbage bytes", [] { AdControl::Instance().GetAndroidID([] {}); }, "AndroidHelper",
          "CallBackGetAndroid", Garbage().substr(0, 40), "",
-         [&] { return savefile::Parse(ReadAll(StaticData::Instance().ArchiveFilePath)).status == savefile::ParseStatus::Ok; }},
-        {"interstitial levels: one number", [] { AdControl::Instance().Parameter("level_again", [] {}); }, "AndroidHelper",
-         "CallBackAdMessage", "1", "胜利插屏异常", [] { return true; }},
+         [&] {
+             return savefile::Parse(ReadAll(StaticData::Instance().ArchiveFilePath)).status ==
+                    savefile::ParseStatus::Ok;
+         }},
+        {"interstitial levels: one number", [] { AdControl::Instance().Parameter("level_again", [] {}); },
+         "AndroidHelper", "CallBackAdMessage", "1", "胜利插屏异常", [] { return true; }},
         {"interstitial levels: text", [] { AdControl::Instance().Parameter("level_again", [] {}); }, "AndroidHelper",
          "CallBackAdMessage", "a#b", "胜利插屏异常", [] { return true; }},
         {"profile: no fields", [] { WeChatContral::Instance().Login([](bool) {}); }, "WeChat_AndroidHelps",
          "OnCompleteCallback", "justaname", "not taken as a nickname", [] { return true; }},
         {"message: unknown method", {}, "AndroidHelper", "NoSuchCallback", "x", "no message", [] { return true; }},
-        {"message: unknown receiver", {}, "Nobody", "AdCompleteCallbackAdd", "", "no object of that name", [] { return true; }},
-        {"message: huge", {}, "WeChat_AndroidHelps", "OnCompleteCallback", huge, "more than any answer can be",
+        {"message: unknown receiver",
+         {},
+         "Nobody",
+         "AdCompleteCallbackAdd",
+         "",
+         "no object of that name",
+         [] { return true; }},
+        {"message: huge",
+         {},
+         "WeChat_AndroidHelps",
+         "OnCompleteCallback",
+         huge,
+         "more than any answer can be",
          [] { return true; }},
     };
     for (const auto& c : cases) {
@@ -550,8 +569,8 @@ class CorruptTimeAnswers : public testing_support::GameFixture {};
 TEST_F(CorruptTimeAnswers, OnlyAPlausibleStampStartsTheServerClock) {
     struct Case {
         std::string body;
-        bool ok;       // the request itself succeeded
-        bool starts;   // the server clock starts from the answer
+        bool ok;      // the request itself succeeded
+        bool starts;  // the server clock starts from the answer
         std::string log;
     };
     std::vector<Case> cases = {

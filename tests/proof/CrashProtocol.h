@@ -40,7 +40,8 @@ struct Seqs {
     }
     static std::optional<Seqs> FromText(const std::string& text) {
         Seqs q;
-        int n = std::sscanf(text.c_str(), "record=%ld umeng=%ld reckon=%ld countdown=%ld signin=%ld wechat=%ld settings=%ld",
+        int n = std::sscanf(text.c_str(),
+                            "record=%ld umeng=%ld reckon=%ld countdown=%ld signin=%ld wechat=%ld settings=%ld",
                             &q.record, &q.umeng, &q.reckon, &q.countdown, &q.signin, &q.wechat, &q.settings);
         if (n != 7) return std::nullopt;
         return q;

@@ -5,19 +5,19 @@
 //
 // PAINTBOT_CRASH_KILLS (default 24), PAINTBOT_CRASH_SEED and PAINTBOT_CRASH_REPORT (a Markdown
 // summary is written there) let scripts/crash-suite.sh run the long form with the same code.
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/SaveFile.h"
 #include "host/UmengUtill.h"
@@ -34,8 +34,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using crashproto::Seqs;
+using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 long EnvLong(const char* name, long def) {
@@ -200,12 +200,14 @@ Inspection Inspect(const fs::path& dir, const Ledger& ledger) {
         else {
             r.found.settings = v;
             if (!ledger.Allowed(v))
-                problem("settings.json holds step " + std::to_string(v) + ", last completed " + std::to_string(ledger.completed));
+                problem("settings.json holds step " + std::to_string(v) + ", last completed " +
+                        std::to_string(ledger.completed));
         }
     }
 
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         std::string n = it->path().filename().string();
         if (n.find(".corrupt") != std::string::npos || n.rfind("persistentInfo.json.v", 0) == 0)
             problem("a file was kept aside: " + n);
@@ -259,7 +261,8 @@ TEST(CrashSuite, KillsAtRandomMomentsNeverLeaveATornOrLostFile) {
         if (!loaded || !onDisk) return;
         ++loadChecks;
         if (!(*loaded == *onDisk))
-            failures.push_back("run " + std::to_string(run) + " read " + loaded->Text() + " but the disk held " + onDisk->Text());
+            failures.push_back("run " + std::to_string(run) + " read " + loaded->Text() + " but the disk held " +
+                               onDisk->Text());
     };
 
     for (long k = 0; k < kills && failures.size() < 5; ++k) {
@@ -296,9 +299,9 @@ TEST(CrashSuite, KillsAtRandomMomentsNeverLeaveATornOrLostFile) {
 
     // A last run ends normally and must read what the kills left.
     proof::ChildRun last;
-    ASSERT_TRUE(last.Start({child, "--data-dir", dir.path().string(), "--next", std::to_string(ledger.completed + 1),
-                            "--steps", "2"},
-                           errFile));
+    ASSERT_TRUE(last.Start(
+        {child, "--data-dir", dir.path().string(), "--next", std::to_string(ledger.completed + 1), "--steps", "2"},
+        errFile));
     auto code = last.WaitExit(std::chrono::seconds(60));
     EXPECT_EQ(code, std::optional<int>(0));
     checkLoaded(last.Lines(), kills);
@@ -314,7 +317,8 @@ TEST(CrashSuite, KillsAtRandomMomentsNeverLeaveATornOrLostFile) {
 
     if (report) {
         std::ofstream md(report);
-        md << "| kills | seed | steps completed | checks of the next start | problems | most stray temporary files | time |\n"
+        md << "| kills | seed | steps completed | checks of the next start | problems | most stray temporary files | "
+              "time |\n"
            << "|---|---|---|---|---|---|---|\n"
            << "| " << kills << " | " << seed << " | " << ledger.completed << " | " << loadChecks << " | "
            << failures.size() << " | " << maxTmp << " | " << fmt::format("{:.1f} s", seconds) << " |\n\n"
@@ -322,7 +326,9 @@ TEST(CrashSuite, KillsAtRandomMomentsNeverLeaveATornOrLostFile) {
         for (const auto& [p, n] : phases) md << "- " << p << ": " << n << "\n";
         for (const auto& f : failures) md << "- problem: " << f << "\n";
     }
-    std::printf("crash suite: %ld kills, %ld steps completed, %d start checks, %zu problems, %d stray temporary files at most, %.1f s\n",
-                kills, ledger.completed, loadChecks, failures.size(), maxTmp, seconds);
+    std::printf(
+        "crash suite: %ld kills, %ld steps completed, %d start checks, %zu problems, %d stray temporary files at most, "
+        "%.1f s\n",
+        kills, ledger.completed, loadChecks, failures.size(), maxTmp, seconds);
     for (const auto& [p, n] : phases) std::printf("  %s: %d\n", p.c_str(), n);
 }

@@ -1,17 +1,15 @@
 // The installed game: `cmake --install` of this build tree into a temporary prefix, then the
 // installed program runs headless and must find the assets under its own prefix, also after the
 // prefix has been moved elsewhere.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "support/TempDir.h"
@@ -80,8 +78,8 @@ protected:
         if (!InstallableTree(why)) GTEST_SKIP() << why;
         prefix_ = tmp_.path() / "prefix";
         auto r = Shell(std::string(PAINTBOT_CMAKE_COMMAND) + " --install " + Quoted(PAINTBOT_BINARY_DIR) +
-                         " --prefix " + Quoted(prefix_.string()),
-                     180);
+                           " --prefix " + Quoted(prefix_.string()),
+                       180);
         ASSERT_EQ(r.code, 0) << r.out;
     }
 
@@ -89,9 +87,9 @@ protected:
     Ran Game(const fs::path& prefix, const std::string& name, int frames = 30) {
         auto data = tmp_.path() / (name + "-data");
         return Shell(Quoted((prefix / "bin/paintbot").string()) + " --headless --frames " + std::to_string(frames) +
-                       " --data-dir " + Quoted(data.string()) + " --dump-state " +
-                       Quoted((tmp_.path() / (name + ".json")).string()),
-                   120);
+                         " --data-dir " + Quoted(data.string()) + " --dump-state " +
+                         Quoted((tmp_.path() / (name + ".json")).string()),
+                     120);
     }
     std::string LogOf(const std::string& name) { return ReadText(tmp_.path() / (name + "-data") / "paintbot.log"); }
     nlohmann::json DumpOf(const std::string& name) {

@@ -1,9 +1,9 @@
 // The game's pictures: nine-slice geometry, the atlas drawn through the renderer, and a layout
 // naming a picture that has no art.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "RenderFixture.h"
 #include "platform/Paths.h"
@@ -30,7 +30,8 @@ TEST(NineSlice, CornersKeepTheirSizeEdgesAndCentreStretchAndThePartsTileTheBox) 
         float scale, unit, w, h;
         float cornerW, cornerTop, cornerBottom;  // the destination corners expected
     };
-    for (Case c : {Case{1, 1, 600, 400, 48, 44, 52}, Case{2, 1, 600, 400, 48, 44, 52}, Case{2, 0.5625f, 300, 200, 27, 24.75f, 29.25f},
+    for (Case c : {Case{1, 1, 600, 400, 48, 44, 52}, Case{2, 1, 600, 400, 48, 44, 52},
+                   Case{2, 0.5625f, 300, 200, 27, 24.75f, 29.25f},
                    // narrower than its two corners: they shrink evenly, the centre column goes
                    Case{1, 1, 48, 400, 24, 44, 52}}) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " box " << c.w << "x" << c.h);
@@ -85,7 +86,8 @@ TEST_F(Art, APictureIsDrawnFromTheAtlasTintedAndSlicedFramesKeepTheirCentrePlain
     EXPECT_LT(c.b, 150);
     // A stretched frame's centre is the panel cream #FFF6E5 far from its corners, and its
     // corners stay round: the very corner pixel is background.
-    EXPECT_TRUE(Near(px.At(450, 450), {0xFF, 0xF6, 0xE5}, 10)) << px.At(450, 450).r << "," << px.At(450, 450).g << "," << px.At(450, 450).b;
+    EXPECT_TRUE(Near(px.At(450, 450), {0xFF, 0xF6, 0xE5}, 10))
+        << px.At(450, 450).r << "," << px.At(450, 450).g << "," << px.At(450, 450).b;
     EXPECT_EQ(px.At(201, 1), (Rgb{0, 0, 0}));
     EXPECT_EQ(px.Differing(0, 300, 180, 180, {0, 0, 0}), 0);
 }
@@ -94,8 +96,7 @@ TEST_F(Art, EveryShippedLayoutNamesArtThatExistsAndAMissingNameIsReportedWithFil
     EXPECT_EQ(CheckLayoutArt(PAINTBOT_TEST_ASSETS, video_->art()), std::vector<std::string>{});
     auto dir = std::filesystem::temp_directory_path() / ("paintbot-art-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "ui");
-    std::ofstream(dir / "ui" / "Broken.json")
-        << R"({"class": "Broken", "root": {"name": "Broken", "children": [
+    std::ofstream(dir / "ui" / "Broken.json") << R"({"class": "Broken", "root": {"name": "Broken", "children": [
              {"name": "ok", "type": "image", "sprite": "button_green"},
              {"name": "old", "type": "image", "sprite": "LevelIndexImage/now"},
              {"name": "signBtn", "type": "button", "sprite": "icon_sgin_in"}]}})";

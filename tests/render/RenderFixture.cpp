@@ -1,8 +1,8 @@
 #include "RenderFixture.h"
 
-#include <SDL_image.h>
-
 #include <cstring>
+
+#include <SDL_image.h>
 
 #include "platform/Resources.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // A shipped level built in a simulation engine (optionally with the interface scene), drawn
 // offscreen at 720 x 1280, and small pixel readers.
-#include <SDL.h>
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <SDL.h>
 
 #include "levels/LevelData.h"
 #include "maze/LevelSimulation.h"

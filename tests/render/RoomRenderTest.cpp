@@ -1,9 +1,9 @@
 // The room and the interface drawn offscreen, read back pixel by pixel.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "GameRender.h"
@@ -159,10 +159,13 @@ TEST_F(RoomRender, BordersFollowThePaintedNeighbours) {
             // Something may stand in front; only tiles whose centre is visible count.
             Vector2 mid = ScreenOf({static_cast<float>(x), 1.1f, static_cast<float>(z)});
             Rgb m = p.At(static_cast<int>(mid.x), static_cast<int>(mid.y));
-            if (!Near(m, ToRgb(game_render::UnpaintedColor(true)), 2) && !Near(m, ToRgb(game_render::UnpaintedColor(false)), 2))
+            if (!Near(m, ToRgb(game_render::UnpaintedColor(true)), 2) &&
+                !Near(m, ToRgb(game_render::UnpaintedColor(false)), 2))
                 continue;
-            EXPECT_TRUE(Near(p.At(static_cast<int>(left.x), static_cast<int>(left.y)), ToRgb(border), 2)) << x << "," << z;
-            EXPECT_FALSE(Near(p.At(static_cast<int>(right.x), static_cast<int>(right.y)), ToRgb(border), 2)) << x << "," << z;
+            EXPECT_TRUE(Near(p.At(static_cast<int>(left.x), static_cast<int>(left.y)), ToRgb(border), 2))
+                << x << "," << z;
+            EXPECT_FALSE(Near(p.At(static_cast<int>(right.x), static_cast<int>(right.y)), ToRgb(border), 2))
+                << x << "," << z;
             ++found;
         }
     EXPECT_GT(found, 0);
@@ -254,7 +257,8 @@ TEST(SimOverlayLayout, AFeedAdWithoutAPlaceStaysBelowThePanelsThatShowIt) {
         std::ifstream in(std::string(PAINTBOT_TEST_ASSETS) + "/ui/" + b.file);
         auto j = nlohmann::json::parse(in, nullptr, false);
         ASSERT_TRUE(j.is_object()) << b.file;
-        std::function<const nlohmann::json*(const nlohmann::json&)> find = [&](const nlohmann::json& n) -> const nlohmann::json* {
+        std::function<const nlohmann::json*(const nlohmann::json&)> find =
+            [&](const nlohmann::json& n) -> const nlohmann::json* {
             if (n.value("name", "") == b.node) return &n;
             if (n.contains("children"))
                 for (const auto& c : n["children"])

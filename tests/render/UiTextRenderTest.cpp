@@ -1,8 +1,8 @@
 // Widgets drawn offscreen: texts sit where their boxes are, rotated widgets keep their size.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
 #include <climits>
+#include <gtest/gtest.h>
 
 #include "GameRender.h"
 #include "RenderFixture.h"
@@ -135,7 +135,8 @@ TEST_F(WidgetRender, TurnedLabelsKeepTheirSizeAndTurnAboutTheirCentre) {
     }
     const Ink& upright = seen[0].ink;
     ASSERT_GT(upright.count, 100);
-    float inkW = static_cast<float>(upright.x1 - upright.x0 + 1), inkH = static_cast<float>(upright.y1 - upright.y0 + 1);
+    float inkW = static_cast<float>(upright.x1 - upright.x0 + 1),
+          inkH = static_cast<float>(upright.y1 - upright.y0 + 1);
     for (const auto& s : seen) {
         SCOPED_TRACE(s.deg);
         // As much ink as upright: the label neither shrinks nor vanishes.
@@ -152,7 +153,8 @@ TEST_F(WidgetRender, TurnedLabelsKeepTheirSizeAndTurnAboutTheirCentre) {
 }
 
 TEST_F(WidgetRender, WrappedTextsCentreEveryLineAndOneLineBoxesKeepToTheirLine) {
-    const std::string notice = "恭喜ID:7762065成功提现200元      恭喜ID:8323196成功提现100元      恭喜ID:2189607成功提现100元";
+    const std::string notice =
+        "恭喜ID:7762065成功提现200元      恭喜ID:8323196成功提现100元      恭喜ID:2189607成功提现100元";
     // A marquee's one-line box: the wrapped lines below the first stay out of the widgets under it.
     GameObject* strip = Widget("strip", &canvas_->transform(), {0, 300}, {700, 32});
     Label(&strip->transform(), notice, 22);
@@ -205,7 +207,8 @@ TEST_F(WidgetRender, APanelsLabelsAreDrawnOnTheirBoxesAfterThePanelIsPlaced) {
         const char* name;
         float cx, cy, w, h;  // top-left origin
     };
-    for (const Box& b : {Box{"tl", 110, 90, 140, 50}, Box{"b", 360, 1280 - 210, 400, 44}, Box{"r", 620, 640, 120, 40}}) {
+    for (const Box& b :
+         {Box{"tl", 110, 90, 140, 50}, Box{"b", 360, 1280 - 210, 400, 44}, Box{"r", 620, 640, 120, 40}}) {
         SCOPED_TRACE(b.name);
         Ink k = InkIn(p, static_cast<int>(b.cx - b.w), static_cast<int>(b.cy - b.h), static_cast<int>(b.w * 2),
                       static_cast<int>(b.h * 2), kBg);

@@ -1,17 +1,15 @@
 // The desktop front-end in a real window under Xvfb, and its bad-environment paths: no display,
 // no audio device, missing fonts.
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "GameRender.h"
 #include "RenderFixture.h"
@@ -111,8 +109,8 @@ TEST(Window, UnderXvfbAMouseSwipePaintsAndTheLoadingTextIsDrawn) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     testing_support::TempDir dir;
     std::string cmd = "xvfb-run -a -s '-screen 0 800x900x24' env " + std::string(kChildEnv) +
-                      " PAINTBOT_WINDOW_CHILD=" + Quote(dir.path().string()) +
-                      " timeout 120 /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=WindowChild.*";
+                      " PAINTBOT_WINDOW_CHILD=" + Quote(dir.path().string()) + " timeout 120 /proc/" +
+                      std::to_string(getpid()) + "/exe --gtest_filter=WindowChild.*";
     // /proc/<pid>/exe is this very test program.
     Ran r = Shell(cmd);
     ASSERT_EQ(r.code, 0) << r.output;
@@ -179,7 +177,8 @@ TEST(Window, AScriptPlaysInTheWindowAndEndsAtItsQuitOrItsFailingLine) {
 // signal closes the window and the teardown writes the dump.
 TEST(Window, ARealMouseDragInTheProgramsWindowWinsTheFirstLevel) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    if (Shell("command -v xdotool").code != 0) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+    if (Shell("command -v xdotool").code != 0)
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
     testing_support::TempDir dir;
     auto at = [&](const char* name) { return Quote((dir.path() / name).string()); };
     std::ofstream(dir.path() / "drive.sh")
@@ -187,7 +186,8 @@ TEST(Window, ARealMouseDragInTheProgramsWindowWinsTheFirstLevel) {
         << at("dump.json") << " >" << at("game.out") << " 2>&1 &\n"
         << "game=$!\n"
         << "n=0; until grep -q '开始游戏' " << at("game.out") << " 2>/dev/null; do\n"
-        << "  n=$((n + 1)); [ $n -gt 300 ] && { echo 'the game screen never came up'; kill $game; exit 1; }; sleep 0.2\n"
+        << "  n=$((n + 1)); [ $n -gt 300 ] && { echo 'the game screen never came up'; kill $game; exit 1; }; sleep "
+           "0.2\n"
         << "done\n"
         << "w=$(timeout 30 xdotool search --sync --classname paintbot | head -1)\n"
         << "sleep 1\n"
@@ -210,7 +210,8 @@ TEST(Window, ARealMouseDragInTheProgramsWindowWinsTheFirstLevel) {
 TEST(Window, WithoutADisplayTheProgramSuggestsHeadless) {
     testing_support::TempDir dir;
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(kChildEnv) +
-                      " timeout 20 " + Quote(PAINTBOT_GAME_EXE) + " --data-dir " + Quote((dir.path() / "data").string());
+                      " timeout 20 " + Quote(PAINTBOT_GAME_EXE) + " --data-dir " +
+                      Quote((dir.path() / "data").string());
     Ran r = Shell(cmd);
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;

@@ -32,8 +32,10 @@ TEST_F(RewardRun, BubblesAppearEveryTwoSecondsAllButTheLastAndAWinHidesThem) {
     float zxX = pb::engine().Find("zx")->transform().position().x;
     float y = Bubble(0)->t->position().y;
     EXPECT_NEAR(Bubble(0)->t->position().x, ysX, 20.f);
-    EXPECT_GE(y, std::min(pb::engine().Find("zx")->transform().position().y, pb::engine().Find("ys")->transform().position().y));
-    EXPECT_LE(y, std::max(pb::engine().Find("zx")->transform().position().y, pb::engine().Find("ys")->transform().position().y));
+    EXPECT_GE(y, std::min(pb::engine().Find("zx")->transform().position().y,
+                          pb::engine().Find("ys")->transform().position().y));
+    EXPECT_LE(y, std::max(pb::engine().Find("zx")->transform().position().y,
+                          pb::engine().Find("ys")->transform().position().y));
     Seconds(1.0f);
     Win();  // at 2 s: bubble 0 goes, the series goes on
     EXPECT_EQ(shown(), "0000");
@@ -43,7 +45,7 @@ TEST_F(RewardRun, BubblesAppearEveryTwoSecondsAllButTheLastAndAWinHidesThem) {
     EXPECT_EQ(shown(), "0110");
     Seconds(4.0f);
     EXPECT_EQ(shown(), "0110");  // the last child never shows
-    Seconds(2.0f);  // bubble 1 set off at 3 s: 8 s across
+    Seconds(2.0f);               // bubble 1 set off at 3 s: 8 s across
     EXPECT_NEAR(Bubble(1)->t->position().x, zxX, std::abs(zxX - ysX) * 0.02f + 1.f);
 }
 
@@ -58,7 +60,8 @@ TEST_F(RewardRun, NoBubbleFliesOverAButtonOfTheGameScreen) {
         return pb::Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
     };
     pb::Rect bubble = box(Bubble(0)->qiPaoBtn->gameObject());
-    pb::Vector3 a = pb::engine().Find("ys")->transform().position(), b = pb::engine().Find("zx")->transform().position();
+    pb::Vector3 a = pb::engine().Find("ys")->transform().position(),
+                b = pb::engine().Find("zx")->transform().position();
     pb::Rect sweep{std::min(a.x, b.x) - bubble.width / 2, std::min(a.y, b.y) - bubble.height / 2,
                    std::abs(a.x - b.x) + bubble.width, std::abs(a.y - b.y) + bubble.height};
     auto* game = Panel<GamePanel>();

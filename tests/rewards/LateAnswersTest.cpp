@@ -1,8 +1,8 @@
 // Taps and host answers at the wrong moment: nothing is paid twice, no level is skipped twice,
 // and there is always a way on.
 #include "RewardFixture.h"
-#include "host/HostImports.h"
 #include "daily/DailyApi.h"
+#include "host/HostImports.h"
 #include "rewards/InitBagItem.h"
 #include "rewards/InitBagPanel.h"
 #include "rewards/LimitPanel.h"

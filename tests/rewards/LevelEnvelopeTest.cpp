@@ -198,7 +198,7 @@ TEST_F(RewardRun, TheLevelUpEnvelopeLeavesItsLevelOnceWhicheverWayItIsLeft) {
     AtLevel(5);
     Win();
     auto* super = Panel<SuperHbPanel>();
-    EXPECT_FLOAT_EQ(P().hBFill, 100.f);  // the doubled gain stops at the top
+    EXPECT_FLOAT_EQ(P().hBFill, 100.f);     // the doubled gain stops at the top
     EXPECT_FALSE(super->cashBtn->Click());  // on page two
     ASSERT_TRUE(super->openBtn->Click());
     VideoWatched();

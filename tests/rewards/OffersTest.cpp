@@ -1,8 +1,8 @@
 // The starter bags, the limited-time activity and the other sources of the red-envelope panel,
 // in the whole game.
-#include <fmt/format.h>
-
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "RewardFixture.h"
 #include "daily/DailyApi.h"
@@ -135,7 +135,7 @@ TEST_F(RewardRun, TheLimitedTimeActivityIsReservedAndClaimedADayLaterOnTheServer
     EXPECT_FALSE(On(limit));
     EXPECT_TRUE(Mai(fmt::format("xshd_get1元_{}", P().levelindex)));
     EXPECT_FALSE(On(Panel<GamePanel>()->limitBtn));  // the entry button goes
-    VideoWatched();  // repeated: nothing more
+    VideoWatched();                                  // repeated: nothing more
     EXPECT_FLOAT_EQ(P().hB, balance + 1.f);
     UIManager::Instance().Show<LimitPanel>();
     EXPECT_TRUE(On(limit->yibaoming));
@@ -149,8 +149,8 @@ TEST_F(RewardRun, OtherSourcesPayBySmallBalanceRuleAndDoubleThroughTheirOwnVideo
         const char* source;
         const char* video;
     };
-    for (Case c : {Case{"签到", "qd_double_video"}, Case{"在线红包", "zxjl_double_video"}, Case{"转盘", "zp_double_video"},
-                   Case{"任务红包", "day_rw_video"}}) {
+    for (Case c : {Case{"签到", "qd_double_video"}, Case{"在线红包", "zxjl_double_video"},
+                   Case{"转盘", "zp_double_video"}, Case{"任务红包", "day_rw_video"}}) {
         SCOPED_TRACE(c.source);
         P().hB = 10;
         P().indexSign = 2;

@@ -1,15 +1,16 @@
 #pragma once
 // The whole game, headless, with the scripted host and the reward panels installed: tests play
 // levels, tap the panels' buttons and post the host's answers as a host would.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GameDriver.h"
 #include "GameRun.h"
 #include "core/GameData.h"
+#include "core/Singletons.h"
 #include "core/StaticData.h"
 #include "maze/BattelManger.h"
 #include "maze/MazeApi.h"
@@ -21,8 +22,6 @@
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/UIManager.h"
-#include "maze/MazeApi.h"
-#include "core/Singletons.h"
 
 class RewardRun : public ::testing::Test {
 protected:
@@ -57,7 +56,9 @@ protected:
     static PlayerInfo& P() { return GameData::Instance().PlayerInfo(); }
     static BattelManger& BM() { return BattelManger::Instance(); }
     template <typename T>
-    static T* Panel() { return UIManager::Instance().GetBase<T>(); }
+    static T* Panel() {
+        return UIManager::Instance().GetBase<T>();
+    }
     static HBPanel* HB() { return Panel<HBPanel>(); }
     static bool On(const pb::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool On(const pb::GameObject* g) { return g && g->activeInHierarchy(); }

@@ -3,8 +3,8 @@
 // reachable and moves the level on once, and a pop-up the level flow opens pauses the level.
 #include "GameDriver.h"
 #include "RewardFixture.h"
-#include "host/HostImports.h"
 #include "daily/DailyApi.h"
+#include "host/HostImports.h"
 #include "maze/FlowGridLevel.h"
 #include "rewards/LimitPanel.h"
 #include "rewards/RewardCalls.h"
@@ -23,8 +23,8 @@ TEST_F(RewardRun, WhatOpensOverAWonLevelsEnvelopeNeverTakesItsPlace) {
     struct Case {
         const char* what;
         int level;
-        bool pageTwo;    // the level envelope was opened (and paid) before
-        bool wakeUp;     // the host's wake-up envelope arrives; otherwise a sign-in envelope is paid
+        bool pageTwo;  // the level envelope was opened (and paid) before
+        bool wakeUp;   // the host's wake-up envelope arrives; otherwise a sign-in envelope is paid
     };
     const Case cases[] = {
         {"wake-up over the closed envelope", 2, false, true},

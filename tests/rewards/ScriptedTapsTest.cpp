@@ -32,7 +32,8 @@ TEST_F(RewardRun, APlayerTapsThroughTheLevelEnvelopesTheLevelUpEnvelopeAndTheOff
     EXPECT_GT(P().hB, afterFirst);
 
     // Levels 3 and 4 given up; the level-up envelope of level 5 through its video.
-    ASSERT_EQ(RunScript("solve\nwait 2\ntap HBPanel.exitBtn\nwait 2\nsolve\nwait 2\ntap HBPanel.exitBtn\nwait 2\n"), "");
+    ASSERT_EQ(RunScript("solve\nwait 2\ntap HBPanel.exitBtn\nwait 2\nsolve\nwait 2\ntap HBPanel.exitBtn\nwait 2\n"),
+              "");
     EXPECT_EQ(P().levelindex, 5);
     ASSERT_EQ(RunScript("solve\nwait 2\ntap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\n"
                         "wait 1s\ntap SuperHbPanel.goOnBtn\nwait 2\n"),
@@ -40,14 +41,18 @@ TEST_F(RewardRun, APlayerTapsThroughTheLevelEnvelopesTheLevelUpEnvelopeAndTheOff
     EXPECT_EQ(P().levelindex, 6);
 
     // Level 6 into 7 opens the limited-time activity: reserved, then closed.
-    ASSERT_EQ(RunScript("solve\nwait 2\ntap HBPanel.exitBtn\nwait 2\ntap LimitPanel.yuYueBtn\ntap LimitPanel.exitBtn\nwait 2\n"),
-              "");
+    ASSERT_EQ(
+        RunScript(
+            "solve\nwait 2\ntap HBPanel.exitBtn\nwait 2\ntap LimitPanel.yuYueBtn\ntap LimitPanel.exitBtn\nwait 2\n"),
+        "");
     EXPECT_EQ(P().levelindex, 7);
     EXPECT_TRUE(P().isYuyueXianshi);
 
     // The next start shows the starter bags; one is opened, then the panel skipped.
     Start(Day1().AddMinutes(5));
-    ASSERT_EQ(RunScript("wait 1s\ntap InitBagPanel.btns[0].btn\ntap InitBagPanel.btns[1].btn\ntap InitBagPanel.skipBtn\n"), "");
+    ASSERT_EQ(
+        RunScript("wait 1s\ntap InitBagPanel.btns[0].btn\ntap InitBagPanel.btns[1].btn\ntap InitBagPanel.skipBtn\n"),
+        "");
     EXPECT_EQ(P().initBags, 2);
     EXPECT_FALSE(On(Panel<InitBagPanel>()));
     // A hidden panel's button cannot be tapped.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "MazeRooms.h"
 #include "levels/LevelGenerator.h"
 #include "levels/LevelVerify.h"
 #include "maze/LevelSimulation.h"
-#include "MazeRooms.h"
 
 using namespace pb::maze;
 using maze_test::MazeTest;

@@ -1,21 +1,21 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "MazeRooms.h"
+#include "levels/LevelGrid.h"
 #include "maze/Cat.h"
 #include "maze/CoinController.h"
+#include "maze/HoppingObstacle.h"
 #include "maze/JumpObjs.h"
-#include "levels/LevelGrid.h"
 #include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
 #include "maze/RobotController.h"
-#include "maze/HoppingObstacle.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
-#include "MazeRooms.h"
 #include "support/TempDir.h"
 
 using namespace pb;
@@ -57,8 +57,10 @@ TEST_F(MazeTest, BuildsTheRoomOfAShippedLevel) {
     auto walls = Tagged(lm, "Edge");
     ASSERT_EQ(walls.size(), 4u);
     float W = static_cast<float>(d.levelWidth), H = static_cast<float>(d.levelHeight);
-    const Vector3 pos[] = {{W * 0.5f - 0.5f, 2.5f, H - 0.4f}, {W - 0.4f, 2.5f, H * 0.5f - 0.5f},
-                           {W * 0.5f - 0.6f, 1, -0.6f}, {-0.6f, 1, H * 0.5f - 0.6f}};
+    const Vector3 pos[] = {{W * 0.5f - 0.5f, 2.5f, H - 0.4f},
+                           {W - 0.4f, 2.5f, H * 0.5f - 0.5f},
+                           {W * 0.5f - 0.6f, 1, -0.6f},
+                           {-0.6f, 1, H * 0.5f - 0.6f}};
     const Vector3 scale[] = {{W + 0.4f, 3, 0.2f}, {0.2f, 3, H + 0.4f}, {W + 0.4f, 3, 0.2f}, {0.2f, 3, H + 0.4f}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(Approximately(walls[static_cast<size_t>(i)]->transform().position(), pos[i])) << i;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -81,7 +81,11 @@ TEST_F(PhysicsTest, BoundsFollowTransformAndQuarterTurnsSwapExtents) {
         Vector3 expectSize;
     };
     const Case cases[] = {
-        {0, {3, 1, 1}}, {90, {1, 1, 3}}, {180, {3, 1, 1}}, {-90, {1, 1, 3}}, {270, {1, 1, 3}},
+        {0, {3, 1, 1}},
+        {90, {1, 1, 3}},
+        {180, {3, 1, 1}},
+        {-90, {1, 1, 3}},
+        {270, {1, 1, 3}},
         // Other turns take the enclosing box.
         {45, {4 * 0.70710678f, 1, 4 * 0.70710678f}},
     };
@@ -136,7 +140,9 @@ TEST_F(PhysicsTest, BoxCast) {
 
 struct Trace : Component {
     std::vector<std::string>* log = nullptr;
-    void OnTriggerEnter(Collider* o) override { log->push_back(gameObject()->name + " enter " + o->gameObject()->name); }
+    void OnTriggerEnter(Collider* o) override {
+        log->push_back(gameObject()->name + " enter " + o->gameObject()->name);
+    }
     void OnTriggerStay(Collider* o) override { log->push_back(gameObject()->name + " stay " + o->gameObject()->name); }
     void OnTriggerExit(Collider* o) override { log->push_back(gameObject()->name + " exit " + o->gameObject()->name); }
 };

@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
+#include "MazeRooms.h"
 #include "levels/LevelGrid.h"
 #include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
-#include "maze/MazeTemplates.h"
 #include "maze/MazeApi.h"
+#include "maze/MazeTemplates.h"
 #include "maze/RobotController.h"
 #include "maze/Tile.h"
 #include "platform/Engine.h"
-#include "MazeRooms.h"
 
 using namespace pb;
 using namespace pb::maze;
@@ -42,8 +42,7 @@ TEST_F(MazeTest, SlideStopsOnTheLastFreeTileAtEverySpeed) {
             int w = d.levelWidth;
             ASSERT_TRUE(sim.Play(SwipeDirection::Right)) << length;
             EXPECT_EQ(sim.RobotTile(), 1 * w + (length - 1)) << "length " << length << " box " << box;
-            EXPECT_TRUE(Approximately(sim.robot()->transform().position(),
-                                      {static_cast<float>(length - 1), 1.1f, 1.f}))
+            EXPECT_TRUE(Approximately(sim.robot()->transform().position(), {static_cast<float>(length - 1), 1.1f, 1.f}))
                 << length;
             auto painted = sim.Painted();
             // The row up to the stop and the box's own tile; nothing beside the run.
@@ -79,9 +78,11 @@ TEST_F(MazeTest, LongSlidesPaintEveryTileAndStopOnTheLastFreeOne) {
         int w = d.levelWidth;
         for (SwipeDirection s : {SwipeDirection::Right, SwipeDirection::Left}) {
             ASSERT_TRUE(sim.Play(s)) << c.length;
-            EXPECT_EQ(sim.RobotTile(), w + (s == SwipeDirection::Right ? c.length - 1 : 0)) << c.length << " box " << c.box;
+            EXPECT_EQ(sim.RobotTile(), w + (s == SwipeDirection::Right ? c.length - 1 : 0))
+                << c.length << " box " << c.box;
             auto painted = sim.Painted();
-            for (int x = 0; x < c.length; ++x) EXPECT_TRUE(painted[static_cast<size_t>(w + x)]) << c.length << " x " << x;
+            for (int x = 0; x < c.length; ++x)
+                EXPECT_TRUE(painted[static_cast<size_t>(w + x)]) << c.length << " x " << x;
             EXPECT_EQ(Count(painted), c.length + (c.box ? 1 : 0)) << c.length;
         }
         EXPECT_GT(sim.maxSpeed(), 45.f) << c.length;  // over 0.9 tiles per step
@@ -194,7 +195,9 @@ TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
     // Furniture and the start tile are painted by contact; nothing else yet.
     EXPECT_EQ(Count(play.Painted()), 3);
     EXPECT_EQ(play.Remaining(), 9 - 3);
-    for (SwipeDirection s : {SwipeDirection::Right, SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Down, SwipeDirection::Left, SwipeDirection::Up}) play.Play(s);
+    for (SwipeDirection s : {SwipeDirection::Right, SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Down,
+                             SwipeDirection::Left, SwipeDirection::Up})
+        play.Play(s);
     // Crossed many times, each tile still counted once: the count matches the painted tiles.
     EXPECT_EQ(play.Remaining(), 9 - Count(play.Painted()));
     EXPECT_EQ(play.Remaining(), 9 - 3 - 2 - 3);  // the top-right tile is left
@@ -202,7 +205,7 @@ TEST_F(MazeTest, PaintingCountsEachTileOnceAndWinsOnlyAfterTheBuild) {
     ASSERT_TRUE(play.Play(SwipeDirection::Up));
     EXPECT_EQ(play.Remaining(), 0);
     play.Frames(30);
-    EXPECT_EQ(wins, 1);  // once per build
+    EXPECT_EQ(wins, 1);      // once per build
     EXPECT_EQ(wonLevel, 7);  // the level shown to the player
     // Won: swipes are no longer read.
     EXPECT_FALSE(play.Play(SwipeDirection::Left));
@@ -230,10 +233,10 @@ TEST_F(MazeTest, UnpaintedTilesShowBordersTowardsPaintedTilesAndTheEdge) {
     };
     // The robot stands on (0,0).
     const Case cases[] = {
-        {1, 0, "Materias/TilePics/down_left_mat", "clean_mat"},   // beside the robot, bottom edge
-        {2, 2, "Materias/TilePics/up_right_mat", "clean1_mat"},   // far corner
-        {1, 1, "Materias/TilePics/darty_mat", "clean1_mat"},      // nothing painted around
-        {0, 1, "Materias/TilePics/down_left_mat", "clean_mat"},   // above the robot, left edge
+        {1, 0, "Materias/TilePics/down_left_mat", "clean_mat"},  // beside the robot, bottom edge
+        {2, 2, "Materias/TilePics/up_right_mat", "clean1_mat"},  // far corner
+        {1, 1, "Materias/TilePics/darty_mat", "clean1_mat"},     // nothing painted around
+        {0, 1, "Materias/TilePics/down_left_mat", "clean_mat"},  // above the robot, left edge
     };
     for (const Case& c : cases) {
         Tile* t = lm->TileAt(c.x, c.y);
@@ -269,8 +272,8 @@ TEST_F(MazeTest, BordersFollowEveryPaintedTileSwipeBySwipe) {
             }
     };
     check("the build");
-    const SwipeDirection swipes[] = {SwipeDirection::Up, SwipeDirection::Right, SwipeDirection::Down,
-                                     SwipeDirection::Left, SwipeDirection::Up, SwipeDirection::Right};
+    const SwipeDirection swipes[] = {SwipeDirection::Up,   SwipeDirection::Right, SwipeDirection::Down,
+                                     SwipeDirection::Left, SwipeDirection::Up,    SwipeDirection::Right};
     for (SwipeDirection s : swipes) {
         sim.Play(s);
         sim.Frames(2);

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
+#include "MazeRooms.h"
 #include "levels/LevelGrid.h"
-#include "maze/LevelSimulation.h"
 #include "levels/LevelVerify.h"
+#include "maze/LevelSimulation.h"
 #include "maze/LevelsManager.h"
 #include "platform/Random.h"
-#include "MazeRooms.h"
 
 using namespace pb;
 using namespace pb::maze;

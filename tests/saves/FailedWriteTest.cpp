@@ -1,17 +1,16 @@
 // A write that the disk refuses (full, or past the process's file-size limit) is a failed write:
 // the process goes on, the file as it was stays, the change stays unsaved and is tried again a
 // little later, and the log says so without a line per try.
+#include <cerrno>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-
 #include "core/CoreFixture.h"
 #include "core/SaveFile.h"
-#include "platform/Stores.h"
 #include "platform/Paths.h"
+#include "platform/Stores.h"
 
 namespace {
 int ErrorLines() {

@@ -1,11 +1,10 @@
 // The save loader's rows for damage and for files it cannot read: what is kept of the record, what
 // the log says, what is kept aside, what the player is told, and when the game must not start.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/CoreFixture.h"
 #include "core/SaveFile.h"
@@ -47,10 +46,13 @@ TEST_F(CoreTest, DamagedAndUnreadableSaveFiles) {
         std::string log;  // text the log must hold
         std::function<void(const PlayerInfo&)> check = [](const PlayerInfo&) {};
     };
-    auto text = [](std::string t) { return [t](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << t; }; };
+    auto text = [](std::string t) {
+        return [t](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << t; };
+    };
     const std::vector<Case> cases = {
         {"unknown key", text(Replace(good, "\"turnNum\":10,", "\"turnNum\":10,\"bonus\":3,")), Outcome::Repaired,
-         "key \"bonus\" is no field", [](const PlayerInfo& p) {
+         "key \"bonus\" is no field",
+         [](const PlayerInfo& p) {
              EXPECT_EQ(p.hB, 12.5f);
              EXPECT_EQ(p.skipPaper, 5);
          }},
@@ -66,24 +68,29 @@ TEST_F(CoreTest, DamagedAndUnreadableSaveFiles) {
              EXPECT_EQ(p.hBFill, 40.f);
          }},
         {"hBFill 150", text(Replace(good, "\"hBFill\":40.0", "\"hBFill\":150.0")), Outcome::Repaired,
-         "hBFill: 150.0 is outside 0 to 100", [](const PlayerInfo& p) {
+         "hBFill: 150.0 is outside 0 to 100",
+         [](const PlayerInfo& p) {
              EXPECT_EQ(p.hBFill, 100.f);
              EXPECT_EQ(p.hB, 12.5f);
          }},
         {"hBFill -1", text(Replace(good, "\"hBFill\":40.0", "\"hBFill\":-1.0")), Outcome::Repaired,
          "hBFill: -1.0 is outside 0 to 100", [](const PlayerInfo& p) { EXPECT_EQ(p.hBFill, 0.f); }},
-        {"negative level", text(Replace(Replace(good, "\"Level\":7", "\"Level\":-4"), "\"levelindex\":9", "\"levelindex\":-1")),
-         Outcome::Repaired, "Level: -4 is below 1", [](const PlayerInfo& p) {
+        {"negative level",
+         text(Replace(Replace(good, "\"Level\":7", "\"Level\":-4"), "\"levelindex\":9", "\"levelindex\":-1")),
+         Outcome::Repaired, "Level: -4 is below 1",
+         [](const PlayerInfo& p) {
              EXPECT_EQ(p.Level, 1);
              EXPECT_EQ(p.levelindex, 1);
              EXPECT_EQ(p.hB, 12.5f);
          }},
         {"wrong type", text(Replace(good, "\"skipPaper\":5", "\"skipPaper\":\"five\"")), Outcome::Repaired,
-         "key skipPaper: expected a whole number", [](const PlayerInfo& p) {
+         "key skipPaper: expected a whole number",
+         [](const PlayerInfo& p) {
              EXPECT_EQ(p.skipPaper, 0);
              EXPECT_EQ(p.hB, 12.5f);
          }},
-        {"not JSON", text("this is no save"), Outcome::Replaced, "读档错误", [](const PlayerInfo& p) {
+        {"not JSON", text("this is no save"), Outcome::Replaced, "读档错误",
+         [](const PlayerInfo& p) {
              EXPECT_EQ(p.hB, 0.f);
              EXPECT_EQ(p.Level, 1);
          }},

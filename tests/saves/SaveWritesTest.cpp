@@ -1,9 +1,9 @@
 // How often the whole game writes its files: every write of the data folder is seen with the
 // frame it happened in.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "GameRun.h"
 #include "core/GameData.h"

@@ -1,21 +1,20 @@
 #include "support/GameFixture.h"
 
 #include "GameWiring.h"
-
-#include "core/EventSystem.h"
 #include "core/CoreImports.h"
-#include "host/HostImports.h"
-#include "daily/DailyApi.h"
-#include "maze/MazeApi.h"
-#include "platform/Host.h"
-#include "time/GameClock.h"
+#include "core/EventSystem.h"
 #include "core/Singletons.h"
+#include "daily/DailyApi.h"
+#include "host/HostImports.h"
+#include "maze/MazeApi.h"
 #include "platform/DeviceClock.h"
+#include "platform/Host.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "time/GameClock.h"
 
 namespace testing_support {
 

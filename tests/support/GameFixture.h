@@ -1,9 +1,9 @@
 #pragma once
 // A fresh game world per test: a temporary data folder, a fixed device clock that runs with the
 // frames, a new engine, empty singletons and a cleared log capture.
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "platform/DateTime.h"
 #include "platform/Engine.h"

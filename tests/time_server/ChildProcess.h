@@ -1,16 +1,15 @@
 #pragma once
 // A child program for tests: stdout read through a pipe with bounded waits, always stopped.
+#include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -35,7 +34,10 @@ public:
         posix_spawn_file_actions_destroy(&fa);
         close(fds[1]);
         out_ = fds[0];
-        if (rc != 0) { pid_ = -1; return false; }
+        if (rc != 0) {
+            pid_ = -1;
+            return false;
+        }
         return true;
     }
 
@@ -49,7 +51,8 @@ public:
                 buf_.erase(0, nl + 1);
                 if (line.find(needle) != std::string::npos) return line;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
             pollfd p{out_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;

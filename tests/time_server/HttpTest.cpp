@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ChildProcess.h"
 #include "RawSocket.h"
-#include "support/TempDir.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "support/TempDir.h"
 #include "time/TimeServer.h"
 
 using namespace std::chrono_literals;
@@ -127,7 +127,8 @@ TEST(Http, FailuresCarryAClearErrorAndALogLine) {
     };
     const std::vector<Case> cases = {
         {"error status", s.Url() + "/missing", fast, 404, "HTTP status 404"},
-        {"refused", "http://127.0.0.1:" + std::to_string(FreePortNobodyListensOn()) + "/", fast, 0, "connection failed"},
+        {"refused", "http://127.0.0.1:" + std::to_string(FreePortNobodyListensOn()) + "/", fast, 0,
+         "connection failed"},
         {"never answers", "http://127.0.0.1:" + std::to_string(silent.port) + "/", fast, 0, "no answer"},
         {"declared body over the cap", s.AvatarUrl(), small, 200, "larger than 100 bytes"},
         {"1 MB streamed body over the cap", "http://127.0.0.1:" + std::to_string(flood.sock.port) + "/", capped, 200,
@@ -157,7 +158,8 @@ TEST(Http, ParseUrl) {
         const char* path;
     };
     for (const Ok& c : std::vector<Ok>{
-             {"http://127.0.0.1:8080/api/apps/game/timestamp.action", "127.0.0.1", 8080, "/api/apps/game/timestamp.action"},
+             {"http://127.0.0.1:8080/api/apps/game/timestamp.action", "127.0.0.1", 8080,
+              "/api/apps/game/timestamp.action"},
              {"HTTP://Example.com", "Example.com", 80, "/"},
              {"http://h/p?q=1#frag", "h", 80, "/p?q=1"},
              {"http://h?q", "h", 80, "/?q"},
@@ -221,7 +223,10 @@ TEST(Http, ShutdownFailsWaitingRequestsAndInterruptsRunningOnes) {
     pb::TimeServer s(Quiet());
     ASSERT_TRUE(s.Start());
     bool ok = false;
-    http::Get(s.TimestampUrl(), [&](const http::Response& r) { ok = r.ok; ++calls; });
+    http::Get(s.TimestampUrl(), [&](const http::Response& r) {
+        ok = r.ok;
+        ++calls;
+    });
     ASSERT_TRUE(PumpUntil([&] { return calls == n + 1; }, 5s));
     EXPECT_TRUE(ok);
 }

@@ -1,13 +1,12 @@
 #pragma once
 // Hand-made TCP exchanges for the server's edge cases, every wait bounded.
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <string>
 
 namespace timetest {
 
@@ -36,7 +35,8 @@ inline bool SendAll(int fd, const std::string& data) {
 }
 
 // Reads until the peer closes, maxBytes arrive, or the time is up. closed tells which.
-inline std::string ReadFor(int fd, std::chrono::milliseconds within, bool* closed = nullptr, size_t maxBytes = 1 << 20) {
+inline std::string ReadFor(int fd, std::chrono::milliseconds within, bool* closed = nullptr,
+                           size_t maxBytes = 1 << 20) {
     std::string out;
     auto deadline = std::chrono::steady_clock::now() + within;
     if (closed) *closed = false;

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/Log.h"
 #include "time/LocalClock.h"
@@ -75,8 +75,8 @@ TEST(TimeExtension, CalendarDays) {
         {DateTime::Make(2021, 3, 1, 23, 59), DateTime::Make(2021, 3, 9, 0, 1), 1},  // 8 days apart
         {DateTime::Make(2021, 3, 1, 8), DateTime::Make(2021, 3, 1, 22), 0},
         {DateTime::Make(2021, 3, 1, 23, 59), DateTime::Make(2021, 3, 2, 0, 0), 1},
-        {DateTime::Make(2021, 2, 27), DateTime::Make(2021, 3, 6), 0},               // 7 days
-        {DateTime::Make(2020, 2, 28), DateTime::Make(2020, 3, 1), 2},               // leap day between
+        {DateTime::Make(2021, 2, 27), DateTime::Make(2021, 3, 6), 0},  // 7 days
+        {DateTime::Make(2020, 2, 28), DateTime::Make(2020, 3, 1), 2},  // leap day between
     };
     for (const auto& c : cases) EXPECT_EQ(TimeExtension::DayTime(c.last, c.now), c.days) << c.now.ToIsoString();
 

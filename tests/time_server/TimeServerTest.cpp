@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
 #include <atomic>
 #include <fstream>
+#include <sys/resource.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 #include "RawSocket.h"
+#include "platform/AvatarPicture.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
-#include "platform/AvatarPicture.h"
 #include "time/EmbeddedTimeServer.h"
 #include "time/LocalClock.h"
 #include "time/TimeServer.h"

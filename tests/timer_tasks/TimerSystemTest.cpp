@@ -71,13 +71,15 @@ TEST_F(TimerTest, ThrowingCallbackIsLoggedAndLaterTasksRunInOrder) {
 
 TEST_F(TimerTest, ReplaceAndDeleteUnknownIdsAreRefused) {
     pb::log::ClearCaptured();
-    EXPECT_FALSE(ts().ReplaceTimeTask(999, [] {}, 1));
+    EXPECT_FALSE(ts().ReplaceTimeTask(
+        999, [] {}, 1));
     EXPECT_TRUE(pb::log::Contains("替换计时任务999失败，找不到这个ID的计时任务"));
     EXPECT_FALSE(ts().DeleteFrameTask(998));
     EXPECT_TRUE(pb::log::Contains("删除计帧任务998失败，找不到这个ID的计帧任务"));
     int n = 0;
     int id = ts().AddTimeTask([&] { n += 1; }, 5);
-    EXPECT_TRUE(ts().ReplaceTimeTask(id, [&] { n += 10; }, 0.1f));
+    EXPECT_TRUE(ts().ReplaceTimeTask(
+        id, [&] { n += 10; }, 0.1f));
     Until(1.f);
     EXPECT_EQ(n, 10);
 }

@@ -1,7 +1,7 @@
 // The award pop-up and the reward flights.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "UiFixture.h"
 #include "core/Const.h"
@@ -46,7 +46,10 @@ TEST_F(SceneTest, PopPanelGrantsAndShowsTheAward) {
     EventSystem::Register(Const::UpdateGamePanelUI, MakeEventCallback([&](const std::any&) { ++gameRefreshes; }));
     UiImports::Get().hideBanner = [&] { --banners; };
     UiImports::Get().showBanner = [&] { ++banners; };
-    UiImports::Get().showMessageAdWithDP = [&](const std::string& pos) { EXPECT_EQ(pos, "msg"); ++msgAds; };
+    UiImports::Get().showMessageAdWithDP = [&](const std::string& pos) {
+        EXPECT_EQ(pos, "msg");
+        ++msgAds;
+    };
     auto* pop = UIManager::Instance().GetBase<PopPanel>();
     ASSERT_NE(pop, nullptr);
 
@@ -97,7 +100,8 @@ TEST_F(SceneTest, CanvasFlightBurstsOnTheDiamondFliesToTheEndAndCallsBackAt1_5s)
             if (ch->gameObject()->name != "hongbaoFly") continue;
             Vector2 d = RectOf(ch)->anchoredPosition() - start;
             float l1 = std::fabs(d.x) + std::fabs(d.y);
-            if (std::fabs(l1 - 50) < 1e-3f && std::fabs(d.x - std::round(d.x)) < 1e-3f && std::fabs(d.x) <= 49) onDiamond = true;
+            if (std::fabs(l1 - 50) < 1e-3f && std::fabs(d.x - std::round(d.x)) < 1e-3f && std::fabs(d.x) <= 49)
+                onDiamond = true;
             if (Approximately(ch->position(), {endWorld.x, endWorld.y, 0}, 1e-3f)) atEnd = true;
         }
     }

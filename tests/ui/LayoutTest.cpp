@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "ui/GoldAni.h"
 #include "rewards/GamePanel.h"
+#include "ui/GoldAni.h"
 #include "ui/SetPanel.h"
 #include "withdrawal/WithdrawalPanels.h"
 
@@ -41,7 +41,9 @@ protected:
         UiComponents::Register("ListPanel", [](GameObject* go) -> Component* { return go->AddComponent<ListPanel>(); });
         canvas = MakeCanvas();
     }
-    LayoutResult Build(const std::string& text) { return UiLayout::BuildJson(json::parse(text), "ui/Test.json", &canvas->transform()); }
+    LayoutResult Build(const std::string& text) {
+        return UiLayout::BuildJson(json::parse(text), "ui/Test.json", &canvas->transform());
+    }
     static bool Has(const LayoutResult& r, const std::string& needle) {
         for (auto& e : r.errors)
             if (e.find(needle) != std::string::npos) return true;

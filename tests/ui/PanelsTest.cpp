@@ -85,7 +85,8 @@ TEST_F(PanelsTest, SettingsStoreEachSwitchAndRestartTheMusic) {
     EXPECT_TRUE(set->openyy->activeSelf());
     TapWidget(set->yx);
     TapWidget(set->zd);
-    EXPECT_EQ(stored, (std::vector<std::pair<std::string, bool>>{{"YY", false}, {"YY", true}, {"YX", true}, {"Shock", false}}));
+    EXPECT_EQ(stored,
+              (std::vector<std::pair<std::string, bool>>{{"YY", false}, {"YY", true}, {"YX", true}, {"Shock", false}}));
     EXPECT_TRUE(UiImports::Get().local.yx);
     EXPECT_FALSE(UiImports::Get().local.shock);
 

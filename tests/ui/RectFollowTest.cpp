@@ -35,12 +35,8 @@ protected:
     }
     void ExpectAll(GameObject* panel, float w, float h) {
         const Expect cases[] = {
-            {"bottom", w / 2, 260},
-            {"top", w / 2, h - 100},
-            {"left", 80, h / 2},
-            {"right", w - 10 - 25, 20 + 25},
-            {"band", w / 2, h - 100},
-            {"band/inBand", 20 + 30, h - 200 + 30},
+            {"bottom", w / 2, 260},          {"top", w / 2, h - 100},  {"left", 80, h / 2},
+            {"right", w - 10 - 25, 20 + 25}, {"band", w / 2, h - 100}, {"band/inBand", 20 + 30, h - 200 + 30},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path);

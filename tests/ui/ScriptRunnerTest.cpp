@@ -1,14 +1,14 @@
 // The automation script: parsing, each command, failing lines and the state dump.
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "UiFixture.h"
 #include "platform/FileIO.h"
-#include "ui/UiImports.h"
 #include "ui/ScriptRunner.h"
 #include "ui/SetPanel.h"
 #include "ui/StateDump.h"
+#include "ui/UiImports.h"
 
 using namespace pb;
 using nlohmann::json;
@@ -151,7 +151,8 @@ TEST_F(ScriptTest, WaitsTouchesKeysHostSolveAndQuit) {
     auto* set = UIManager::Instance().GetBase<SetPanel>();
     Frames(1);
     Vector2 at = ScreenCenterOf(*set->yy->gameObject()->GetComponent<RectTransform>());
-    std::string touches = "touch down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nwait 1\ntouch up\nwait 1\n";
+    std::string touches =
+        "touch down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nwait 1\ntouch up\nwait 1\n";
     EXPECT_TRUE(Run(touches).ok);
     EXPECT_FALSE(set->yy->isOn());
 
@@ -190,7 +191,8 @@ TEST_F(ScriptTest, DumpWritesTheStateObject) {
     auto text = fs::ReadFile(path);
     ASSERT_TRUE(text.ok());
     json j = json::parse(text.data);
-    for (const char* k : {"record", "state", "normal", "popups", "panels", "tip", "level", "analytics", "hostCalls", "logErrors"})
+    for (const char* k :
+         {"record", "state", "normal", "popups", "panels", "tip", "level", "analytics", "hostCalls", "logErrors"})
         EXPECT_TRUE(j.contains(k)) << k;
     EXPECT_EQ(j["state"], "Playing");
     EXPECT_EQ(j["record"]["levelindex"], 3);

@@ -12,8 +12,14 @@ namespace {
 class ProbePanel : public UIBase {
 public:
     int shows = 0, hides = 0, pauses = 0, resumes = 0, refreshes = 0;
-    void Show() override { ++shows; UIBase::Show(); }
-    void Hide() override { ++hides; UIBase::Hide(); }
+    void Show() override {
+        ++shows;
+        UIBase::Show();
+    }
+    void Hide() override {
+        ++hides;
+        UIBase::Hide();
+    }
     void OnPause() override { ++pauses; }
     void OnResume() override { ++resumes; }
     void Refresh() override { ++refreshes; }

@@ -32,7 +32,8 @@ protected:
         return rt;
     }
 
-    pb::Button* MakeButton(pb::GameObject* parent, const std::string& name, pb::Vector2 pos, pb::Vector2 size = {100, 100}) {
+    pb::Button* MakeButton(pb::GameObject* parent, const std::string& name, pb::Vector2 pos,
+                           pb::Vector2 size = {100, 100}) {
         pb::GameObject* go = engine().CreateObject(name, &parent->transform());
         Rect(go, pos, size);
         go->AddComponent<pb::Image>();

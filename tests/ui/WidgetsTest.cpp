@@ -51,22 +51,29 @@ TEST_F(UiTest, HitTestingTakesTheTopmostWidgetAndHonoursGroups) {
     };
     std::vector<Case> cases = {
         {"the later sibling covers the earlier", [] {}, 0, 1},
-        {"a group that lets touches through uncovers", [&] { b->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 1, 0},
-        {"a group that is not interactable swallows", [&] {
+        {"a group that lets touches through uncovers",
+         [&] { b->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 1, 0},
+        {"a group that is not interactable swallows",
+         [&] {
              auto* g = b->gameObject()->GetComponent<CanvasGroup>();
              g->blocksRaycasts = true;
              g->interactable = false;
-         }, 0, 0},
-        {"a button that is not interactable swallows", [&] {
+         },
+         0, 0},
+        {"a button that is not interactable swallows",
+         [&] {
              b->gameObject()->GetComponent<CanvasGroup>()->interactable = true;
              b->interactable = false;
-         }, 0, 0},
+         },
+         0, 0},
         {"an inactive widget is not hit", [&] { b->gameObject()->SetActive(false); }, 1, 0},
-        {"a widget scaled to nothing is not hit", [&] {
+        {"a widget scaled to nothing is not hit",
+         [&] {
              b->gameObject()->SetActive(true);
              b->interactable = true;
              b->transform().SetLocalScale({0, 0, 0});
-         }, 1, 0},
+         },
+         1, 0},
     };
     for (auto& c : cases) {
         below = above = 0;

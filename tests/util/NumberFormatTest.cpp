@@ -1,4 +1,5 @@
 #include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
@@ -7,7 +8,10 @@
 #include "util/TryParseExtension.h"
 
 TEST(TryParse, IntegersAcceptOnlyWholeNumbers) {
-    struct Case { const char* text; int want; };
+    struct Case {
+        const char* text;
+        int want;
+    };
     for (auto c : {Case{"", 0}, Case{"12.5", 0}, Case{"42", 42}, Case{" -7 ", -7}, Case{"abc", 0},
                    Case{"99999999999", 0}, Case{"+3", 3}, Case{"--3", 0}}) {
         EXPECT_EQ(TryParseExtension::TryParseInt(c.text), c.want) << c.text;
@@ -38,7 +42,7 @@ TEST(TryParse, RoundingThroughText) {
     EXPECT_FLOAT_EQ(TryParseExtension::GetRationValue(1, 3), 0.33f);
     EXPECT_FLOAT_EQ(TryParseExtension::GetFloat(2.0 / 3.0 * 100, 100), 0.67f);
     EXPECT_FLOAT_EQ(TryParseExtension::GetFloat(1.25f, 1), 1.2f);  // exact binary value is 1.25: ties go even
-    EXPECT_EQ(TryParseExtension::GetRationValue(5, 0), 0.f);        // infinite quotient reads back as nothing
+    EXPECT_EQ(TryParseExtension::GetRationValue(5, 0), 0.f);       // infinite quotient reads back as nothing
 }
 
 TEST(NumberText, ShortestFormsSwitchToExponentAtTheUsualPlaces) {
@@ -60,9 +64,9 @@ TEST(NumberText, ReadingRefusesOutOfRangeAndStrayCharacters) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5},     {"-2e3", true, -2000},  {"0e999", true, 0},     {"4.9e-324", true, 4.9e-324},
-        {"1e-400", false, 0},   {"-1e-400", false, 0},  {"1e400", false, 0},    {"+1", false, 0},
-        {" 1", false, 0},       {"1,5", false, 0},      {"0x10", false, 0},     {"", false, 0},
+        {"1.5", true, 1.5},   {"-2e3", true, -2000}, {"0e999", true, 0},  {"4.9e-324", true, 4.9e-324},
+        {"1e-400", false, 0}, {"-1e-400", false, 0}, {"1e400", false, 0}, {"+1", false, 0},
+        {" 1", false, 0},     {"1,5", false, 0},     {"0x10", false, 0},  {"", false, 0},
     };
     for (const auto& c : cases) {
         double v = 7;
@@ -76,9 +80,12 @@ TEST(NumberText, ReadingRefusesOutOfRangeAndStrayCharacters) {
 }
 
 TEST(LetterUnits, DoubleAndDigitStrings) {
-    struct Case { double v; const char* want; };
-    for (auto c : {Case{999, "999"}, Case{1000, "1K"}, Case{12345, "12.345K"}, Case{1234567, "1.234567M"},
-                   Case{5, "5"}, Case{1e15, "1000B"}}) {
+    struct Case {
+        double v;
+        const char* want;
+    };
+    for (auto c : {Case{999, "999"}, Case{1000, "1K"}, Case{12345, "12.345K"}, Case{1234567, "1.234567M"}, Case{5, "5"},
+                   Case{1e15, "1000B"}}) {
         EXPECT_EQ(StringExtension::GetDoubleStr(c.v), c.want) << c.v;
     }
     EXPECT_EQ(StringExtension::GetStringStr("12345"), "12K");

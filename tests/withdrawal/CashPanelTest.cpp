@@ -229,7 +229,9 @@ TEST_F(CashPanelTest, LargeAmountsAnswerWithTipsOrOpenTheCashTasks) {
         script->ClearCalls();
         pb::Button* pick = c.index == 100 ? P().NoclickBtn100 : c.index == 150 ? P().NoclickBtn150 : P().NoclickBtn200;
         ASSERT_TRUE(Tap(pick));
-        EXPECT_TRUE(Shown(c.index == 100 ? P().clickBtn100_Button : c.index == 150 ? P().clickBtn150 : P().clickBtn200));
+        EXPECT_TRUE(Shown(c.index == 100   ? P().clickBtn100_Button
+                          : c.index == 150 ? P().clickBtn150
+                                           : P().clickBtn200));
         ASSERT_TRUE(Tap(P().weiChatBtn));
         if (c.tip) {
             EXPECT_EQ(LastTip(), c.tip);
@@ -334,7 +336,8 @@ TEST_F(CashPanelTest, APlayersGameHasNoTestControls) {
     UIManager::Instance().Show<NewPeopleCashPanel>();
     UIManager::Instance().Show<YaSuiPanel>();
     const std::string before = savefile::Write(Record());
-    for (pb::Button* b : {Panel<CashPanel>().testBtn, Panel<NewPeopleCashPanel>().TestBtn, Panel<YaSuiPanel>().TestBtn}) {
+    for (pb::Button* b :
+         {Panel<CashPanel>().testBtn, Panel<NewPeopleCashPanel>().TestBtn, Panel<YaSuiPanel>().TestBtn}) {
         ASSERT_NE(b, nullptr);
         EXPECT_FALSE(Shown(b)) << b->gameObject()->name;
         EXPECT_FALSE(Tap(b));
@@ -366,13 +369,16 @@ TEST_F(CashPanelTest, WithdrawalNoticesScrollOnThePanel) {
     auto* roll = P().rollInfo->GetComponentInChildren<RollInfo>(true);
     ASSERT_NE(roll, nullptr);
     Frames(2);
-    EXPECT_NE(roll->transform().GetChild(0)->gameObject()->GetComponent<pb::Text>()->text.find("成功提现"), std::string::npos);
+    EXPECT_NE(roll->transform().GetChild(0)->gameObject()->GetComponent<pb::Text>()->text.find("成功提现"),
+              std::string::npos);
 }
 }  // namespace
 
 TEST_F(CashPanelTest, ListenersHearEachPayoutSettleOnceWithItsKey) {
     std::vector<std::pair<std::string, bool>> settled;
-    WithdrawalEvents::Get().payoutSettled.Subscribe([&](const std::string& key, bool paid) { settled.push_back({key, paid}); });
+    WithdrawalEvents::Get().payoutSettled.Subscribe([&](const std::string& key, bool paid) {
+        settled.push_back({key, paid});
+    });
     ReadyFirstLine(true);
     ASSERT_TRUE(Tap(P().weiChatBtn));
     WeChatFail();

@@ -45,7 +45,8 @@ TEST_F(NewPeopleCashTest, TheFourthClaimOpensTheNextStageWithCountersAtZero) {
     EXPECT_EQ(Record().days, 4);
     EXPECT_EQ(Record().newPeopleDayFills, 4);
     EXPECT_NEAR(Record().cashMoney, money + 4 * 0.3f, 1e-4);
-    for (int v : {Record().newpeopleTurns, Record().newPeopleOnline, Record().newPeoplevedios, Record().newpassLevelNums})
+    for (int v :
+         {Record().newpeopleTurns, Record().newPeopleOnline, Record().newPeoplevedios, Record().newpassLevelNums})
         EXPECT_EQ(v, 0);
     for (bool f : Record().dayTaskComplete) EXPECT_FALSE(f);
     for (int id : {9, 10, 11, 12}) EXPECT_TRUE(Record().isNewPeopleComplete[id]);

@@ -2,19 +2,19 @@
 // A fresh game with the shipped tables, the scripted host, the ledger wired to the bridge and the
 // five withdrawal panels built from their layouts and registered with the UI manager. Tips are
 // collected instead of shown.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GameWiring.h"
-#include "core/GameData.h"
+#include "Wire.h"
 #include "core/CoreImports.h"
+#include "core/GameData.h"
 #include "core/StaticData.h"
 #include "host/AndroidHelper.h"
-#include "Wire.h"
 #include "host/HostImports.h"
 #include "host/WeChat_AndroidHelps.h"
 #include "platform/FileIO.h"
@@ -26,8 +26,8 @@
 #include "withdrawal/CashInfoPanel.h"
 #include "withdrawal/CashPanel.h"
 #include "withdrawal/NewPeopleCashPanel.h"
-#include "withdrawal/WithdrawalPanels.h"
 #include "withdrawal/WithdrawalApi.h"
+#include "withdrawal/WithdrawalPanels.h"
 #include "withdrawal/YaSuiPanel.h"
 
 class WithdrawalTest : public testing_support::GameFixture {

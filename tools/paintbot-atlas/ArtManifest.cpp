@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fmt/format.h>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 #include <set>
 #include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 namespace stdfs = std::filesystem;
 
@@ -128,8 +129,8 @@ Manifest ParseManifest(const std::string& text, const std::string& file) {
                 bad("slice insets must be zero or more, and not all zero");
                 good = false;
             } else if (in.left + in.right >= p.w || in.top + in.bottom >= p.h) {
-                bad(fmt::format("slice {},{},{},{} leaves no centre in {}x{}", in.left, in.top, in.right, in.bottom, p.w,
-                                p.h));
+                bad(fmt::format("slice {},{},{},{} leaves no centre in {}x{}", in.left, in.top, in.right, in.bottom,
+                                p.w, p.h));
                 good = false;
             }
         }
@@ -157,8 +158,7 @@ void CheckSvg(const Picture& p, std::vector<std::string>& errors) {
         fault("the <svg> root needs width and height in pixels");
         return;
     }
-    if (w != p.w || h != p.h)
-        fault(fmt::format("drawn at {}x{} but art.json says {}x{}", w, h, p.w, p.h));
+    if (w != p.w || h != p.h) fault(fmt::format("drawn at {}x{} but art.json says {}x{}", w, h, p.w, p.h));
     // librsvg leaves out any element whose filter uses feDropShadow, without a word.
     if (auto n = root.find_node([](pugi::xml_node x) { return std::string_view(x.name()) == "feDropShadow"; }))
         fault("uses feDropShadow, which the rasterizer drops (blur + offset + flood + composite + merge instead)");
@@ -177,7 +177,8 @@ Manifest ReadManifest(const stdfs::path& folder) {
     for (auto& p : m.pictures) {
         p.svg = folder / (p.name + ".svg");
         if (!stdfs::is_regular_file(p.svg)) {
-            m.errors.push_back(fmt::format("{}: {} has no picture {}", file.string(), p.name, p.svg.filename().string()));
+            m.errors.push_back(
+                fmt::format("{}: {} has no picture {}", file.string(), p.name, p.svg.filename().string()));
             continue;
         }
         CheckSvg(p, m.errors);

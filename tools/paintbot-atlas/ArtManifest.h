@@ -27,7 +27,7 @@ struct Picture {
 };
 
 struct Manifest {
-    std::vector<Picture> pictures;  // sorted by name
+    std::vector<Picture> pictures;    // sorted by name
     std::vector<std::string> listed;  // every name in the manifest, good entries or not
     std::vector<std::string> errors;  // "file: what is wrong"; empty when the art is consistent
     bool ok() const { return errors.empty(); }

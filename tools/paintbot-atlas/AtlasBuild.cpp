@@ -4,14 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <stb/stb_image.h>
@@ -19,6 +17,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 namespace stdfs = std::filesystem;
@@ -62,8 +63,8 @@ bool Rasterize(const std::string& rasterizer, const stdfs::path& svg, const stdf
     stdfs::path log = png;
     log += ".log";
     std::string sw = std::to_string(w), sh = std::to_string(h);
-    std::vector<std::string> args{rasterizer, "--format", "png", "--width", sw, "--height", sh,
-                                  "--output", png.string(), svg.string()};
+    std::vector<std::string> args{rasterizer, "--format", "png",      "--width",    sw,
+                                  "--height", sh,         "--output", png.string(), svg.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -75,12 +76,12 @@ bool Rasterize(const std::string& rasterizer, const stdfs::path& svg, const stdf
     int rc = posix_spawnp(&pid, rasterizer.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
-        error = fmt::format("cannot run {} ({}); install librsvg2-bin (scripts/setup.sh)", rasterizer, std::strerror(rc));
+        error =
+            fmt::format("cannot run {} ({}); install librsvg2-bin (scripts/setup.sh)", rasterizer, std::strerror(rc));
         return false;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     std::string msg = ReadAll(log);
     std::error_code ec;
     stdfs::remove(log, ec);
@@ -186,9 +187,11 @@ BuildReport BuildAtlases(const stdfs::path& artFolder, const stdfs::path& outFol
             auto& page = pages[pl.page];
             const int pw = r.pages[pl.page].w;
             for (int y = 0; y < pl.h; ++y)
-                std::memcpy(&page[(size_t(pl.y + y) * pw + pl.x) * 4], &j.img.rgba[size_t(y) * pl.w * 4], size_t(pl.w) * 4);
-            nlohmann::json e = {{"page", pl.page}, {"x", pl.x}, {"y", pl.y}, {"w", pl.w}, {"h", pl.h}, {"scale", s},
-                                {"size", {j.p->w, j.p->h}}};
+                std::memcpy(&page[(size_t(pl.y + y) * pw + pl.x) * 4], &j.img.rgba[size_t(y) * pl.w * 4],
+                            size_t(pl.w) * 4);
+            nlohmann::json e = {
+                {"page", pl.page},         {"x", pl.x}, {"y", pl.y}, {"w", pl.w}, {"h", pl.h}, {"scale", s},
+                {"size", {j.p->w, j.p->h}}};
             if (j.p->sliced) {
                 const Insets& in = j.p->slice;
                 e["slice"] = {in.left * s, in.top * s, in.right * s, in.bottom * s};

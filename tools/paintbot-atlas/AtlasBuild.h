@@ -25,7 +25,7 @@ struct BuildOptions {
 };
 
 struct BuildReport {
-    std::vector<std::string> errors;  // each names the file at fault
+    std::vector<std::string> errors;   // each names the file at fault
     std::vector<std::string> written;  // the files made, index last
     double rasterSeconds = 0, packSeconds = 0;
     bool ok() const { return errors.empty(); }

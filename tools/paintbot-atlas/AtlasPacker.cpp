@@ -1,8 +1,9 @@
 #include "AtlasPacker.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <stb/stb_rect_pack.h>
+
+#include <fmt/format.h>
 
 namespace pb::art {
 
@@ -28,8 +29,8 @@ PackResult Pack(std::vector<PackItem> items, const PackOptions& opt) {
     while (!left.empty()) {
         if (static_cast<int>(out.pages.size()) == opt.maxPages) {
             out.culprit = items[left[0]].name;
-            out.error = fmt::format("{}: the atlas is full ({} pages of {}x{}); {} picture(s) left over", items[left[0]].name,
-                                    opt.maxPages, opt.pageSize, opt.pageSize, left.size());
+            out.error = fmt::format("{}: the atlas is full ({} pages of {}x{}); {} picture(s) left over",
+                                    items[left[0]].name, opt.maxPages, opt.pageSize, opt.pageSize, left.size());
             return out;
         }
         std::vector<stbrp_rect> rects(left.size());
@@ -59,7 +60,8 @@ PackResult Pack(std::vector<PackItem> items, const PackOptions& opt) {
         out.pages.push_back(used);
         left = std::move(next);
     }
-    std::sort(out.placed.begin(), out.placed.end(), [](const Placement& a, const Placement& b) { return a.name < b.name; });
+    std::sort(out.placed.begin(), out.placed.end(),
+              [](const Placement& a, const Placement& b) { return a.name < b.name; });
     return out;
 }
 

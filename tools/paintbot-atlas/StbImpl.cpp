@@ -1,5 +1,6 @@
 // The one translation unit with the stb implementations the atlas tool uses.
 #include <cstdlib>
+
 #include <zlib.h>
 
 #define STB_RECT_PACK_IMPLEMENTATION

@@ -1,10 +1,11 @@
 // paintbot-atlas: the art build.
 //   check ART          check assets/art: the manifest, every SVG it names, no SVG it does not
 //   build ART OUT      rasterize every picture at 1x and 2x and pack the atlases into OUT
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include "AtlasBuild.h"

@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include <algorithm>
+
 #include <fmt/format.h>
 
 #include "levels/LevelTemplates.h"
@@ -23,7 +24,9 @@ struct Canvas {
         SDL_Rect r{x, y, w, h};
         SDL_FillRect(s, &r, c);
     }
-    Uint32 Rgb(int r, int g, int b) const { return SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)); }
+    Uint32 Rgb(int r, int g, int b) const {
+        return SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b));
+    }
     // Pixel of the top-left corner of a tile; row 0 is the near side, drawn at the bottom.
     int Px(int col) const { return border + col * tile; }
     int Py(int row) const { return border + (rows - 1 - row) * tile; }
@@ -76,10 +79,13 @@ bool RenderLevelPng(const LevelData& level, const LevelGrid& grid, const std::ve
             int shade = 220 - static_cast<int>(150 * k / std::max<size_t>(1, path.size() - 1));
             Uint32 col = c.Rgb(90, shade, 255);
             for (size_t i = 0; i + 1 < run.size(); ++i) {
-                int x0 = std::min(grid.X(run[i]), grid.X(run[i + 1])), x1 = std::max(grid.X(run[i]), grid.X(run[i + 1]));
-                int y0 = std::min(grid.Y(run[i]), grid.Y(run[i + 1])), y1 = std::max(grid.Y(run[i]), grid.Y(run[i + 1]));
+                int x0 = std::min(grid.X(run[i]), grid.X(run[i + 1])),
+                    x1 = std::max(grid.X(run[i]), grid.X(run[i + 1]));
+                int y0 = std::min(grid.Y(run[i]), grid.Y(run[i + 1])),
+                    y1 = std::max(grid.Y(run[i]), grid.Y(run[i + 1]));
                 int band = std::max(2, t / 8);
-                c.Fill(c.Px(x0) + t / 2 - band / 2, c.Py(y1) + t / 2 - band / 2, (x1 - x0) * t + band, (y1 - y0) * t + band, col);
+                c.Fill(c.Px(x0) + t / 2 - band / 2, c.Py(y1) + t / 2 - band / 2, (x1 - x0) * t + band,
+                       (y1 - y0) * t + band, col);
             }
         }
     }
@@ -91,8 +97,8 @@ bool RenderLevelPng(const LevelData& level, const LevelGrid& grid, const std::ve
             int cr, cg, cb;
             FurnitureColour(o.name, cr, cg, cb);
             int inset = std::max(1, t / 16);
-            c.Fill(c.Px(r.x0) + inset, c.Py(r.z1) + inset, (r.x1 - r.x0 + 1) * t - 2 * inset, (r.z1 - r.z0 + 1) * t - 2 * inset,
-                   c.Rgb(cr, cg, cb));
+            c.Fill(c.Px(r.x0) + inset, c.Py(r.z1) + inset, (r.x1 - r.x0 + 1) * t - 2 * inset,
+                   (r.z1 - r.z0 + 1) * t - 2 * inset, c.Rgb(cr, cg, cb));
             c.Fill(c.Px(r.x0) + 3 * inset, c.Py(r.z1) + 3 * inset, (r.x1 - r.x0 + 1) * t - 6 * inset,
                    std::max(1, t / 10), c.Rgb(std::min(255, cr + 50), std::min(255, cg + 50), std::min(255, cb + 50)));
         }

@@ -8,4 +8,5 @@
 #include "levels/LevelGrid.h"
 
 bool RenderLevelPng(const pb::maze::LevelData& level, const pb::maze::LevelGrid& grid,
-                    const std::vector<pb::maze::SwipeDirection>& path, int tilePx, const std::string& out, std::string* error);
+                    const std::vector<pb::maze::SwipeDirection>& path, int tilePx, const std::string& out,
+                    std::string* error);

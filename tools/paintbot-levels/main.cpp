@@ -1,9 +1,10 @@
 // paintbot-levels: the level designers' tool. Generates the level set, solves, proves, draws
 // and exports levels on the grid model of the robot's rules.
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include "Render.h"
@@ -56,8 +57,9 @@ int Generate(uint64_t seed, int count, const std::string& outDir, bool quiet) {
     o.progress = [&](const GeneratedLevel& lv) {
         if (!quiet)
             fmt::print("Level{:<3} {:>2} x {:<2} {:>2} swipes, {:>2} objects, {:>4} rooms tried: {}\n", lv.number,
-                       lv.layout.width, lv.layout.height, lv.solution.size(), lv.data.obstaclesList.size() +
-                       lv.data.dirtsList.size() + lv.data.catList.size(), lv.attempts, FormatSwipes(lv.solution));
+                       lv.layout.width, lv.layout.height, lv.solution.size(),
+                       lv.data.obstaclesList.size() + lv.data.dirtsList.size() + lv.data.catList.size(), lv.attempts,
+                       FormatSwipes(lv.solution));
     };
     auto levels = GenerateLevels(o);
     for (const auto& lv : levels) {
@@ -71,7 +73,8 @@ int Generate(uint64_t seed, int count, const std::string& outDir, bool quiet) {
 }
 
 // One room of the given size: "--size 64x64" (and "--kind snake" or "boxes").
-int GenerateSized(uint64_t seed, const std::string& size, const std::string& kind, int number, const std::string& outDir) {
+int GenerateSized(uint64_t seed, const std::string& size, const std::string& kind, int number,
+                  const std::string& outDir) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
     if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
@@ -95,9 +98,9 @@ int GenerateSized(uint64_t seed, const std::string& size, const std::string& kin
     if (!pb::fs::WriteFileAtomic(stdfs::path(outDir) / kSolutionsFile, WriteSolutions({r.level})))
         return Fail(fmt::format("{}: cannot write {}", outDir, kSolutionsFile));
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    fmt::print("wrote {} ({} x {} {}, {} swipes{}, {} rooms tried, {:.0f} ms) and {} to {}\n", LevelFileName(number), w, h,
-               kind, r.level.solution.size(), r.optimal ? ", shortest" : ", not proven shortest", r.level.attempts, ms,
-               kSolutionsFile, outDir);
+    fmt::print("wrote {} ({} x {} {}, {} swipes{}, {} rooms tried, {:.0f} ms) and {} to {}\n", LevelFileName(number), w,
+               h, kind, r.level.solution.size(), r.optimal ? ", shortest" : ", not proven shortest", r.level.attempts,
+               ms, kSolutionsFile, outDir);
     return 0;
 }
 
@@ -166,13 +169,13 @@ int Export(const std::string& roomFile, const std::string& out, std::optional<in
     if (!grid.ok()) return Fail(grid.error);
     auto r = SolveLevel(*grid.grid);
     if (!r.solved && !unsolvableOk)
-        return Fail(fmt::format("{}: not solvable, nothing written (--unsolvable-ok writes it anyway): {}", roomFile, r.error));
+        return Fail(
+            fmt::format("{}: not solvable, nothing written (--unsolvable-ok writes it anyway): {}", roomFile, r.error));
     if (!WriteLevelFile(out, data, &err)) return Fail(err);
     if (r.solved)
-        fmt::print("wrote {}; solution ({} swipes{}): {}\n", out, r.swipes.size(), r.optimal ? "" : ", not proven shortest",
-                   FormatSwipes(r.swipes));
-    else
-        fmt::print("wrote {}; not solvable: {}\n", out, r.error);
+        fmt::print("wrote {}; solution ({} swipes{}): {}\n", out, r.swipes.size(),
+                   r.optimal ? "" : ", not proven shortest", FormatSwipes(r.swipes));
+    else fmt::print("wrote {}; not solvable: {}\n", out, r.error);
     return 0;
 }
 
@@ -195,14 +198,16 @@ int main(int argc, char** argv) {
     std::string sizeText, kind = "boxes";
     int number = 1;
     gen->add_option("--size", sizeText, "one room of WxH tiles (up to 64x64) instead of the level set");
-    gen->add_option("--kind", kind, "with --size: snake (corridors) or boxes (random furniture)")->capture_default_str();
+    gen->add_option("--kind", kind, "with --size: snake (corridors) or boxes (random furniture)")
+        ->capture_default_str();
     gen->add_option("--number", number, "with --size: the level file's number")->capture_default_str();
 
     auto* solve = app.add_subcommand("solve", "print a shortest swipe sequence");
     std::string solveFile;
     size_t maxNodes = 2'000'000;
     solve->add_option("FILE", solveFile, "level file")->required();
-    solve->add_option("--max-nodes", maxNodes, "search states before settling for an unproven sequence")->capture_default_str();
+    solve->add_option("--max-nodes", maxNodes, "search states before settling for an unproven sequence")
+        ->capture_default_str();
 
     auto* verify = app.add_subcommand("verify", "prove that every level's solution paints every tile");
     std::string verifyDir;

@@ -1,8 +1,9 @@
 #include "WorkbookWriter.h"
 
 #include <charconv>
-#include <fmt/format.h>
 #include <system_error>
+
+#include <fmt/format.h>
 #include <xlsxwriter.h>
 
 namespace pb::tables {

@@ -4,12 +4,13 @@
 //   export FILE DIR     write one canonical CSV per table
 //   build DIR FILE      make the workbook from the CSV folder (checked, then read back)
 //   economy FILE        predicted payouts and earnings of the tables
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fmt/format.h>
 #include <set>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "WorkbookWriter.h"
 #include "config/Csv.h"
@@ -59,13 +60,14 @@ int Check(const stdfs::path& file) {
         const auto& rows = store.GetList<T>();
         std::string keys = "-";
         if (!rows.empty()) {
-            auto [lo, hi] = std::minmax_element(rows.begin(), rows.end(), [](const T& a, const T& b) { return KeyOf(a) < KeyOf(b); });
+            auto [lo, hi] = std::minmax_element(rows.begin(), rows.end(),
+                                                [](const T& a, const T& b) { return KeyOf(a) < KeyOf(b); });
             keys = fmt::format("{}..{}", KeyOf(*lo), KeyOf(*hi));
         }
         fmt::print("  {:<18} {:>3} rows  {} {}\n", Schema<T>::sheet, rows.size(), Schema<T>::Columns()[0].name, keys);
     });
-    fmt::print("  withdrawal lines {}, bands {}, payouts {:.1f} yuan in all\n", tables.hbFillDic.size(), tables.hbDic.size(),
-               [&] {
+    fmt::print("  withdrawal lines {}, bands {}, payouts {:.1f} yuan in all\n", tables.hbFillDic.size(),
+               tables.hbDic.size(), [&] {
                    double s = 0;
                    for (auto& [k, v] : tables.unlockDic) s += v.fillNum;
                    return s;
@@ -153,7 +155,8 @@ int Build(const stdfs::path& dir, const stdfs::path& file, bool inlineStrings) {
     bool same = true;
     ForEachTable([&]<class T>() {
         if (ToRecords(back.GetSheet<T>()) != ToRecords(store.GetSheet<T>())) {
-            fmt::print(stderr, "error: {}: sheet {} reads back different from its CSV\n", file.string(), Schema<T>::sheet);
+            fmt::print(stderr, "error: {}: sheet {} reads back different from its CSV\n", file.string(),
+                       Schema<T>::sheet);
             same = false;
         }
     });

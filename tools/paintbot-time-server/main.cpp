@@ -1,12 +1,12 @@
 // paintbot-time-server: the game-services time server on its own.
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "platform/DateTime.h"
 #include "platform/Log.h"
@@ -37,19 +37,26 @@ int main(int argc, char** argv) {
     bool quiet = false;
     app.add_option("--bind", o.bindHost, "address to listen on")->capture_default_str();
     app.add_option("--port", o.port, "port; 0 picks a free one (printed on stdout)")
-        ->check(CLI::Range(0, 65535))->capture_default_str();
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     app.add_flag("--quoted", o.quoted, "wrap the stamp in double quotes");
     app.add_option("--now", now, "start the clock at this local time, \"YYYY-MM-DD HH:MM:SS\"; it runs on from there");
     app.add_flag("--quiet", quiet, "no access log");
-    app.add_option("--threads", o.limits.threads, "event-loop threads")->check(CLI::Range(1, 64))->capture_default_str();
+    app.add_option("--threads", o.limits.threads, "event-loop threads")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
     app.add_option("--max-connections", o.limits.maxConnections, "open connections at most")
-        ->check(CLI::Range(1, 100000))->capture_default_str();
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
     app.add_option("--keep-alive-max", o.limits.keepAliveMaxRequests, "requests per connection")
-        ->check(CLI::Range(1, 1000000))->capture_default_str();
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app.add_option("--keep-alive-timeout-ms", o.limits.keepAliveTimeoutMs, "idle time before a connection is closed")
-        ->check(CLI::Range(10, 600000))->capture_default_str();
+        ->check(CLI::Range(10, 600000))
+        ->capture_default_str();
     app.add_option("--request-timeout-ms", o.limits.requestTimeoutMs, "time allowed to send one request")
-        ->check(CLI::Range(10, 600000))->capture_default_str();
+        ->check(CLI::Range(10, 600000))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     pb::log::Init({}, true);

@@ -1,9 +1,9 @@
 #include "platform/sdl/Atlas.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <fstream>
+
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
@@ -33,7 +33,8 @@ std::vector<SlicePart> NineSlice(const ArtPicture& p, float x, float y, float w,
     out.reserve(9);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            SlicePart q{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j], dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+            SlicePart q{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j],
+                        dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
             if (q.sw > 0 && q.sh > 0 && q.dw > 0 && q.dh > 0) out.push_back(q);
         }
     return out;
@@ -121,7 +122,8 @@ std::string_view Atlas::ArtNameOf(std::string_view path) {
     for (const auto& [from, to] : kOld)
         if (path == from) return to;
     // The sample avatars are drawn as the default one.
-    if (path.find("avatar") != std::string_view::npos || path.find("Avatar") != std::string_view::npos) return "avatar_default";
+    if (path.find("avatar") != std::string_view::npos || path.find("Avatar") != std::string_view::npos)
+        return "avatar_default";
     return path;
 }
 

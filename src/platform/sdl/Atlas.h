@@ -1,21 +1,21 @@
 #pragma once
 // The game's pictures: the texture atlases the build makes from assets/art (art@1x.json or
 // art@2x.json beside their PNG pages), loaded into the renderer's textures, found by art name.
-#include <SDL.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <SDL.h>
+
 namespace pb::sdl {
 
 struct ArtPicture {
     SDL_Texture* texture = nullptr;
-    SDL_Rect src{};          // in the page's pixels
-    float scale = 1;         // page pixels per reference pixel
-    float w = 0, h = 0;      // the size on the 720x1280 reference screen
+    SDL_Rect src{};               // in the page's pixels
+    float scale = 1;              // page pixels per reference pixel
+    float w = 0, h = 0;           // the size on the 720x1280 reference screen
     int slice[4] = {0, 0, 0, 0};  // nine-slice insets left, top, right, bottom (reference pixels)
     bool sliced() const { return slice[0] + slice[1] + slice[2] + slice[3] > 0; }
 };

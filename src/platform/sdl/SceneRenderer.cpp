@@ -79,8 +79,8 @@ void SceneRenderer::AddBox(int layer, const Vector3 corners[8], Color c, float d
         Vector3 a = corners[f[0]], b = corners[f[1]], d = corners[f[3]];
         Vector3 n = Vector3::Cross(b - a, d - a);
         Vector3 mid = (corners[f[0]] + corners[f[2]]) / 2.f;
-        if (Vector3::Dot(n, mid - centre) < 0) n = -n;  // outward, whatever the scale's signs
-        if (n.SqrMagnitude() < 1e-12f) continue;        // flat box: its edge faces vanish
+        if (Vector3::Dot(n, mid - centre) < 0) n = -n;             // outward, whatever the scale's signs
+        if (n.SqrMagnitude() < 1e-12f) continue;                   // flat box: its edge faces vanish
         if (Vector3::Dot(n, mid - view_.position) >= 0) continue;  // turned away
         float s = Shade(n.Normalized());
         Color fc{c.r * s, c.g * s, c.b * s, c.a};
@@ -114,8 +114,13 @@ void SceneRenderer::Emit(int layer, const Vector3* in, int count, Color c, float
         }
     }
     if (clipTmp_.size() < 3) return;
-    Item it{layer, depth, static_cast<uint32_t>(items_.size()), static_cast<uint32_t>(verts_.size()),
-            static_cast<uint32_t>(clipTmp_.size()), c, nullptr};
+    Item it{layer,
+            depth,
+            static_cast<uint32_t>(items_.size()),
+            static_cast<uint32_t>(verts_.size()),
+            static_cast<uint32_t>(clipTmp_.size()),
+            c,
+            nullptr};
     for (const Vector3& p : clipTmp_) verts_.push_back({halfW_ + p.x * k_ / p.z, halfH_ - p.y * k_ / p.z});
     items_.push_back(it);
 }

@@ -3,10 +3,10 @@
 // a camera, clipped at the near plane, flat shaded and drawn far to near. Layers come first:
 // everything of a lower layer is drawn before a higher one (the floor before what stands on it),
 // and within a layer the items go by their distance along the view axis.
-#include <SDL.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <SDL.h>
 
 #include "platform/Math.h"
 #include "platform/UiCamera.h"

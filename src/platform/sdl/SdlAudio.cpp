@@ -1,8 +1,8 @@
 #include "platform/sdl/SdlAudio.h"
 
-#include <SDL.h>
-
 #include <cmath>
+
+#include <SDL.h>
 
 #include "platform/Log.h"
 #include "platform/Math.h"

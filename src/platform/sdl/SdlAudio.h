@@ -1,11 +1,11 @@
 #pragma once
 // The named sound entries as sounds generated at start (no sound files): a soft music loop and
 // short effects. Without an audio device the game runs silent.
-#include <SDL_mixer.h>
-
 #include <map>
 #include <memory>
 #include <string>
+
+#include <SDL_mixer.h>
 
 #include "platform/Audio.h"
 

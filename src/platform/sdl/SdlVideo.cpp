@@ -1,11 +1,11 @@
 #include "platform/sdl/SdlVideo.h"
 
-#include <SDL_image.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+
+#include <SDL_image.h>
 
 #include "platform/Log.h"
 
@@ -165,7 +165,8 @@ bool Video::PumpEvents(Engine& e) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT) {
-                    if (pointerFilter_ && pointerFilter_(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))) {
+                    if (pointerFilter_ &&
+                        pointerFilter_(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))) {
                         pointerSwallowed_ = true;
                         break;
                     }
@@ -187,11 +188,16 @@ bool Video::PumpEvents(Engine& e) {
             case SDL_KEYDOWN:
                 if (ev.key.repeat) break;
                 switch (ev.key.keysym.sym) {
-                    case SDLK_ESCAPE: case SDLK_AC_BACK: e.input().KeyPress(Key::Back); break;
-                    case SDLK_LEFT: case SDLK_a: e.input().KeyPress(Key::Left); break;
-                    case SDLK_RIGHT: case SDLK_d: e.input().KeyPress(Key::Right); break;
-                    case SDLK_UP: case SDLK_w: e.input().KeyPress(Key::Up); break;
-                    case SDLK_DOWN: case SDLK_s: e.input().KeyPress(Key::Down); break;
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK: e.input().KeyPress(Key::Back); break;
+                    case SDLK_LEFT:
+                    case SDLK_a: e.input().KeyPress(Key::Left); break;
+                    case SDLK_RIGHT:
+                    case SDLK_d: e.input().KeyPress(Key::Right); break;
+                    case SDLK_UP:
+                    case SDLK_w: e.input().KeyPress(Key::Up); break;
+                    case SDLK_DOWN:
+                    case SDLK_s: e.input().KeyPress(Key::Down); break;
                     case SDLK_F5: e.input().KeyPress(Key::F5); break;
                     default: break;
                 }
@@ -296,7 +302,8 @@ void Video::FillConvex(const Vector2* pts, int n, Color c) {
     const uint32_t pr = sc.r * a, pg = sc.g * a, pb = sc.b * a;
     const bool fastBlend = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
     const uint32_t a1 = a + (a >> 7), ia1 = 256 - a1, amask = f->Amask;
-    const uint32_t srb = ((static_cast<uint32_t>(sc.r) << 16) | sc.b) * a1, sg = (static_cast<uint32_t>(sc.g) << 8) * a1;
+    const uint32_t srb = ((static_cast<uint32_t>(sc.r) << 16) | sc.b) * a1,
+                   sg = (static_cast<uint32_t>(sc.g) << 8) * a1;
     for (int row = rowA; row < rowB; ++row) {
         float yc = static_cast<float>(row) + 0.5f;
         float xl = 1e30f, xr = -1e30f;
@@ -329,7 +336,8 @@ void Video::FillConvex(const Vector2* pts, int n, Color c) {
         }
         for (int x = xa; x < xb; ++x) {
             Uint32 d = line[x];
-            uint32_t dr = (d & f->Rmask) >> f->Rshift, dg = (d & f->Gmask) >> f->Gshift, db = (d & f->Bmask) >> f->Bshift;
+            uint32_t dr = (d & f->Rmask) >> f->Rshift, dg = (d & f->Gmask) >> f->Gshift,
+                     db = (d & f->Bmask) >> f->Bshift;
             uint32_t r = (pr + dr * ia) / 255, g = (pg + dg * ia) / 255, b = (pb + db * ia) / 255;
             line[x] = (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift) | f->Amask;
         }
@@ -383,7 +391,7 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
             }
         }
         // Each wrapped line is aligned like the text itself.
-        TTF_SetFontWrappedAlign(font, hAlign < 0 ? TTF_WRAPPED_ALIGN_LEFT
+        TTF_SetFontWrappedAlign(font, hAlign < 0    ? TTF_WRAPPED_ALIGN_LEFT
                                       : hAlign == 0 ? TTF_WRAPPED_ALIGN_CENTER
                                                     : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), sc, static_cast<Uint32>(wrap));
@@ -411,8 +419,7 @@ SDL_FPoint Placed(float w, float h, float tw, float th, int hAlign, int vAlign) 
 }
 }  // namespace
 
-Video::PlacedPicture Video::PlaceText(const std::string& s, float w, float h, int px, Color c, int hAlign,
-                                     int vAlign) {
+Video::PlacedPicture Video::PlaceText(const std::string& s, float w, float h, int px, Color c, int hAlign, int vAlign) {
     PlacedPicture p;
     if (s.empty()) return p;
     SDL_Color sc = ToSdl(c);
@@ -470,9 +477,7 @@ const Atlas& Video::art() {
     return atlas_;
 }
 
-float Video::unit() const {
-    return std::min(static_cast<float>(w_) / 720.f, static_cast<float>(h_) / 1280.f);
-}
+float Video::unit() const { return std::min(static_cast<float>(w_) / 720.f, static_cast<float>(h_) / 1280.f); }
 
 void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, float v1, float x, float y, float w,
                             float h, Color c) {
@@ -480,8 +485,9 @@ void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, f
     SDL_Color s = ToSdl(c);
     SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(p.texture, s.a);
-    SDL_Rect src{p.src.x + static_cast<int>(std::lround(u0 * p.src.w)), p.src.y + static_cast<int>(std::lround(v0 * p.src.h)),
-                 static_cast<int>(std::lround((u1 - u0) * p.src.w)), static_cast<int>(std::lround((v1 - v0) * p.src.h))};
+    SDL_Rect src{
+        p.src.x + static_cast<int>(std::lround(u0 * p.src.w)), p.src.y + static_cast<int>(std::lround(v0 * p.src.h)),
+        static_cast<int>(std::lround((u1 - u0) * p.src.w)), static_cast<int>(std::lround((v1 - v0) * p.src.h))};
     if (src.w <= 0 || src.h <= 0) return;
     SDL_FRect dst{x, y, w, h};
     SDL_RenderCopyF(renderer_, p.texture, &src, &dst);

@@ -1,15 +1,15 @@
 #pragma once
 // The SDL2 window (or an offscreen surface for headless screenshots), its software renderer,
 // the event pump that feeds the engine's input, and a small 2-D drawing kit with CJK text.
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "platform/Engine.h"
 #include "platform/Math.h"

@@ -1,10 +1,10 @@
 #include "platform/sdl/UiRenderer.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/Engine.h"
 #include "platform/Host.h"
@@ -33,10 +33,16 @@ void Disc(Video& v, const PixRect& r, float frac, Color c) {
 
 void Check(Video& v, const PixRect& r, Color c) {
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h) * 0.28f, t = s * 0.28f;
-    v.FillPolygon({{cx - s, cy}, {cx - s + t, cy - t}, {cx - s * 0.3f, cy + s * 0.45f},
-                   {cx - s * 0.3f - t * 0.6f, cy + s * 0.45f + t}}, c);
-    v.FillPolygon({{cx - s * 0.3f - t * 0.6f, cy + s * 0.45f + t}, {cx - s * 0.3f, cy + s * 0.45f},
-                   {cx + s, cy - s * 0.6f}, {cx + s - t, cy - s * 0.6f - t}}, c);
+    v.FillPolygon({{cx - s, cy},
+                   {cx - s + t, cy - t},
+                   {cx - s * 0.3f, cy + s * 0.45f},
+                   {cx - s * 0.3f - t * 0.6f, cy + s * 0.45f + t}},
+                  c);
+    v.FillPolygon({{cx - s * 0.3f - t * 0.6f, cy + s * 0.45f + t},
+                   {cx - s * 0.3f, cy + s * 0.45f},
+                   {cx + s, cy - s * 0.6f},
+                   {cx + s - t, cy - s * 0.6f - t}},
+                  c);
 }
 
 // A filled rectangle with round corners of radius rad.
@@ -62,8 +68,10 @@ void Finger(Video& v, const PixRect& r, Color c) {
 
 void Cross(Video& v, const PixRect& r, Color c) {
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h) * 0.3f, t = s * 0.22f;
-    v.FillPolygon({{cx - s - t, cy - s + t}, {cx - s + t, cy - s - t}, {cx + s + t, cy + s - t}, {cx + s - t, cy + s + t}}, c);
-    v.FillPolygon({{cx + s - t, cy - s - t}, {cx + s + t, cy - s + t}, {cx - s + t, cy + s + t}, {cx - s - t, cy + s - t}}, c);
+    v.FillPolygon(
+        {{cx - s - t, cy - s + t}, {cx - s + t, cy - s - t}, {cx + s + t, cy + s - t}, {cx + s - t, cy + s + t}}, c);
+    v.FillPolygon(
+        {{cx + s - t, cy - s - t}, {cx + s + t, cy - s + t}, {cx - s + t, cy + s + t}, {cx - s - t, cy + s - t}}, c);
 }
 
 void Envelope(Video& v, const PixRect& r, Color tint) {
@@ -84,7 +92,9 @@ void Avatar(Video& v, const PixRect& r, Color tint) {
     Disc(v, r, 1.f, Tint(Color::Rgb255(210, 226, 240), tint));
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = std::min(r.w, r.h);
     v.FillCircle(cx, cy - s * 0.1f, s * 0.17f, Tint(Color::Rgb255(110, 140, 170), tint));
-    v.FillPolygon({{cx - s * 0.3f, cy + s * 0.33f}, {cx - s * 0.18f, cy + s * 0.12f}, {cx + s * 0.18f, cy + s * 0.12f},
+    v.FillPolygon({{cx - s * 0.3f, cy + s * 0.33f},
+                   {cx - s * 0.18f, cy + s * 0.12f},
+                   {cx + s * 0.18f, cy + s * 0.12f},
                    {cx + s * 0.3f, cy + s * 0.33f}},
                   Tint(Color::Rgb255(110, 140, 170), tint));
 }
@@ -103,9 +113,7 @@ void Star(Video& v, const PixRect& r, Color c) {
 struct Quad {
     Vector2 ll, ul, ur, lr;
     Vector2 At(float u, float w) const { return ll + (lr - ll) * u + (ul - ll) * w; }
-    bool axisAligned() const {
-        return std::fabs(ll.x - ul.x) < 0.01f && std::fabs(ll.y - lr.y) < 0.01f;
-    }
+    bool axisAligned() const { return std::fabs(ll.x - ul.x) < 0.01f && std::fabs(ll.y - lr.y) < 0.01f; }
     PixRect Bounds() const {
         float x0 = std::min({ll.x, ul.x, ur.x, lr.x}), x1 = std::max({ll.x, ul.x, ur.x, lr.x});
         float y0 = std::min({ll.y, ul.y, ur.y, lr.y}), y1 = std::max({ll.y, ul.y, ur.y, lr.y});
@@ -149,9 +157,7 @@ std::string ButtonLabel(const std::string& name) {
     return name;
 }
 
-SimHostTransport* SimHost() {
-    return dynamic_cast<SimHostTransport*>(host::TransportPtr().get());
-}
+SimHostTransport* SimHost() { return dynamic_cast<SimHostTransport*>(host::TransportPtr().get()); }
 
 // Non-modal overlays under the modal ones, each group in opening order.
 std::vector<const SimHostOverlay*> DrawOrder(const SimHostTransport& sim, int w, int h) {
@@ -379,8 +385,10 @@ void UiRenderer::DrawImage(Video& v, const Image& img, float sx, float sy, int s
             for (Vector2 uv : RadialUv(f, img.fillOrigin, img.fillClockwise)) pts.push_back(q.At(uv.x, uv.y));
         } else {
             float u0 = 0, u1 = 1, w0 = 0, w1 = 1;
-            if (img.fillMethod == FillMethod::Horizontal) (img.fillOrigin == 1 ? u0 : u1) = img.fillOrigin == 1 ? 1 - f : f;
-            if (img.fillMethod == FillMethod::Vertical) (img.fillOrigin == 1 ? w0 : w1) = img.fillOrigin == 1 ? 1 - f : f;
+            if (img.fillMethod == FillMethod::Horizontal)
+                (img.fillOrigin == 1 ? u0 : u1) = img.fillOrigin == 1 ? 1 - f : f;
+            if (img.fillMethod == FillMethod::Vertical)
+                (img.fillOrigin == 1 ? w0 : w1) = img.fillOrigin == 1 ? 1 - f : f;
             pts = {q.At(u0, w0), q.At(u0, w1), q.At(u1, w1), q.At(u1, w0)};
         }
         if (q.axisAligned() && pts.size() == 4) {
@@ -457,7 +465,8 @@ void UiRenderer::DrawHostOverlays(Video& v) {
                 // A stand-in for the video: a slowly turning play mark.
                 float cx = b.w / 2, cy = b.h * 0.42f, r = 90 * u;
                 v.FillCircle(cx, cy, r, Color::Rgb255(60, 70, 100));
-                v.FillPolygon({{cx - r * 0.3f, cy - r * 0.45f}, {cx + r * 0.5f, cy}, {cx - r * 0.3f, cy + r * 0.45f}}, ink);
+                v.FillPolygon({{cx - r * 0.3f, cy - r * 0.45f}, {cx + r * 0.5f, cy}, {cx - r * 0.3f, cy + r * 0.45f}},
+                              ink);
                 v.DrawText(o.text, 0, cy + r + 30 * u, b.w, 60 * u, px(44), ink, 0, 0);
                 if (!o.position.empty())
                     v.DrawText(o.position, 0, cy + r + 100 * u, b.w, 40 * u, px(24), Color(1, 1, 1, 0.6f), 0, 0);
@@ -469,7 +478,8 @@ void UiRenderer::DrawHostOverlays(Video& v) {
                 v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(255, 244, 226));
                 v.DrawText(o.text, 0, b.h * 0.4f, b.w, 80 * u, px(56), Color::Rgb255(232, 85, 43), 0, 0);
                 if (!seconds.empty())
-                    v.DrawText(seconds, b.w - 120 * u, 40 * u, 90 * u, 64 * u, px(32), Color::Rgb255(138, 90, 60), 0, 0);
+                    v.DrawText(seconds, b.w - 120 * u, 40 * u, 90 * u, 64 * u, px(32), Color::Rgb255(138, 90, 60), 0,
+                               0);
                 break;
             case K::Interstitial:
                 v.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), Color(0, 0, 0, 0.55f));

@@ -6,12 +6,12 @@
 //
 // Sprites are drawn by code from their path: a small table of shapes by name, and a neutral
 // tile for any other path.
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <SDL.h>
 
 #include "platform/HostSim.h"
 #include "platform/UiCanvas.h"

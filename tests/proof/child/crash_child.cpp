@@ -6,12 +6,11 @@
 //   CRASH PLAN N <the record's text as this step will write it>
 //   CRASH SAVED N
 // The suite kills it at random moments and checks what is on disk against what it said.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "GameOptions.h"
 #include "GameRun.h"
@@ -21,10 +20,10 @@
 #include "host/UmengUtill.h"
 #include "host/WeChatContral.h"
 #include "platform/Stores.h"
+#include "proof/CrashProtocol.h"
 #include "time/CountDown.h"
 #include "time/ReckonTime.h"
 #include "time/SignIn.h"
-#include "proof/CrashProtocol.h"
 
 namespace {
 
