@@ -131,6 +131,23 @@ std::vector<bool> Reached(const LevelGrid& g) {
     return painted;
 }
 
+// One piece at a random spot, turned by a random quarter, if that spot is free; the draws are the
+// same whether it fits or not, so a room is a pure function of its seed.
+void PlaceAtRandom(Rng& rng, const LevelTemplate& f, RoomLayout& l, std::vector<bool>& taken, int& blocked) {
+    int rot = 90 * rng.Below(4);
+    bool turned = rot % 180 == 90;
+    int sx = turned ? f.sizeZ : f.sizeX, sz = turned ? f.sizeX : f.sizeZ;
+    if (sx > l.width || sz > l.height) return;
+    int x0 = rng.Below(l.width - sx + 1), y0 = rng.Below(l.height - sz + 1);
+    for (int x = x0; x < x0 + sx; ++x)
+        for (int y = y0; y < y0 + sz; ++y)
+            if (taken[static_cast<size_t>(y * l.width + x)]) return;
+    for (int x = x0; x < x0 + sx; ++x)
+        for (int y = y0; y < y0 + sz; ++y) taken[static_cast<size_t>(y * l.width + x)] = true;
+    blocked += sx * sz;
+    l.pieces.push_back({std::string(f.name), x0, y0, rot});
+}
+
 std::optional<Attempt> TryRoom(int n, Rng& rng, const GenerateOptions& o, int minLen, int maxLen) {
     double t = (n - 3) / 96.0;
     int baseW = 4 + static_cast<int>(std::lround(t * 8)), baseH = 5 + static_cast<int>(std::lround(t * 15));
@@ -153,19 +170,7 @@ std::optional<Attempt> TryRoom(int n, Rng& rng, const GenerateOptions& o, int mi
         if (const LevelTemplate* other = rng.Pick(furniture);
             rng.Unit() < t && other->sizeX * other->sizeZ > f->sizeX * f->sizeZ)
             f = other;
-        int rot = 90 * rng.Below(4);
-        bool turned = rot % 180 == 90;
-        int sx = turned ? f->sizeZ : f->sizeX, sz = turned ? f->sizeX : f->sizeZ;
-        if (sx > l.width || sz > l.height) continue;
-        int x0 = rng.Below(l.width - sx + 1), y0 = rng.Below(l.height - sz + 1);
-        bool fits = true;
-        for (int x = x0; x < x0 + sx && fits; ++x)
-            for (int y = y0; y < y0 + sz && fits; ++y) fits = !taken[static_cast<size_t>(y * l.width + x)];
-        if (!fits) continue;
-        for (int x = x0; x < x0 + sx; ++x)
-            for (int y = y0; y < y0 + sz; ++y) taken[static_cast<size_t>(y * l.width + x)] = true;
-        blocked += sx * sz;
-        l.pieces.push_back({std::string(f->name), x0, y0, rot});
+        PlaceAtRandom(rng, *f, l, taken, blocked);
     }
     Attempt a;
     auto g = GridOf(l, a.data);
@@ -284,19 +289,7 @@ std::optional<Attempt> TrySizedRoom(const SizedRoomOptions& o, Rng& rng, bool& o
         int target = area / 5, blocked = 0;
         for (int tries = 0; tries < area && blocked < target; ++tries) {
             const LevelTemplate* f = rng.Pick(furniture);
-            int rot = 90 * rng.Below(4);
-            bool turned = rot % 180 == 90;
-            int sx = turned ? f->sizeZ : f->sizeX, sz = turned ? f->sizeX : f->sizeZ;
-            if (sx > l.width || sz > l.height) continue;
-            int x0 = rng.Below(l.width - sx + 1), y0 = rng.Below(l.height - sz + 1);
-            bool fits = true;
-            for (int x = x0; x < x0 + sx && fits; ++x)
-                for (int y = y0; y < y0 + sz && fits; ++y) fits = !taken[static_cast<size_t>(y * l.width + x)];
-            if (!fits) continue;
-            for (int x = x0; x < x0 + sx; ++x)
-                for (int y = y0; y < y0 + sz; ++y) taken[static_cast<size_t>(y * l.width + x)] = true;
-            blocked += sx * sz;
-            l.pieces.push_back({std::string(f->name), x0, y0, rot});
+            PlaceAtRandom(rng, *f, l, taken, blocked);
         }
     }
     Attempt a;
