@@ -88,7 +88,10 @@ Manifest ParseManifest(const std::string& text, const std::string& file) {
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "pictures" && !it.key().starts_with("_")) fault(fmt::format("unknown key \"{}\"", it.key()));
-    for (const auto& [name, e] : j["pictures"].items()) {
+    for (const auto& item : j["pictures"].items()) {
+        // Named, not bound: clang 14 (the fuzz build) cannot capture a structured binding.
+        const std::string& name = item.key();
+        const auto& e = item.value();
         auto bad = [&](const std::string& what) { fault(fmt::format("{}: {}", name, what)); };
         m.listed.push_back(name);
         if (!IsArtName(name)) {
