@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -32,6 +33,9 @@ void WriteLine(int fd, const std::string& line) {
 
 int main(int argc, char** argv) {
     CLI::App app{"paintbot game-services time server: GET /api/apps/game/timestamp.action answers the time in ms"};
+    app.footer(
+        "With --web DIR it also serves the files of DIR (\"/\" is DIR/index.html), gzip-compressed for "
+        "clients that accept it; the clock's path always answers the clock.");
     pb::TimeServerOptions o;
     std::string now;
     bool quiet = false;
@@ -42,6 +46,8 @@ int main(int argc, char** argv) {
     app.add_flag("--quoted", o.quoted, "wrap the stamp in double quotes");
     app.add_option("--now", now, "start the clock at this local time, \"YYYY-MM-DD HH:MM:SS\"; it runs on from there");
     app.add_flag("--quiet", quiet, "no access log");
+    app.add_option("--web", o.webRoot, "also serve the files of this folder (e.g. build/web)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--threads", o.limits.threads, "event-loop threads")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
@@ -60,6 +66,13 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     pb::log::Init({}, true);
+    // Every open connection is a descriptor: take all the system allows, so that the connection
+    // cap, not the descriptor limit, decides when the oldest waiting client must make room.
+    rlimit nofile{};
+    if (getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur < nofile.rlim_max) {
+        nofile.rlim_cur = nofile.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &nofile);
+    }
     if (!now.empty()) {
         auto local = pb::DateTime::Parse(now);
         std::optional<double> start = local ? pb::localclock::UnixMsFromLocal(*local) : std::nullopt;
