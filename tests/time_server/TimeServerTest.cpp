@@ -128,6 +128,13 @@ TEST(TimeServer, MalformedAndOversizedRequestsGetAnErrorAndAClose) {
         {"body over the cap", Req("/api/apps/game/timestamp.action", "Content-Length: 5000\r\n"), "413"},
         {"huge length", Req("/", "Content-Length: 99999999999999999999999\r\n"), "413"},
         {"header over the cap", Req("/", "X-Big: " + std::string(9000, 'a') + "\r\n"), "431"},
+        {"too many headers",
+         [] {
+             std::string many;
+             for (int i = 0; i < 101; ++i) many += "X-" + std::to_string(i) + ": a\r\n";
+             return Req("/", many);
+         }(),
+         "431"},
         {"control in target", "GET /a\x01z HTTP/1.1\r\n\r\n", "400"},
     };
     TimeServer s(FixedClock());
@@ -174,8 +181,8 @@ TEST(TimeServer, ConnectionCapAndSlowClientsDoNotStopService) {
     TimeServer s(std::move(o));
     ASSERT_TRUE(s.Start());
 
-    // 200 connections that send half a request and wait: the ones past the cap are closed at
-    // once, the rest when their request time runs out.
+    // 200 connections that send half a request and wait: past the cap each new one closes the
+    // oldest, and the last ones are closed when their request time runs out.
     std::vector<int> idle;
     for (int i = 0; i < 200; ++i) {
         int fd = Connect(s.Port());
