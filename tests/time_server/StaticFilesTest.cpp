@@ -1,6 +1,7 @@
 // The time server's web folder: types, compression, revalidation, paths that try to leave the
 // folder, large files beside other clients, and room for a live client at the connection cap.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -98,8 +99,12 @@ std::string TextOf(size_t bytes, const std::string& word) {
 
 std::string RandomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
+    std::string s(n + 4, '\0');
+    for (size_t i = 0; i < n; i += 4) {
+        uint32_t v = rng();
+        std::memcpy(s.data() + i, &v, 4);
+    }
+    s.resize(n);
     return s;
 }
 
