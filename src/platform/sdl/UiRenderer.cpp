@@ -331,9 +331,41 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH) 
     }
 }
 
+// A radial fill of a picture: the part of the unit square `uv` gives (centre first, then its
+// edge, as RadialUv makes it) cut out of the picture and drawn into q as one textured fan.
+static void DrawPictureRadial(Video& v, const ArtPicture& pic, const Quad& q, const std::vector<Vector2>& uv, Color c) {
+    int tw = 0, th = 0;
+    if (!pic.texture || uv.size() < 3 || SDL_QueryTexture(pic.texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 ||
+        th <= 0)
+        return;
+    auto byte = [](float f) { return static_cast<Uint8>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); };
+    SDL_Color col{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    auto vertex = [&](Vector2 p) {
+        Vector2 s = q.At(p.x, p.y);
+        SDL_Vertex out;
+        out.position = {s.x, s.y};
+        out.color = col;
+        // Texture rows run downwards, the fill's second coordinate upwards.
+        out.tex_coord = {
+            (static_cast<float>(pic.src.x) + p.x * static_cast<float>(pic.src.w)) / static_cast<float>(tw),
+            (static_cast<float>(pic.src.y) + (1 - p.y) * static_cast<float>(pic.src.h)) / static_cast<float>(th)};
+        return out;
+    };
+    std::vector<SDL_Vertex> fan;
+    fan.reserve((uv.size() - 2) * 3);
+    for (size_t i = 1; i + 1 < uv.size(); ++i)
+        for (Vector2 p : {uv[0], uv[i], uv[i + 1]}) fan.push_back(vertex(p));
+    SDL_RenderGeometry(v.renderer(), pic.texture, fan.data(), static_cast<int>(fan.size()), nullptr, 0);
+}
+
 // A picture from the atlas in an image's box: sliced pictures stretch to it, the others keep
 // their shape, centred in it. A fill shows the part of the picture its amount reaches.
 static void DrawArt(Video& v, const Image& img, const ArtPicture& pic, const Quad& q, Color c) {
+    if (img.type == ImageType::Filled && img.fillMethod == FillMethod::Radial360 && img.fillAmount() < 1) {
+        if (img.fillAmount() > 0)
+            DrawPictureRadial(v, pic, q, RadialUv(img.fillAmount(), img.fillOrigin, img.fillClockwise), c);
+        return;
+    }
     Vector2 across = q.lr - q.ll, up = q.ul - q.ll;
     float w = across.Magnitude(), h = up.Magnitude();
     Vector2 centre = (q.ll + q.ur) * 0.5f;
