@@ -216,3 +216,7 @@ mkdir "$work/ice"
 run "$work/ice" "$work/ice.txt"
 
 ls "$out"/*.png | sed "s|$top/||"
+
+# The project page's two pictures.
+cp "$out/04-level-2.png" "$top/docs/screenshot-game.png"
+cp "$out/21-envelope-opened.png" "$top/docs/screenshot-panel.png"
