@@ -1,14 +1,18 @@
-// Every shipped room fits between the game screen's bands: with the real game started headless
-// (its layout, its camera fitting), each level is built and its tiles are projected through the
-// main camera onto the screen, where no widget of the game screen may cover any of them.
+// The game screen as a player reads it, with the real game started headless (its layout, its
+// camera fitting): every shipped room clear of the widgets, the tiles-left count, the notices in
+// a strip of their own.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "GameDriver.h"
 #include "GameRun.h"
+#include "daily/DailyApi.h"
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
 #include "platform/UiCamera.h"
@@ -26,6 +30,7 @@ namespace {
 struct Widget {
     std::string name;
     float x0, y0, x1, y1;  // screen pixels, origin bottom-left
+    const GameObject* object = nullptr;
 };
 
 // Every drawn widget of the game screen (images and texts, buttons included), as shown. The
@@ -41,7 +46,7 @@ std::vector<Widget> GameScreenWidgets(const GameObject& root) {
         const auto* rt = RectOf(go);
         if (go != &root && rt && go->GetComponent<Graphic>()) {
             auto c = rt->GetWorldCorners();
-            Widget w{go->name, c[0].x, c[0].y, c[0].x, c[0].y};
+            Widget w{go->name, c[0].x, c[0].y, c[0].x, c[0].y, go};
             for (const Vector3& p : c) {
                 w.x0 = std::min(w.x0, p.x), w.y0 = std::min(w.y0, p.y);
                 w.x1 = std::max(w.x1, p.x), w.y1 = std::max(w.y1, p.y);
@@ -78,22 +83,30 @@ bool Overlaps(const Quad& q, const Widget& w) {
     return true;
 }
 
-class RoomFit : public ::testing::Test {
+class GameScreen : public ::testing::Test {
 protected:
     void SetUp() override { testing_support::ResetGameWorld(); }
-    void TearDown() override { testing_support::ResetGameWorld(); }
+    void TearDown() override {
+        run_.reset();
+        testing_support::ResetGameWorld();
+    }
+    // The game started, its loading panel filled and the game screen shown.
+    GamePanel* Started() {
+        GameOptions o = testing_support::HeadlessOptions(dir.path());
+        o.frames = 0;
+        run_ = std::make_unique<GameRun>(o);
+        if (!run_->Start()) return nullptr;
+        run_->engine().RunFrames(180);
+        auto* screen = dynamic_cast<GamePanel*>(UIManager::Instance().Find(UIManager::KeyOf<GamePanel>()));
+        return screen && screen->gameObject()->activeInHierarchy() ? screen : nullptr;
+    }
     testing_support::TempDir dir;
+    std::unique_ptr<GameRun> run_;
 };
 
-TEST_F(RoomFit, NoFloorTileOrRobotStartLiesUnderAGameScreenWidgetAtAnyLevel) {
-    GameOptions o = testing_support::HeadlessOptions(dir.path());
-    o.frames = 0;
-    GameRun run(o);
-    ASSERT_TRUE(run.Start());
-    run.engine().RunFrames(180);  // the loading panel has filled and shown the game screen
-    auto* screen = dynamic_cast<GamePanel*>(UIManager::Instance().Find(UIManager::KeyOf<GamePanel>()));
+TEST_F(GameScreen, NoFloorTileOrRobotStartLiesUnderAWidgetAtAnyLevel) {
+    GamePanel* screen = Started();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(screen->gameObject()->activeInHierarchy());
     std::vector<Widget> widgets = GameScreenWidgets(*screen->gameObject());
     ASSERT_GT(widgets.size(), 20u);
     RoomScreenArea area;
@@ -137,6 +150,57 @@ TEST_F(RoomFit, NoFloorTileOrRobotStartLiesUnderAGameScreenWidgetAtAnyLevel) {
                     << "the robot's start under " << w.name;
         }
     }
+}
+
+bool Within(const GameObject* go, const GameObject* root) {
+    for (const Transform* t = &go->transform(); t; t = t->parent())
+        if (t->gameObject() == root) return true;
+    return false;
+}
+
+TEST_F(GameScreen, TheNoticesRunInAStripOfTheirOwn) {
+    GamePanel* screen = Started();
+    ASSERT_NE(screen, nullptr);
+    std::vector<Widget> widgets = GameScreenWidgets(*screen->gameObject());
+    auto strip = std::find_if(widgets.begin(), widgets.end(), [](const Widget& w) { return w.name == "noticeStrip"; });
+    ASSERT_NE(strip, widgets.end());
+    for (const Widget& w : widgets) {
+        if (Within(w.object, strip->object)) continue;
+        bool apart = w.x1 <= strip->x0 || strip->x1 <= w.x0 || w.y1 <= strip->y0 || strip->y1 <= w.y0;
+        EXPECT_TRUE(apart) << w.name << " overlaps the notices strip";
+    }
+    // The marquee carries notices and runs to the left; having passed, it comes back from the right.
+    auto* marquee = screen->gameObject()->GetComponentInChildren<PaomaDeng>();
+    ASSERT_NE(marquee, nullptr);
+    ASSERT_TRUE(Within(marquee->gameObject(), strip->object));
+    ASSERT_NE(marquee->paoma, nullptr);
+    EXPECT_NE(marquee->paoma->text.find("成功提现"), std::string::npos);
+    auto* rt = RectOf(marquee->gameObject());
+    float before = rt->anchoredPosition().x;
+    run_->engine().RunFrames(60);
+    float after = rt->anchoredPosition().x;
+    EXPECT_NEAR(before - after, marquee->scrollSpeed, 2.f);
+    float width = marquee->TextWidth();
+    EXPECT_GT(width, strip->x1 - strip->x0);
+    run_->engine().RunFrames(static_cast<int>(std::ceil(width / marquee->scrollSpeed * 60.f)) + 2);
+    EXPECT_GT(rt->anchoredPosition().x, after);
+}
+
+TEST_F(GameScreen, TheTilesLeftCountFollowsThePainting) {
+    GamePanel* screen = Started();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->tilesLeftText, nullptr);
+    auto remaining = [] { return MazeImports::Get().room.levelInfo().remaining; };
+    int start = remaining();
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(screen->tilesLeftText->text, "还剩" + std::to_string(start) + "格");
+    std::vector<maze::SwipeDirection> plan;
+    ASSERT_EQ(MazeImports::Get().room.solutionPlan(&plan), "");
+    ASSERT_FALSE(plan.empty());
+    ASSERT_EQ(DriveSwipe(std::string(maze::SwipeName(plan[0]))), "");
+    run_->engine().RunFrames(2);
+    EXPECT_LT(remaining(), start);
+    EXPECT_EQ(screen->tilesLeftText->text, "还剩" + std::to_string(remaining()) + "格");
 }
 
 }  // namespace
