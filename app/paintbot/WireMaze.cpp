@@ -69,6 +69,8 @@ void WireMazeImports() {
         GameData::Instance().Save();
     };
     m.hideGuide = [] { Guide::Instance().DesOBJ(); };
+    // Each room is framed in the game screen's free area, between its top and bottom bands.
+    m.roomScreenArea = [](RoomScreenArea* area) { return GamePanel::RoomArea(area); };
     m.goldFlight = [](pb::Vector3 world, std::function<void()> done) {
         // Without the flight's layer the reward lands at once.
         if (!GoldAni::HasInstance() || !pb::Camera::main()) {

@@ -24,17 +24,25 @@ constexpr PanelFile kPanels[] = {
 };
 
 // A notice component from its template on a registered panel that has none yet. A panel that
-// lays out a slot of that name (`slot`) fills the slot itself.
+// lays out a slot of that name (`slot`) fills the slot itself; a slot that is a text gets the
+// component on it.
 template <typename T>
 void Place(const char* panelKey, const char* slot, const char* templ, DailyPanelsResult& res) {
     UIBase* panel = UIManager::Instance().Find(panelKey);
     if (!panel || panel->gameObject()->GetComponentInChildren<T>(true)) return;
-    std::function<bool(const pb::Transform*)> hasSlot = [&](const pb::Transform* t) {
-        for (const pb::Transform* c : t->children())
-            if (c->gameObject()->name == slot || hasSlot(c)) return true;
-        return false;
+    std::function<pb::Transform*(pb::Transform*)> slotOf = [&](pb::Transform* t) -> pb::Transform* {
+        for (pb::Transform* c : t->children()) {
+            if (c->gameObject()->name == slot) return c;
+            if (pb::Transform* f = slotOf(c)) return f;
+        }
+        return nullptr;
     };
-    if (hasSlot(&panel->transform())) return;
+    if (pb::Transform* s = slotOf(&panel->transform())) {
+        // A text laid out as the slot carries the notices itself (the game screen's strip).
+        if (s->gameObject()->GetComponent<pb::Text>() && !s->gameObject()->GetComponent<T>())
+            s->gameObject()->AddComponent<T>();
+        return;
+    }
     if (!pb::Resources::Instantiate(templ, &panel->transform())) {
         std::string line = std::string(templ) + ": cannot be made";
         pb::log::Error("daily panels: {}", line);

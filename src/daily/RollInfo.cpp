@@ -138,6 +138,36 @@ void PaomaDeng::Paoma() {
     paoma->text = Compose(ids, amounts);
 }
 
+void PaomaDeng::OnEnable() {
+    Paoma();
+    if (auto* rt = pb::RectOf(&transform())) rt->SetAnchoredPosition({0, rt->anchoredPosition().y});
+}
+
+float PaomaDeng::TextWidth() const {
+    if (!paoma) return 0;
+    float em = static_cast<float>(paoma->fontSize), w = 0;
+    const std::string& t = paoma->text;
+    for (size_t i = 0; i < t.size();) {
+        auto c = static_cast<unsigned char>(t[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        w += n >= 3 ? em : em * 0.56f;
+        i += n;
+    }
+    return w;
+}
+
+void PaomaDeng::Update() {
+    pb::Transform* parent = transform().parent();
+    auto* rt = pb::RectOf(&transform());
+    if (!parent || !rt || scrollSpeed <= 0 || !parent->gameObject()->GetComponent<pb::ScrollRect>()) return;
+    const pb::RectTransform* strip = pb::RectOf(parent);
+    float stripWidth = strip ? strip->rect().width : 0;
+    pb::Vector2 p = rt->anchoredPosition();
+    p.x -= scrollSpeed * pb::engine().time().deltaTime;
+    if (p.x < -TextWidth()) p.x = stripWidth;
+    rt->SetAnchoredPosition(p);
+}
+
 PaomaDeng* PaomaDeng::Make(pb::Transform* parent) {
     auto* go = pb::NewObject("PaomaDeng", parent);
     go->AddComponent<pb::RectTransform>()->SetSizeDelta({700, 40});

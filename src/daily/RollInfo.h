@@ -56,8 +56,14 @@ public:
 
     PaomaDeng();
     void Start() override;
-    // Its panel being shown activates it: a fresh marquee each time.
-    void OnEnable() override { Paoma(); }
+    // Its panel being shown activates it: a fresh marquee each time, starting at the strip's left.
+    void OnEnable() override;
+    // Inside a clipping strip (a scroll view parent) the text runs to the left at scrollSpeed
+    // pixels a second and comes back in from the right once it has passed.
+    void Update() override;
+    float scrollSpeed = 70.f;
+    // The marquee's width in pixels at its font size (CJK characters one em, others about half).
+    float TextWidth() const;
     // Rewrites the marquee with five fresh notices.
     void Paoma();
     // The marquee text of five (ID, amount) notices.

@@ -1,7 +1,11 @@
 #pragma once
 // A camera that follows a player transform with critically damped smoothing and can shake;
 // it moves only while GameManager is Playing. The game's own scene does not use it.
+#include <vector>
+
+#include "maze/MazeImports.h"
 #include "platform/Object.h"
+#include "platform/UiCamera.h"
 
 namespace pb::maze {
 
@@ -36,5 +40,11 @@ private:
     int listener_ = 0;
     bool shaking_ = false;
 };
+
+// Where a camera must stand, turned and zoomed as `view` is, so that every point of `points`
+// appears inside `area`: moved along its own axes only, as near as the points allow but never
+// nearer than `view` stands, and centred so the outermost points keep equal margins. An empty
+// area, no points or an orthographic view give the view's own position back.
+Vector3 FitCameraToArea(const CameraView& view, const std::vector<Vector3>& points, const RoomScreenArea& area);
 
 }  // namespace pb::maze

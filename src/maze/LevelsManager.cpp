@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "levels/LevelsApi.h"
+#include "maze/CameraController.h"
 #include "maze/Look.h"
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
@@ -157,6 +158,18 @@ void LevelsManager::LoadLevel(int32_t index) {
     isWinEffectPlayed = false;
 }
 
+void LevelsManager::FitCamera(GameObject& cam, const LevelData& data) {
+    RoomScreenArea area;
+    auto& ask = MazeImports::Get().roomScreenArea;
+    auto* c = cam.GetComponent<Camera>();
+    if (!ask || !c || !ask(&area)) return;
+    // The floor's outer corners at the tiles' top and the robot where it starts, standing.
+    float x0 = -0.5f, x1 = static_cast<float>(width) - 0.5f, z0 = -0.5f, z1 = static_cast<float>(height) - 0.5f;
+    std::vector<Vector3> points{{x0, 1.1f, z0}, {x0, 1.1f, z1},      {x1, 1.1f, z0},
+                                {x1, 1.1f, z1}, data.playerPosition, data.playerPosition + Vector3{0, 0.8f, 0}};
+    cam.transform().SetPosition(FitCameraToArea(c->view(), points, area));
+}
+
 bool LevelsManager::BuildLevel(const LevelData& data, const std::string& fileName) {
     transform().SetPosition(data.levelPosition);
     height = data.levelHeight;
@@ -168,6 +181,7 @@ bool LevelsManager::BuildLevel(const LevelData& data, const std::string& fileNam
     cam->transform().SetRotation(data.cameraRotation);
     if (auto* c = cam->GetComponent<Camera>()) c->fieldOfView = data.cameraFieldOfView;
     else cam->AddComponent<Camera>()->fieldOfView = data.cameraFieldOfView;
+    FitCamera(*cam, data);
 
     for (const auto& o : data.obstaclesList)
         if (auto* go = Spawn("Prefabs/" + o.name, o.name, o.obstaclePosition, o.obstacleRotation, o.obstacleScale))

@@ -80,6 +80,9 @@ public:
     void LoadLevel(int32_t index);
     // Builds a room from a level record already read; false (and the log) when it makes no room.
     bool BuildLevel(const LevelData& data, const std::string& fileName);
+    // Moves the camera the file placed so the whole floor and the robot's start show in the free
+    // part of the game screen (when the game says where that is).
+    void FitCamera(GameObject& cam, const LevelData& data);
     bool IsWin() const { return remainingTiles == 0; }
     void SubtractRemainingTiles();
     void CheckMat();

@@ -20,6 +20,13 @@ struct FlowLevelInfo {
     pb::Quaternion playerRotation{};
 };
 
+// Where on the screen the room may lie: a rectangle in pixels (top-left origin) of a screen of
+// `screen` pixels, clear of the game screen's widgets.
+struct RoomScreenArea {
+    pb::Vector2 screen{};
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // How the red-envelope panel opens.
 enum class OpenHBPanelType : int { OnePanel = 0, TwoPanel = 1 };
 
@@ -86,6 +93,9 @@ struct MazeImports {
     std::function<int()> shownLevel = [] { return 0; };
     // Authoring: store a level-file number in the record and save it.
     std::function<void(int levelFile)> storeRecordLevelFile = [](int) {};
+    // The free part of the screen the camera fits each new room into (keeping the level file's
+    // view direction and field of view). Empty, or false from it: the level file's camera as is.
+    std::function<bool(RoomScreenArea*)> roomScreenArea;
     // The first-levels guide goes away at the first accepted swipe.
     std::function<void()> hideGuide = [] {};
     // A red envelope picked up on the floor: the reward flight from this world position;

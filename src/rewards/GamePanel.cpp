@@ -5,6 +5,7 @@
 #include "core/CoreApi.h"
 #include "host/HostApi.h"
 #include "maze/MazeApi.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "rewards/MainPanel.h"
@@ -40,6 +41,8 @@ void GamePanel::DeclareFields(FieldBinder& b) {
     b.Bind("turnRed", turnRed);
     b.Bind("newRed", newRed);
     b.Bind("dayTaskRed", dayTaskRed);
+    b.Bind("roomArea", roomArea);
+    b.Bind("tilesLeftText", tilesLeftText);
 }
 
 void GamePanel::Awake() {
@@ -102,6 +105,37 @@ void GamePanel::Show() {
         0.5f);
     UpdateUI();
     UIBase::Show();
+}
+
+std::string GamePanel::TilesLeftText(int remaining) {
+    return remaining < 0 ? std::string() : fmt::format("还剩{}格", remaining);
+}
+
+void GamePanel::Update() {
+    auto& room = MazeImports::Get().room;
+    int left = -1;
+    if (room.levelInfo) {
+        FlowLevelInfo info = room.levelInfo();
+        if (info.file > 0) left = info.remaining;
+    }
+    if (left == shownTilesLeft_ || !tilesLeftText) return;
+    shownTilesLeft_ = left;
+    tilesLeftText->text = TilesLeftText(left);
+}
+
+bool GamePanel::RoomArea(RoomScreenArea* area) {
+    auto* gp = dynamic_cast<GamePanel*>(UIManager::Instance().Find(UIManager::KeyOf<GamePanel>()));
+    const pb::RectTransform* rt = gp && gp->roomArea ? pb::RectOf(gp->roomArea) : nullptr;
+    if (!rt || !area) return false;
+    // World corners of a widget are screen pixels with the origin bottom-left.
+    auto c = rt->GetWorldCorners();
+    pb::Vector2 screen = pb::engine().input().screenSize();
+    area->screen = screen;
+    area->left = c[0].x;
+    area->right = c[2].x;
+    area->top = screen.y - c[2].y;
+    area->bottom = screen.y - c[0].y;
+    return area->right > area->left && area->bottom > area->top;
 }
 
 void GamePanel::OnPause() {

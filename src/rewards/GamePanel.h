@@ -28,12 +28,17 @@ public:
     pb::GameObject* hbLevleObj = nullptr;
     pb::Image* lightBg = nullptr;
     pb::GameObject *signRed = nullptr, *turnRed = nullptr, *newRed = nullptr, *dayTaskRed = nullptr;
+    // The free part of the screen the room is shown in (clear of every widget), and the count of
+    // tiles still to paint.
+    pb::GameObject* roomArea = nullptr;
+    pb::Text* tilesLeftText = nullptr;
 
     void DeclareFields(FieldBinder& b) override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
+    void Update() override;
     void Show() override;
     void OnPause() override;
     void OnResume() override;
@@ -52,6 +57,11 @@ public:
 
     // The level-up icon's looping pulse is playing.
     bool iconAnimating() const { return iconAnimating_; }
+    // The room area on the screen now (pixels, top-left origin); false without the game screen.
+    static bool RoomArea(RoomScreenArea* area);
+    // "还剩{0}格" with the tiles left to paint, or empty while no room is built.
+    static std::string TilesLeftText(int remaining);
+
     // The skip button's ticket text (its child at index 3).
     pb::Text* ticketText() const;
 
@@ -62,6 +72,7 @@ private:
 
     EventCallback onUpdateUI_, onUpdateBar_, onButtonMusic_;
     bool iconAnimating_ = false;
+    int shownTilesLeft_ = -2;
 };
 
 // Registers the game screen's panels and widgets with the layouts, the level flow's overlays

@@ -55,7 +55,7 @@ void CashInfoPanel::ShowPanel(OpenCashInfoPanel type) {
 }
 
 void CashInfoPanel::Fill(const Mode& m, int32_t videos, int32_t signs, int32_t hidden) {
-    m.task1->text = fmt::format("1.每天观看20个视频（{}/20", std::min(videos, 20));
+    m.task1->text = fmt::format("1.每天观看20个视频（{}/20）", std::min(videos, 20));
     m.task2->text = fmt::format("2.连续签到30天({}/30)，每天观看20次视频即可签到一天", signs);
     m.yincang->text = fmt::format(
         "隐藏任务连续签到90天，且游戏年龄满90天(注册时间满90天)签到：{}/ 90（观看视频一次即可签到一天", hidden);

@@ -183,7 +183,7 @@ TEST_F(CashInfoTest, CountersHiddenTaskAndTheNinetyDayAge) {
     p.cashDayVedio = 25;
     p.cashDaySign = 29;
     P().ShowPanel(OpenCashInfoPanel::CashPanel);
-    EXPECT_EQ(P().task11->text, "1.每天观看20个视频（20/20");
+    EXPECT_EQ(P().task11->text, "1.每天观看20个视频（20/20）");
     EXPECT_EQ(P().task21->text, "2.连续签到30天(29/30)，每天观看20次视频即可签到一天");
     EXPECT_FALSE(Shown(P().yincang1));
     p.cashDaySign = 30;
@@ -219,14 +219,14 @@ TEST_F(CashInfoTest, TheNewPlayerModeKeepsItsOwnCounters) {
     P().ShowPanel(OpenCashInfoPanel::NewPeopleCash);
     EXPECT_TRUE(Shown(P().newPeoplePart));
     EXPECT_FALSE(Shown(P().cashPart));
-    EXPECT_EQ(P().task1->text, "1.每天观看20个视频（3/20");
+    EXPECT_EQ(P().task1->text, "1.每天观看20个视频（3/20）");
     EXPECT_TRUE(Shown(P().yincang));
     ASSERT_TRUE(Tap(P().vedioBtn));
     EXPECT_EQ(std::get<std::string>(script->CallsOf("showRwAd").back().args[0]), "hundred_twenty_video");
     p.days = 7;
     p.dayTaskComplete = {true, true, true, true};
     VideoWatched();  // the ledger counts it; the panel redraws
-    EXPECT_EQ(P().task1->text, "1.每天观看20个视频（4/20");
+    EXPECT_EQ(P().task1->text, "1.每天观看20个视频（4/20）");
 }
 
 TEST_F(CashInfoTest, RecordPanelShowsTheAmount) {

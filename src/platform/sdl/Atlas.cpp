@@ -118,6 +118,9 @@ std::string_view Atlas::ArtNameOf(std::string_view path) {
         {"LevelIndexImage/before", "level_badge_before"},
         {"Sprites/Guide/finger", "finger_guide"},
         {"WeChat/avatar", "avatar_default"},
+        {"Textures/defaultTx", "avatar_default"},
+        {"Textures/InitBag/nogot", "icon_red_envelope"},
+        {"Textures/InitBag/got", "envelope_open"},
     };
     for (const auto& [from, to] : kOld)
         if (path == from) return to;

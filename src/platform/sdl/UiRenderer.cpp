@@ -331,9 +331,41 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH) 
     }
 }
 
+// A radial fill of a picture: the part of the unit square `uv` gives (centre first, then its
+// edge, as RadialUv makes it) cut out of the picture and drawn into q as one textured fan.
+static void DrawPictureRadial(Video& v, const ArtPicture& pic, const Quad& q, const std::vector<Vector2>& uv, Color c) {
+    int tw = 0, th = 0;
+    if (!pic.texture || uv.size() < 3 || SDL_QueryTexture(pic.texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 ||
+        th <= 0)
+        return;
+    auto byte = [](float f) { return static_cast<Uint8>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); };
+    SDL_Color col{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    auto vertex = [&](Vector2 p) {
+        Vector2 s = q.At(p.x, p.y);
+        SDL_Vertex out;
+        out.position = {s.x, s.y};
+        out.color = col;
+        // Texture rows run downwards, the fill's second coordinate upwards.
+        out.tex_coord = {
+            (static_cast<float>(pic.src.x) + p.x * static_cast<float>(pic.src.w)) / static_cast<float>(tw),
+            (static_cast<float>(pic.src.y) + (1 - p.y) * static_cast<float>(pic.src.h)) / static_cast<float>(th)};
+        return out;
+    };
+    std::vector<SDL_Vertex> fan;
+    fan.reserve((uv.size() - 2) * 3);
+    for (size_t i = 1; i + 1 < uv.size(); ++i)
+        for (Vector2 p : {uv[0], uv[i], uv[i + 1]}) fan.push_back(vertex(p));
+    SDL_RenderGeometry(v.renderer(), pic.texture, fan.data(), static_cast<int>(fan.size()), nullptr, 0);
+}
+
 // A picture from the atlas in an image's box: sliced pictures stretch to it, the others keep
 // their shape, centred in it. A fill shows the part of the picture its amount reaches.
 static void DrawArt(Video& v, const Image& img, const ArtPicture& pic, const Quad& q, Color c) {
+    if (img.type == ImageType::Filled && img.fillMethod == FillMethod::Radial360 && img.fillAmount() < 1) {
+        if (img.fillAmount() > 0)
+            DrawPictureRadial(v, pic, q, RadialUv(img.fillAmount(), img.fillOrigin, img.fillClockwise), c);
+        return;
+    }
     Vector2 across = q.lr - q.ll, up = q.ul - q.ll;
     float w = across.Magnitude(), h = up.Magnitude();
     Vector2 centre = (q.ll + q.ur) * 0.5f;
@@ -446,6 +478,15 @@ void UiRenderer::DrawText(Video& v, const Text& t, float sx, float sy, int scree
     v.DrawTextRotated(t.text, centre.x, centre.y, w, h, px, c, col - 1, row - 1, degrees);
 }
 
+// A frame picture of the atlas stretched over r; without the atlas a plain box in `fallback`.
+static void OverlayFrame(Video& v, std::string_view name, const PixRect& r, Color tint, Color fallback) {
+    if (const ArtPicture* pic = v.art().empty() ? nullptr : v.art().Resolve(name)) {
+        v.DrawPictureSliced(*pic, r.x, r.y, r.w, r.h, tint);
+        return;
+    }
+    v.FillRect(r.x, r.y, r.w, r.h, fallback);
+}
+
 void UiRenderer::DrawHostOverlays(Video& v) {
     using K = SimHostOverlay::Kind;
     SimHostTransport* sim = SimHost();
@@ -453,7 +494,7 @@ void UiRenderer::DrawHostOverlays(Video& v) {
     int w = v.width(), h = v.height();
     float u = std::min(static_cast<float>(w) / 720.f, static_cast<float>(h) / 1280.f);
     auto px = [u](float s) { return std::max(8, static_cast<int>(std::lround(s * u))); };
-    const Color ink = Color::White();
+    const Color ink = Color::White(), brown = Color::Rgb255(0x5A, 0x3A, 0x1E);
     for (const SimHostOverlay* op : DrawOrder(*sim, w, h)) {
         const SimHostOverlay& o = *op;
         OverlayLayout L = LayoutOverlay(o, w, h);
@@ -461,48 +502,59 @@ void UiRenderer::DrawHostOverlays(Video& v) {
         std::string seconds = o.remaining >= 0 ? fmt::format("{}", static_cast<int>(std::ceil(o.remaining))) : "";
         switch (o.kind) {
             case K::RewardedVideo: {
-                v.FillRect(b.x, b.y, b.w, b.h, Color(0.05f, 0.06f, 0.1f, 0.94f));
-                // A stand-in for the video: a slowly turning play mark.
+                // A stand-in for the video: a dusk sky with a play mark, the countdown in a pill.
+                v.FillRect(b.x, b.y, b.w, b.h, Color(0.09f, 0.1f, 0.17f, 0.97f));
+                v.FillRect(b.x, b.y + b.h * 0.62f, b.w, b.h * 0.38f, Color(0.16f, 0.13f, 0.2f, 0.97f));
                 float cx = b.w / 2, cy = b.h * 0.42f, r = 90 * u;
-                v.FillCircle(cx, cy, r, Color::Rgb255(60, 70, 100));
+                v.FillCircle(cx, cy, r + 10 * u, Color(1, 1, 1, 0.12f));
+                v.FillCircle(cx, cy, r, Color::Rgb255(0xE8, 0x39, 0x2E));
                 v.FillPolygon({{cx - r * 0.3f, cy - r * 0.45f}, {cx + r * 0.5f, cy}, {cx - r * 0.3f, cy + r * 0.45f}},
                               ink);
                 v.DrawText(o.text, 0, cy + r + 30 * u, b.w, 60 * u, px(44), ink, 0, 0);
                 if (!o.position.empty())
                     v.DrawText(o.position, 0, cy + r + 100 * u, b.w, 40 * u, px(24), Color(1, 1, 1, 0.6f), 0, 0);
-                if (!seconds.empty())
-                    v.DrawText(seconds + " 秒后获得奖励", 30 * u, 40 * u, 400 * u, 64 * u, px(30), ink, -1, 0);
+                if (!seconds.empty()) {
+                    PixRect pill{24 * u, 40 * u, 300 * u, 64 * u};
+                    OverlayFrame(v, "overlay_pill", pill, Color::White(), Color(0, 0, 0, 0.5f));
+                    v.DrawText(seconds + " 秒后获得奖励", pill.x, pill.y, pill.w, pill.h, px(28), ink, 0, 0);
+                }
                 break;
             }
             case K::Splash:
                 v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(255, 244, 226));
+                if (const ArtPicture* logo = v.art().empty() ? nullptr : v.art().Resolve("logo")) {
+                    float lw = logo->w * u, lh = logo->h * u;
+                    v.DrawPicture(*logo, b.x + (b.w - lw) / 2, b.y + b.h * 0.4f - lh - 20 * u, lw, lh, Color::White());
+                }
                 v.DrawText(o.text, 0, b.h * 0.4f, b.w, 80 * u, px(56), Color::Rgb255(232, 85, 43), 0, 0);
-                if (!seconds.empty())
-                    v.DrawText(seconds, b.w - 120 * u, 40 * u, 90 * u, 64 * u, px(32), Color::Rgb255(138, 90, 60), 0,
-                               0);
+                if (!seconds.empty()) {
+                    PixRect pill{b.w - 130 * u, 40 * u, 100 * u, 64 * u};
+                    OverlayFrame(v, "overlay_pill", pill, Color::White(), Color(0, 0, 0, 0.4f));
+                    v.DrawText(seconds, pill.x, pill.y, pill.w, pill.h, px(32), ink, 0, 0);
+                }
                 break;
             case K::Interstitial:
                 v.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), Color(0, 0, 0, 0.55f));
-                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(250, 250, 250));
-                v.FillRect(b.x, b.y + 100 * u, b.w, b.h - 200 * u, Color::Rgb255(120, 170, 230));
+                OverlayFrame(v, "panel_frame", b, Color::Rgb255(0xFF, 0xF6, 0xE5), Color::Rgb255(250, 250, 250));
+                OverlayFrame(v, "card_rounded", {b.x + 40 * u, b.y + 100 * u, b.w - 80 * u, b.h - 200 * u},
+                             Color::Rgb255(0x8F, 0xB3, 0xC9), Color::Rgb255(120, 170, 230));
                 v.DrawText(o.text, b.x, b.y + b.h / 2 - 40 * u, b.w, 80 * u, px(48), ink, 0, 0);
                 break;
             case K::Dialog:
-                v.FillRect(b.x, b.y, b.w, b.h, Color(0.1f, 0.1f, 0.12f, 0.92f));
+                OverlayFrame(v, "overlay_pill", b, Color::White(), Color(0.1f, 0.1f, 0.12f, 0.92f));
                 v.DrawText(o.text, b.x + 20 * u, b.y + 30 * u, b.w - 40 * u, b.h - 150 * u, px(34), ink, 0, 0);
                 break;
             case K::Banner:
-                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(60, 60, 70));
+                OverlayFrame(v, "overlay_pill", b, Color::White(), Color::Rgb255(60, 60, 70));
                 v.DrawText(o.text, b.x, b.y, b.w, b.h, px(30), ink, 0, 0);
                 break;
             case K::MessageAd:
-                v.FillRect(b.x, b.y, b.w, b.h, Color::Rgb255(245, 245, 245));
-                v.DrawRect(b.x, b.y, b.w, b.h, Color::Rgb255(200, 200, 200), std::max(1.f, 2 * u));
-                v.DrawText(o.text, b.x, b.y, b.w, b.h, px(32), Color::Rgb255(90, 90, 90), 0, 0);
+                OverlayFrame(v, "panel_frame", b, Color::White(), Color::Rgb255(245, 245, 245));
+                v.DrawText(o.text, b.x, b.y, b.w, b.h, px(32), brown, 0, 0);
                 break;
         }
         for (const auto& btn : L.buttons) {
-            v.FillRect(btn.r.x, btn.r.y, btn.r.w, btn.r.h, Color::Rgb255(246, 142, 40));
+            OverlayFrame(v, "button_primary", btn.r, Color::White(), Color::Rgb255(246, 142, 40));
             v.DrawText(btn.label, btn.r.x, btn.r.y, btn.r.w, btn.r.h, px(28), ink, 0, 0);
         }
     }
