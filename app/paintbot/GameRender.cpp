@@ -223,7 +223,9 @@ void DrawRoomEffects(pb::sdl::Video& v, const SceneRenderer& s) {
             float size = em.SizeOf(p) * s.PixelsPerUnit(s.Depth(p.pos));
             const pb::sdl::ArtPicture* pic = em.def().sprites.empty() ? nullptr : Art(em.def().sprites[p.sprite]);
             Color c = em.ColorOf(p);
-            c = {c.r * R().paint.r, c.g * R().paint.g, c.b * R().paint.b, c.a};
+            // The paint, a little lighter, so that drops read over the painted floor.
+            Color paint = Mix(R().paint, Color::White(), 0.3f);
+            c = {c.r * paint.r, c.g * paint.g, c.b * paint.b, c.a};
             batch.Add(pic, at.x, at.y, size, size, 0, c);
         }
     }

@@ -123,7 +123,7 @@ void BattelManger::ChangeGameStates(GameStates now, GameStates) {
     Vector2 screen = engine().input().screenSize();
     fx.Start(pb::fx::presets::Confetti(), {screen.x * 0.5f, screen.y + 20 * pb::fx::ScreenScale(), 0},
              pb::fx::ScreenScale());
-    fx.ShowBanner(kWinBanner, kWinBeat + 0.6f);
+    fx.ShowBanner(kWinBanner, kWinBeat + 0.2f);  // it fades as the panel pops in
     fx.Note("level_won", 0, kWinBeat + 0.4f);
     // The reward panel opens when the beat is over, for the level that was won. A level started
     // meanwhile (the refresh button, a skip) has left the win behind: nothing opens then, and

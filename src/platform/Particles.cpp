@@ -227,17 +227,17 @@ EmitterDef Confetti() {
     d.sprites = {"fx_confetti_strip", "fx_confetti_square", "fx_confetti_dot"};
     // A burst from the top edge and a short rain after it: about 100 pieces in all.
     d.burst = 60;
-    d.rate = 40, d.duration = 1.0f;
+    d.rate = 60, d.duration = 0.6f;
     d.lifetime = 1.2f, d.lifetimeJitter = 0.2f;
     d.spawnBox = {380, 30, 0};
     d.angle = -90, d.spread = 50;
     d.speedMin = 150, d.speedMax = 420;
     d.gravity = {0, -900, 0};
-    d.drag = 1.2f;
+    d.drag = 0.6f;
     d.palette = {Color::Rgb255(0xE8, 0x55, 0x2B), Color::Rgb255(0xFF, 0xC9, 0x40), Color::Rgb255(0x19, 0x76, 0xD2),
                  Color::Rgb255(0x2E, 0xB8, 0x72), Color::Rgb255(0xE0, 0x4F, 0xA0), Color::Rgb255(0x8E, 0x5B, 0xE8)};
     d.alphaStart = 1, d.alphaEnd = 0.6f;
-    d.sizeStart = 30, d.sizeEnd = 26, d.sizeJitter = 8;
+    d.sizeStart = 20, d.sizeEnd = 18, d.sizeJitter = 5;
     d.spinMax = 540;
     return d;
 }
@@ -251,11 +251,11 @@ EmitterDef PaintSplash() {
     d.spawnBox = {0.15f, 0, 0.15f};
     d.angle = 0, d.spread = 180;
     d.speedMin = 0.8f, d.speedMax = 1.8f;
-    d.up = 2.6f, d.upJitter = 0.6f;
+    d.up = 3.2f, d.upJitter = 0.6f;
     d.gravity = {0, -12, 0};
     d.palette = {Color::White(), Color::Rgb255(235, 240, 250)};
     d.alphaStart = 1, d.alphaEnd = 0.3f;
-    d.sizeStart = 0.22f, d.sizeEnd = 0.1f, d.sizeJitter = 0.05f;
+    d.sizeStart = 0.26f, d.sizeEnd = 0.12f, d.sizeJitter = 0.05f;
     return d;
 }
 

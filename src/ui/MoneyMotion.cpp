@@ -53,7 +53,7 @@ void Credited(float yuan) {
         f.delay = static_cast<float>(i) * kEvery;
         f.duration = kFlight;
         f.arc = (140 + 12 * static_cast<float>(i)) * k;
-        f.size = 46 * k;
+        f.size = 60 * k;
         fx.Fly(f);
     }
     pb::fx::FloatingText t;

@@ -62,9 +62,12 @@ protected:
         ScriptResult res = r.Run();
         return res.ok ? std::string() : res.Describe();
     }
-    // Wins the current level and lets the win check see it.
+    // Wins the current level, lets the win check see it and waits out the celebration before
+    // the reward panel opens.
     void Win() {
         ASSERT_EQ(DriveSolve(), "");
+        Frames(1);
+        Seconds(BattelManger::kWinBeat);
         Frames(1);
     }
     size_t Calls(const std::string& method) {
@@ -101,7 +104,7 @@ TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
     EXPECT_TRUE(BM().onlineCounterRunning());
 
     // The player's script: solve level 1, the default reward moves on.
-    EXPECT_EQ(Script("solve\nwait 3\n"), "");
+    EXPECT_EQ(Script("solve\nwait 1s\n"), "");
     EXPECT_EQ(P().Level, 2);
     EXPECT_EQ(P().levelindex, 2);
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
@@ -453,7 +456,7 @@ TEST_F(FlowRun, TheWinPanelsButtonMovesOnOnceEvenWhenTappedTwice) {
 TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
     auto script = dir.path() / "play.txt";
     std::ofstream(script) << "wait 110\n"
-                             "solve\nwait 5\n"  // level 1 won: the new player's envelope
+                             "solve\nwait 1s\n"  // level 1 won: the new player's envelope
                              "tap HBPanel.openBtn\nwait 90\n"
                              "tap HBPanel.goOnBtn1\nwait 2\n"  // "continue": level 2 starts
                              "wait 7.2s\n"

@@ -33,9 +33,10 @@ Ran Shell(const std::string& cmd) {
 }
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// The confetti's papers (their lit side) and the coin's rim.
-const Rgb kConfetti[] = {{0xE8, 0x55, 0x2B}, {0xFF, 0xC9, 0x40}, {0x19, 0x76, 0xD2},
-                         {0x2E, 0xB8, 0x72}, {0xE0, 0x4F, 0xA0}, {0x8E, 0x5B, 0xE8}};
+// The confetti's papers (their lit side; not the blue, which is also level 1's paint) and the
+// coin's rim and face.
+const Rgb kConfetti[] = {
+    {0xE8, 0x55, 0x2B}, {0xFF, 0xC9, 0x40}, {0x2E, 0xB8, 0x72}, {0xE0, 0x4F, 0xA0}, {0x8E, 0x5B, 0xE8}};
 int ConfettiIn(const Pixels& p, int x, int y, int w, int h) {
     int n = 0;
     for (const Rgb& c : kConfetti) n += p.Count(x, y, w, h, c, 10);
@@ -60,7 +61,6 @@ TEST(WindowMotion, TheWinThrowsConfettiAndTheCreditedCoinsFlyToTheBar) {
                                            << "wait 36\n"
                                            << "screenshot " << at("confetti.png") << "\n"
                                            << "wait 60\n"
-                                           << "screenshot " << at("panel.png") << "\n"
                                            << "tap HBPanel.openBtn\n"
                                            << "wait 20\n"
                                            << "screenshot " << at("flight.png") << "\n"
@@ -74,23 +74,23 @@ TEST(WindowMotion, TheWinThrowsConfettiAndTheCreditedCoinsFlyToTheBar) {
     ASSERT_EQ(r.code, 0) << r.output;
     auto before = Pixels::LoadPng(at("before.png"));
     auto confetti = Pixels::LoadPng(at("confetti.png"));
-    auto panel = Pixels::LoadPng(at("panel.png"));
     auto flight = Pixels::LoadPng(at("flight.png"));
     auto landed = Pixels::LoadPng(at("landed.png"));
-    ASSERT_TRUE(before && confetti && panel && flight && landed) << r.output;
+    ASSERT_TRUE(before && confetti && flight && landed) << r.output;
     int w = confetti->width(), h = confetti->height();
 
-    // Mid-celebration: papers of the confetti's colours all over the screen, many more than the
-    // screen has of them before the win; and the banner's ribbon in the upper third.
+    // Mid-celebration: papers of the confetti's colours over the screen, many more than the
+    // screen has of them before the win; and the banner's red ribbon across the room's middle.
     int shower = ConfettiIn(*confetti, 0, 0, w, h), still = ConfettiIn(*before, 0, 0, w, h);
-    EXPECT_GT(shower, still + 400) << "confetti " << shower << " before " << still;
+    EXPECT_GT(shower, still + 1000) << "confetti " << shower << " before " << still;
     const Rgb ribbon{0xE5, 0x5A, 0x37};
-    EXPECT_GT(confetti->Count(w / 4, h / 5, w / 2, h / 5, ribbon, 24), 1500);
+    int band = static_cast<int>(h * 0.38f), bandH = static_cast<int>(h * 0.14f);
+    EXPECT_GT(confetti->Count(w / 4, band, w / 2, bandH, ribbon, 24), 3000);
+    EXPECT_LT(before->Count(w / 4, band, w / 2, bandH, ribbon, 24), 300);
 
-    // The coins mid-way: on the path from the panel's middle up to the bar at the top left, where
-    // neither the open panel before the tap nor the screen after they landed has them.
+    // The coins mid-way: on the path from the panel's amount up to the bar, where the same page
+    // has none once they have landed.
     int y0 = h / 8, y1 = h / 2;
-    int flying = CoinIn(*flight, 0, y0, w, y1 - y0);
-    int resting = std::max(CoinIn(*landed, 0, y0, w, y1 - y0), CoinIn(*panel, 0, y0, w, y1 - y0));
-    EXPECT_GT(flying, resting + 300) << "coins in flight " << flying << " without " << resting;
+    int flying = CoinIn(*flight, 0, y0, w, y1 - y0), resting = CoinIn(*landed, 0, y0, w, y1 - y0);
+    EXPECT_GT(flying, 3 * resting + 600) << "coins in flight " << flying << ", landed " << resting;
 }

@@ -560,7 +560,7 @@ void UiRenderer::DrawEffects(Video& v) {
         float alpha = Clamp01((b.life - age) / 0.25f);
         float u = static_cast<float>(v.height()) / 1280.f;
         float w = 440 * u, h = 150 * u;
-        float cx = static_cast<float>(v.width()) / 2, cy = H * 0.3f - (1 - drop) * 260 * u;
+        float cx = static_cast<float>(v.width()) / 2, cy = H * 0.45f - (1 - drop) * 260 * u;
         Color ink = WithAlpha(Color::White(), alpha);
         if (const ArtPicture* ribbon = v.art().Find("fx_banner"))
             v.DrawPicture(*ribbon, cx - w / 2, cy - h / 2, w, h, ink);
