@@ -163,6 +163,42 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
     }
 }
 
+// The reward waits for the win's celebration; a level restarted inside it has left the win
+// behind: nothing opens for it later, nothing is credited, and the replayed level pays as usual.
+TEST_F(FlowRun, TheRewardOpensAfterTheCelebrationAndARestartInsideItOpensNothing) {
+    Start();
+    int opened = 0;
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
+        ++opened;
+    };
+    AtLevel(3);
+    const float balance = P().hB;
+    ASSERT_EQ(DriveSolve(), "");
+    Frames(1);
+    EXPECT_EQ(BM().gameState(), GameStates::GameOver);
+    EXPECT_TRUE(BM().inWinBeat());
+    Seconds(BattelManger::kWinBeat - 0.1f);
+    EXPECT_EQ(opened, 0) << "not before the celebration is over";
+    Seconds(0.2f);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(BM().inWinBeat());
+
+    // Won again, then restarted mid-celebration.
+    opened = 0;
+    AtLevel(3);
+    ASSERT_EQ(DriveSolve(), "");
+    Frames(10);
+    BM().RePlay();
+    Seconds(2);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(P().levelindex, 3);
+    EXPECT_FLOAT_EQ(P().hB, balance);
+    ASSERT_EQ(DriveSolve(), "");
+    Seconds(1);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(FlowRun, TheLimitedTimePanelOpensOnReachingLevelSevenUnlessBooked) {
     Start();
     for (bool booked : {false, true}) {
