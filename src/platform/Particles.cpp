@@ -112,13 +112,13 @@ void ParticleSystem::Float(FloatingText t) {
 
 void ParticleSystem::ShowBanner(std::string text, float life) { banners_.push_back({std::move(text), now_, life}); }
 
-void ParticleSystem::Note(std::string name, uint64_t id, float keep) {
+void ParticleSystem::Note(std::string name, uint64_t id, float keep, float delay) {
     for (Mark& m : marks_)
         if (m.id == id && m.name == name) {
-            m.at = now_, m.keep = keep;
+            m.at = now_ + delay, m.keep = keep;
             return;
         }
-    marks_.push_back({std::move(name), id, now_, keep});
+    marks_.push_back({std::move(name), id, now_ + delay, keep});
 }
 
 float ParticleSystem::Since(std::string_view name, uint64_t id) const {

@@ -130,7 +130,8 @@ public:
     void Fly(Flight f);
     void Float(FloatingText t);
     void ShowBanner(std::string text, float life);
-    void Note(std::string name, uint64_t id = 0, float keep = 1);
+    // `delay`: the moment lies that far ahead (Since is negative until then).
+    void Note(std::string name, uint64_t id = 0, float keep = 1, float delay = 0);
     // Seconds since the newest mark of that name and id; negative when there is none.
     float Since(std::string_view name, uint64_t id = 0) const;
     // Brings everything to game time `now` in fixed steps; ended effects go away.

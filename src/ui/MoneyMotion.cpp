@@ -43,6 +43,8 @@ void Credited(float yuan) {
     CentreOf("awardNum", from);  // the reward panel's amount, when it shows
     CentreOf("cashBtn", to);     // the game screen's withdrawal bar
     auto& fx = pb::fx::Effects();
+    // The bar swells a little as the first coin lands.
+    if (pb::GameObject* bar = pb::engine().Find("cashBtn")) fx.Note("swell", bar->id(), 0.3f, kFlight);
     for (int i = 0; i < kCoins; ++i) {
         pb::fx::Flight f;
         f.sprite = "coin";

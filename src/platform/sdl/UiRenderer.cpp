@@ -303,6 +303,7 @@ void UiRenderer::DrawCanvases(Video& v) {
     float sy = screen.y > 0 ? static_cast<float>(v.height()) / screen.y : 1;
     now_ = e->time().time;
     poses_.assign(1, Pose{});
+    swelling_ = fx::Effects().alive();
     auto canvases = Canvas::All();
     // All() lists the one taking touches first; it is drawn last.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) Walk(v, (*it)->gameObject(), sx, sy, v.height());
@@ -343,6 +344,11 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, 
     // This object's pose: what its parent gives it, its clip, its press.
     if (auto* a = g->GetComponent<Animator>()) extra = Combined(extra, a->PoseAt(now_));
     if (auto* sel = g->GetComponent<Selectable>()) extra = Combined(extra, sel->PressPose(now_));
+    if (swelling_) {
+        // A bar that money reached swells by 5 % and settles.
+        float since = fx::Effects().Since("swell", g->id());
+        if (since >= 0 && since < 0.3f) extra.scale *= 1 + 0.05f * std::sin(kPi * since / 0.3f);
+    }
     poses_.push_back(Compose(g, extra, sx, sy, screenH));
     Pose own = poses_.back();
     if (motion) poses_.back().alpha *= motion->BackdropAlpha(now_);  // the panel's own backdrop
@@ -566,8 +572,6 @@ void UiRenderer::DrawEffects(Video& v) {
             v.DrawPicture(*ribbon, cx - w / 2, cy - h / 2, w, h, ink);
         else RoundRect(v, cx - w / 2, cy - h / 2, w, h, h * 0.3f, WithAlpha(Color::Rgb255(0xE8, 0x55, 0x2B), alpha));
         int size = std::max(8, static_cast<int>(std::lround(84 * u)));
-        v.DrawText(b.text, cx - w / 2 + 3 * u, cy - h / 2 + 4 * u, w, h * 0.8f, size,
-                   WithAlpha(Color::Rgb255(0x8A, 0x2A, 0x12), alpha * 0.6f), 0, 0);
         v.DrawText(b.text, cx - w / 2, cy - h / 2, w, h * 0.8f, size, WithAlpha(Color::Rgb255(255, 246, 214), alpha), 0,
                    0);
     }

@@ -81,6 +81,7 @@ private:
     std::vector<SDL_Rect> clips_;
     std::vector<Pose> poses_{Pose{}};
     float now_ = 0;
+    bool swelling_ = false;  // effects alive: a bar may be swelling
     int images_ = 0, texts_ = 0;
 };
 
