@@ -10,9 +10,12 @@
 
 #include "maze/MazeApi.h"
 #include "platform/Engine.h"
+#include "platform/Particles.h"
+#include "platform/TweenEase.h"
 #include "platform/UiCamera.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/SpriteBatch.h"
 #include "platform/sdl/UiRenderer.h"
 
 using pb::Color;
@@ -53,6 +56,10 @@ struct Renderers {
     pb::sdl::UiRenderer ui;
     Color paint = kDefaultPaint;
     const pb::sdl::Atlas* art = nullptr;  // the room's pictures; boxes stand in without them
+    float unit = 1;                       // window pixels per reference pixel
+    // The wave of light after a win: how far it has crossed the floor (negative: none).
+    float wave = -1;
+    int roomW = 1, roomH = 1;
 };
 Renderers& R() {
     static Renderers r;
@@ -128,7 +135,13 @@ void Shadow(SceneRenderer& s, Vector3 at, float rx, float rz) {
 // A picture standing at `base` (a world point on the floor), facing the screen, `width` world
 // units wide, its foot a little in front of the point, with its shadow under it. False without
 // the picture.
-bool Billboard(SceneRenderer& s, const Look& look, Vector3 base, float width, float lift = 0, int layer = kStanding) {
+// How a standing picture is squashed (wider, lower, its foot kept on the floor) and lifted.
+struct Squash {
+    float wide = 1, tall = 1, hop = 0;  // hop: pixels up
+};
+
+bool Billboard(SceneRenderer& s, const Look& look, Vector3 base, float width, float lift = 0, int layer = kStanding,
+               Squash sq = {}) {
     const pb::sdl::ArtPicture* pic = Art(ArtNameFor(look));
     pb::Vector2 p;
     if (!pic || pic->w <= 0 || !s.Project(base, p)) return pic != nullptr;
@@ -138,8 +151,29 @@ bool Billboard(SceneRenderer& s, const Look& look, Vector3 base, float width, fl
     if (layer == kStanding) Shadow(s, base, width * 0.42f, width * 0.3f);
     // Centred on its footprint, raised a little for its height (and by `lift` world units).
     float cy = layer == kStanding ? p.y - h * 0.12f - lift * ppu : p.y;
-    s.AddPicture(layer, pic, p.x - w / 2, cy - h / 2, w, h, Color::White(), depth);
+    float foot = cy + h / 2;
+    float sw = w * sq.wide, sh = h * sq.tall;
+    s.AddPicture(layer, pic, p.x - sw / 2, foot - sh - sq.hop, sw, sh, Color::White(), depth);
     return true;
+}
+
+// The robot's squash when it stops (1.15 x 0.85, back in 0.12 s) and its idle bob (2 reference
+// pixels every 1.5 s), from the effects' clock.
+Squash RobotSquash(const GameObject& go, float unit) {
+    Squash sq;
+    auto& fx = pb::fx::Effects();
+    float since = fx.Since("robot_stop", go.id());
+    if (since >= 0 && since < 0.12f) {
+        float k = std::sin(pb::kPi * since / 0.12f);
+        sq.wide = 1 + 0.15f * k;
+        sq.tall = 1 - 0.15f * k;
+    }
+    const auto* rc = go.GetComponent<pb::maze::RobotController>();
+    if (rc && rc->isStop) {
+        float t = pb::Engine::Current() ? pb::Engine::Current()->time().time : 0.f;
+        sq.hop = 2 * unit * (0.5f - 0.5f * std::cos(2 * pb::kPi * t / 1.5f));
+    }
+    return sq;
 }
 
 Vector3 FloorPoint(const Transform& t) {
@@ -161,7 +195,41 @@ void DrawTile(SceneRenderer& s, const GameObject& go, const Look& look) {
             return;
     }
     Color c = painted ? R().paint : (look.material == "clean1_mat" ? kTileB : kTileA);
+    if (painted && tile) {
+        // A freshly painted tile pops from 90 % to its size; after a win, light runs over the
+        // painted floor from one corner to the other.
+        if (float since = pb::fx::Effects().Since("tile_paint", go.id()); since >= 0 && since < 0.1f)
+            top = TopOf(go.transform(), 0.45f + 0.05f * since / 0.1f);
+        if (R().wave >= 0) {
+            float along =
+                static_cast<float>(tile->x + tile->y) / static_cast<float>(std::max(1, R().roomW + R().roomH - 2));
+            float d = (along - R().wave) / 0.14f;
+            c = Mix(c, Color::Rgb255(255, 250, 225), 0.7f * std::exp(-d * d));
+        }
+    }
     s.AddPolygon(kFloor, top.c, 4, c, depth);
+}
+
+// Drops of paint and the room's other particles, over the room.
+void DrawRoomEffects(pb::sdl::Video& v, const SceneRenderer& s) {
+    auto& fx = pb::fx::Effects();
+    if (!fx.alive()) return;
+    pb::sdl::SpriteBatch batch;
+    for (const pb::fx::Emitter& em : fx.emitters()) {
+        if (em.def().space != pb::fx::Space::World) continue;
+        for (const pb::fx::Particle& p : em.particles()) {
+            pb::Vector2 at;
+            if (!s.Project(p.pos, at)) continue;
+            float size = em.SizeOf(p) * s.PixelsPerUnit(s.Depth(p.pos));
+            const pb::sdl::ArtPicture* pic = em.def().sprites.empty() ? nullptr : Art(em.def().sprites[p.sprite]);
+            Color c = em.ColorOf(p);
+            // The paint, a little lighter, so that drops read over the painted floor.
+            Color paint = Mix(R().paint, Color::White(), 0.3f);
+            c = {c.r * paint.r, c.g * paint.g, c.b * paint.b, c.a};
+            batch.Add(pic, at.x, at.y, size, size, 0, c);
+        }
+    }
+    batch.Flush(v);
 }
 
 // The dirt overlay of an unpainted tile: its sprite's name says which sides carry a border
@@ -241,7 +309,7 @@ void DrawFurniture(SceneRenderer& s, const GameObject& go, const Look& look) {
 
 void DrawRobot(SceneRenderer& s, const GameObject& go, const Look& look) {
     const Transform& t = go.transform();
-    if (Billboard(s, look, t.position(), 0.95f)) return;
+    if (Billboard(s, look, t.position(), 0.95f, 0, kStanding, RobotSquash(go, R().unit))) return;
     float depth = s.Depth(t.TransformPoint({0, 0.4f, 0}));
     Color c = look.color;
     Box(s, kStanding, t, {-0.32f, 0.0f, -0.32f}, {0.32f, 0.12f, 0.32f}, Color::Rgb255(70, 70, 80), depth);
@@ -337,9 +405,15 @@ void RenderRoom(pb::sdl::Video& v) {
     s.Begin(view, v.width(), v.height());
     R().paint = PaintOf();
     R().art = v.art().empty() ? nullptr : &v.art();
+    R().unit = v.unit();
+    auto& fx = pb::fx::Effects();
+    fx.Advance(e->time().time);
+    float won = fx.Since("level_won");
+    R().wave = won >= 0 ? won / 0.7f * 1.3f - 0.15f : -1;
     Vector3 centre;
     bool haveRoom = false;
     if (auto* lm = pb::maze::LevelsManager::instance; lm && lm->width > 0) {
+        R().roomW = lm->width, R().roomH = lm->height;
         centre = {static_cast<float>(lm->width) * 0.5f - 0.5f, 1, static_cast<float>(lm->height) * 0.5f - 0.5f};
         centre = lm->transform().TransformPoint(centre);
         haveRoom = true;
@@ -359,6 +433,7 @@ void RenderRoom(pb::sdl::Video& v) {
         }
     }
     s.Flush(v);
+    DrawRoomEffects(v, s);
 }
 
 void RenderGame(pb::sdl::Video& v) {
@@ -367,6 +442,7 @@ void RenderGame(pb::sdl::Video& v) {
     if (!e) return;
     auto& r = R();
     r.ui.DrawCanvases(v);
+    r.ui.DrawEffects(v);
     r.ui.DrawHostOverlays(v);
     r.ui.DrawToasts(v, e->time().realtimeSinceStartup);
     if (!v.hasPointerFilter())

@@ -25,6 +25,7 @@ void WireUi(GameRun& run) {
                                   // The red-envelope panels, and the seams of the level flow pointed at them.
                                   for (auto& e : InstallRewardPanels()) pb::log::Error("interface: {}", e);
                                   InstallDailyPanels();
+                                  money_motion::Start([] { return GameData::Instance().PlayerInfo().hB; });
                               }});
     h.sceneObjects.push_back({"MUIRoot", [](pb::GameObject* go) { go->AddComponent<MUIRoot>(); }});
     auto& u = UiImports::Get();

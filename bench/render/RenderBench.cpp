@@ -14,6 +14,7 @@
 #include "maze/LevelSimulation.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlVideo.h"
@@ -74,15 +75,36 @@ struct Frame {
     }
 };
 
-void Run(benchmark::State& state, bool withUi) {
+// The busiest moment of the effects: the win's confetti, its banner and light, a paint splash
+// and the coins of a credit, started again every half second so that every frame is inside it.
+void Celebrate() {
+    auto& fx = pb::fx::Effects();
+    fx.Clear();
+    float k = pb::fx::ScreenScale();
+    fx.Start(pb::fx::presets::Confetti(), {360 * k, 1300 * k, 0}, k);
+    fx.Start(pb::fx::presets::PaintSplash(), {3, 1, 3});
+    fx.ShowBanner("过关", 1.f);
+    fx.Note("level_won", 0, 1.2f);
+    for (int i = 0; i < 6; ++i) {
+        pb::fx::Flight f;
+        f.sprite = "coin";
+        f.from = {360 * k, 640 * k}, f.to = {180 * k, 1200 * k}, f.delay = 0.06f * static_cast<float>(i);
+        f.size = 60 * k;
+        fx.Fly(f);
+    }
+}
+
+void Run(benchmark::State& state, bool withUi, bool celebrating = false) {
     Frame f(withUi);
     if (!f.ok) {
         state.SkipWithError("the level or the offscreen renderer could not be made");
         return;
     }
     RenderGame(*f.video);  // the text pictures are made once and kept
+    int frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (celebrating && frame++ % 30 == 0) Celebrate();
         f.sim->Frames(1);
         state.ResumeTiming();
         RenderGame(*f.video);
@@ -93,9 +115,11 @@ void Run(benchmark::State& state, bool withUi) {
 
 void BM_RoomFrame720x1280(benchmark::State& state) { Run(state, false); }
 void BM_GameFrame720x1280(benchmark::State& state) { Run(state, true); }
+void BM_GameFrameCelebrating720x1280(benchmark::State& state) { Run(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_RoomFrame720x1280)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GameFrame720x1280)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameFrameCelebrating720x1280)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "maze/LevelPaidMark.h"
 #include "maze/MazeImports.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/UiRect.h"
 #include "time/TimeApi.h"
 #include "ui/UiApi.h"
@@ -117,6 +118,30 @@ void BattelManger::ChangeGameStates(GameStates now, GameStates) {
     MazeImports::Get().rewardPanels.closeQiPao();
     int li = GameData::Instance().PlayerInfo().levelindex;
     GameData::Instance().SaveMai("level_win", std::to_string(li));
+    // The celebration: confetti from the top edge, the banner, a wave of light over the floor.
+    auto& fx = pb::fx::Effects();
+    Vector2 screen = engine().input().screenSize();
+    fx.Start(pb::fx::presets::Confetti(), {screen.x * 0.5f, screen.y + 20 * pb::fx::ScreenScale(), 0},
+             pb::fx::ScreenScale());
+    fx.ShowBanner(kWinBanner, kWinBeat + 0.2f);  // it fades as the panel pops in
+    fx.Note("level_won", 0, kWinBeat + 0.4f);
+    // The reward panel opens when the beat is over, for the level that was won. A level started
+    // meanwhile (the refresh button, a skip) has left the win behind: nothing opens then, and
+    // nothing was credited yet.
+    int started = startCount_;
+    ++winBeats_;
+    TimerSystem::Instance().AddTimeTask(
+        [self = this, started, li] {
+            if (!HasInstance() || &Instance() != self) return;  // another game world by now
+            BattelManger& b = *self;
+            --b.winBeats_;
+            if (b.startCount_ != started || b._gameState != GameStates::GameOver) return;
+            b.OpenLevelReward(li);
+        },
+        kWinBeat);
+}
+
+void BattelManger::OpenLevelReward(int li) {
     if (li % 5 != 0) {
         MazeImports::Get().rewardPanels.showHBPanel(OpenHBPanelType::OnePanel, "现金红包", "过关");
     } else {

@@ -23,6 +23,9 @@ public:
     static constexpr const char* kRobotTemplate = "Perfabs/Player/Robot";
     static constexpr const char* kVictorySound = "胜利音效";
     static constexpr const char* kDefaultNike = "玩家";
+    static constexpr const char* kWinBanner = "过关";
+    // Seconds between the win and the reward panel: the confetti, the banner and the light.
+    static constexpr float kWinBeat = 0.8f;
 
     pb::Sprite defaultTx{"Textures/defaultTx"};
     AvatarSprite wxAvatar;  // the WeChat picture once it arrives (defaultTx then names it)
@@ -65,7 +68,8 @@ public:
     // What the dump shows: the last tip's text.
     const std::string& lastTip() const { return lastTip_; }
     bool onlineCounterRunning() const { return onlineRunning_; }
-    int startCount() const { return startCount_; }  // levels started in this run
+    int startCount() const { return startCount_; }    // levels started in this run
+    bool inWinBeat() const { return winBeats_ > 0; }  // won, the reward panel not open yet
 
     static constexpr float kTipRise = 1.f, kTipFade = 0.5f, kTipDrop = 0.1f;
     static constexpr float kTipStartY = -50, kTipTopY = 50;
@@ -73,11 +77,13 @@ public:
 private:
     void ChangeGameStates(GameStates now, GameStates old);
     void TipBoxFaded();
+    void OpenLevelReward(int levelIndex);
 
     GameStates _gameState = GameStates::Prepare;
     int selfListener_ = 0;
     bool onlineRunning_ = false;
     int startCount_ = 0;
+    int winBeats_ = 0;
     std::string lastTip_;
     std::vector<pb::Subscription> wx_;
 };

@@ -15,6 +15,7 @@
 // The room as built and drawn (the window's renderer): its manager, tiles and looks.
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
+#include "maze/RobotController.h"
 #include "maze/Tile.h"
 // What a won level has paid, kept beside the record (the reward panels note each credit).
 #include "maze/LevelPaidMark.h"

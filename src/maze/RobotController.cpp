@@ -9,6 +9,7 @@
 #include "maze/MazeImports.h"
 #include "maze/MazeMotion.h"
 #include "platform/Engine.h"
+#include "platform/Particles.h"
 
 namespace pb::maze {
 
@@ -154,6 +155,7 @@ void RobotController::FixedUpdate() {
         transform().SetPosition(snapPos);
         direction = Vector3::Zero();
         isStop = true;
+        pb::fx::Effects().Note("robot_stop", gameObject()->id(), 0.2f);  // its squash, drawn
         return;
     }
     float step = speed * dt;

@@ -3,6 +3,7 @@
 #include "maze/LevelsManager.h"
 #include "maze/Look.h"
 #include "maze/MazeMotion.h"
+#include "platform/Particles.h"
 
 namespace pb::maze {
 
@@ -34,7 +35,15 @@ void Tile::Start() {
 void Tile::OnTriggerEnter(Collider* other) {
     if (isDone) return;
     // Only the robot and furniture paint; red envelopes, dirt and cats do not.
-    if (other->gameObject()->CompareTag("Player") || other->gameObject()->CompareTag("Obstacle")) Paint();
+    if (other->gameObject()->CompareTag("Player")) {
+        Paint();
+        // Drawn only: a splash of paint and the tile's pop.
+        auto& fx = pb::fx::Effects();
+        fx.Start(pb::fx::presets::PaintSplash(), transform().TransformPoint({0, 0.5f, 0}));
+        fx.Note("tile_paint", gameObject()->id(), 0.15f);
+    } else if (other->gameObject()->CompareTag("Obstacle")) {
+        Paint();
+    }
 }
 
 void Tile::Paint() {

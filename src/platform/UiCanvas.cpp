@@ -114,6 +114,7 @@ void UiInputModule::Update() {
         overUi_ = g != nullptr;
         Selectable* s = SelectableAt(t.position);
         pressObject_ = s ? s->gameObject()->id() : 0;
+        if (s) s->NotePressed(true);
         ScrollRect* sr = ScrollAbove(g);
         scrollObject_ = sr ? sr->gameObject()->id() : 0;
         pressPos_ = t.position;
@@ -132,6 +133,10 @@ void UiInputModule::Update() {
             }
         }
         return;
+    }
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        if (GameObject* go = pressObject_ ? engine().FindById(pressObject_) : nullptr)
+            if (auto* held = go->GetComponent<Selectable>()) held->NotePressed(false);
     }
     if (t.phase == TouchPhase::Ended) {
         uint64_t pressed = pressObject_;

@@ -1,9 +1,12 @@
 #include "platform/UiWidgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
+#include "platform/TweenEase.h"
 
 namespace pb {
 
@@ -120,9 +123,96 @@ float ScrollRect::verticalNormalizedPosition() const {
     return Clamp01(1 - ((c.y + c.height) - (v.y + v.height)) / range);
 }
 
+namespace {
+float Now() { return Engine::Current() ? Engine::Current()->time().time : 0.f; }
+float Smooth(float t) {
+    t = Clamp01(t);
+    return t * t * (3 - 2 * t);
+}
+// 0.6 -> 1.05 -> 1 over t 0..1: the back-out pop of panels and clips.
+float PopScale(float t) { return 0.6f + 0.4f * ease::Evaluate(Ease::OutBack, Clamp01(t)); }
+}  // namespace
+
+void Selectable::NotePressed(bool down) {
+    held_ = down;
+    (down ? downAt_ : upAt_) = Now();
+}
+
+DrawPose Selectable::PressPose(float now) const {
+    constexpr float kDown = 0.08f, kBack = 0.18f, kLow = 0.94f;
+    DrawPose p;
+    float sinceDown = now - downAt_;
+    if (held_) {
+        p.scale = 1 - (1 - kLow) * Smooth(sinceDown / kDown);
+        return p;
+    }
+    float sinceUp = now - upAt_;
+    if (sinceUp < 0 || sinceUp >= kBack) return p;
+    // From where the press had got to, back to 1 with a small overshoot.
+    float from = 1 - (1 - kLow) * Smooth((upAt_ - downAt_) / kDown);
+    float k = ease::Evaluate(Ease::OutBack, sinceUp / kBack);
+    p.scale = from + (1 - from) * k;
+    return p;
+}
+
 void Animator::Play(const std::string& state) {
     current_ = state;
     played_.push_back(state);
+    startedAt_ = Now();
+}
+
+DrawPose Animator::PoseAt(float now) const {
+    DrawPose p;
+    if (!enabled()) return p;
+    float t = (now - startedAt_) * speed;
+    if (t < 0) return p;
+    if (current_ == "level1_guide" || current_ == "level2_guide") {
+        // Touch down, slide 180 px, lift off, rest: a 1.6 s loop.
+        constexpr float kLoop = 1.6f;
+        float u = std::fmod(t, kLoop) / kLoop;
+        float slide = Smooth((u - 0.15f) / 0.5f);
+        float d = 180 * slide;
+        if (current_ == "level1_guide") p.offset = {0, d - 90};
+        else p.offset = {d - 90, 0};
+        p.alpha = u < 0.1f ? u / 0.1f : (u > 0.8f ? std::max(0.f, 1 - (u - 0.8f) / 0.15f) : 1.f);
+        p.scale = u < 0.15f ? 1.1f - 0.1f * Smooth(u / 0.15f) : 1.f;
+    } else if (current_ == "Open") {
+        p.scale = PopScale(t / 0.25f);
+        p.alpha = Smooth(t / 0.12f);
+    }
+    return p;
+}
+
+void PanelMotion::NoteShown() {
+    if (!hidden_) return;  // shown again while open: it stays put
+    hidden_ = false;
+    at_ = Now();
+}
+
+void PanelMotion::NoteHidden() {
+    if (hidden_) return;
+    hidden_ = true;
+    at_ = Now();
+}
+
+DrawPose PanelMotion::WindowPose(float now) const {
+    DrawPose p;
+    float t = now - at_;
+    if (!hidden_) {
+        if (t >= kIn) return p;
+        p.scale = PopScale(t / kIn);
+        p.alpha = Smooth(t / (kIn * 0.5f));
+    } else {
+        float u = Clamp01(t / kOut);
+        p.scale = 1 - 0.4f * ease::Evaluate(Ease::InBack, u);
+        p.alpha = 1 - u;
+    }
+    return p;
+}
+
+float PanelMotion::BackdropAlpha(float now) const {
+    float t = now - at_;
+    return hidden_ ? 1 - Clamp01(t / kOut) : Clamp01(t / kIn);
 }
 void Animator::SetTrigger(const std::string& name) { played_.push_back("trigger:" + name); }
 void Animator::SetBool(const std::string& name, bool v) { played_.push_back("bool:" + name + (v ? "=1" : "=0")); }
@@ -131,6 +221,12 @@ void ParticleEffect::Play() {
     playing_ = true;
     ++playCount_;
     startedAt_ = engine().time().time;
+    Vector3 at = transform().position();
+    if (auto* rt = gameObject()->GetComponent<RectTransform>()) {
+        auto c = rt->GetWorldCorners();
+        at = (c[0] + c[2]) * 0.5f;
+    }
+    fx::Effects().Start(fx::presets::ByName(preset), at, fx::ScreenScale());
 }
 
 bool ParticleEffect::isPlaying() const { return playing_ && engine().time().time - startedAt_ < duration; }

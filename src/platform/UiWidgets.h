@@ -126,14 +126,32 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
 };
 
+// How a widget is drawn at a moment, on top of its layout: scaled about its centre, moved (in
+// screen pixels, y up) and faded. Only the picture moves; the layout and the touch areas stay.
+struct DrawPose {
+    float scale = 1;
+    Vector2 offset{0, 0};
+    float alpha = 1;
+    bool identity() const { return scale == 1 && offset.x == 0 && offset.y == 0 && alpha == 1; }
+};
+
 // Something that can be pressed.
 class Selectable : public Component {
 public:
     bool interactable = true;
+    // The press as the pointer gives it (game-clock times; negative: none yet).
+    void NotePressed(bool down);
+    bool held() const { return held_; }
+    // Shrinks to 0.94 while held (80 ms), springs back with a small overshoot when let go.
+    DrawPose PressPose(float now) const;
     // Active, enabled, interactable itself and under interactable canvas groups.
     bool IsInteractable() const;
     // What a completed tap does; false (and nothing done) when not interactable.
     virtual bool Click() = 0;
+
+private:
+    bool held_ = false;
+    float downAt_ = -100, upAt_ = -100;
 };
 
 class Button : public Selectable {
@@ -170,10 +188,15 @@ public:
     float verticalNormalizedPosition() const;
 };
 
-// Records the states and parameters it is told to play; the renderer may show the current one.
+// Plays named clips on its object's picture and records every request. The clips the game's
+// layouts name: "level1_guide" (a finger swiping up), "level2_guide" (a finger swiping across),
+// "Open" (a pop in); any other state holds still.
 class Animator : public Component {
 public:
     void Play(const std::string& state);
+    // The current clip's pose at game time `now` (looping clips loop).
+    DrawPose PoseAt(float now) const;
+    float startedAt() const { return startedAt_; }
     void SetTrigger(const std::string& name);
     void SetBool(const std::string& name, bool v);
     const std::string& currentState() const { return current_; }
@@ -184,12 +207,15 @@ public:
 private:
     std::string current_;
     std::vector<std::string> played_;
+    float startedAt_ = 0;
 };
 
-// A particle effect: Play starts it for duration seconds of game time.
+// A particle effect: Play starts it for duration seconds of game time, and throws its preset's
+// particles ("sparkle", "confetti", "coins") from the middle of its object's rectangle.
 class ParticleEffect : public Component {
 public:
     float duration = 1;
+    std::string preset = "sparkle";
     void Play();
     void Stop() { playing_ = false; }
     bool isPlaying() const;
@@ -199,6 +225,24 @@ private:
     bool playing_ = false;
     float startedAt_ = 0;
     int playCount_ = 0;
+};
+
+// A panel's pop: shown, it grows from 0.6 past 1.05 to 1 in 0.25 s (back-out) while its
+// backdrop fades in; hidden, it is still drawn for 0.15 s, shrinking and fading out.
+class PanelMotion : public Component {
+public:
+    static constexpr float kIn = 0.25f, kOut = 0.15f;
+    void NoteShown();
+    void NoteHidden();
+    // The pose of the panel's window at game time `now`, and the backdrop's alpha.
+    DrawPose WindowPose(float now) const;
+    float BackdropAlpha(float now) const;
+    // Hidden less than kOut ago: the renderer still draws it.
+    bool ClosingAt(float now) const { return hidden_ && now - at_ < kOut; }
+
+private:
+    bool hidden_ = true;
+    float at_ = -100;
 };
 
 }  // namespace pb

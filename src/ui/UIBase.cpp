@@ -1,6 +1,7 @@
 #include "ui/UIBase.h"
 
 #include "core/CoreApi.h"
+#include "platform/UiWidgets.h"
 #include "ui/UIManager.h"
 
 const char* UITypeName(UIType t) {
@@ -17,6 +18,13 @@ void UIBase::Show() {
     // A pop-up that opens is drawn over the ones already open (and takes the touches first);
     // one shown again while open keeps its place.
     if (type == UIType::PopUp && !gameObject()->activeSelf()) transform().SetAsLastSibling();
+    if (type == UIType::PopUp) {
+        // Its pop in and out, drawn.
+        auto* m = gameObject()->GetComponent<pb::PanelMotion>();
+        if (!m) m = gameObject()->AddComponent<pb::PanelMotion>();
+        if (!gameObject()->activeSelf()) m->NoteHidden();  // a panel never shown starts closed
+        m->NoteShown();
+    }
     gameObject()->SetActive(true);
     if (type == UIType::PopUp) UIManager::Instance().ListPopUp(this);
 }

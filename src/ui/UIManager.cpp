@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/UiWidgets.h"
 #include "ui/UiImports.h"
 
 using namespace pb;
@@ -65,6 +66,8 @@ void UIManager::Hide(UIBase* ui) {
         if (it != popUpList.end()) popUpList.erase(it);
         if (popUpList.empty() && currentNormalUI) currentNormalUI->OnResume();
     }
+    if (auto* m = ui->gameObject()->GetComponent<pb::PanelMotion>(); m && ui->gameObject()->activeSelf())
+        m->NoteHidden();
     ui->gameObject()->SetActive(false);
 }
 

@@ -18,6 +18,8 @@
 #include "ui/UIPanelManager.h"
 // The interface's animations.
 #include "ui/UiAnim.h"
+// Credits seen landing: coins flying to the bar, the amount floating up.
+#include "ui/MoneyMotion.h"
 // What ui needs from outside (the composition root fills it).
 #include "ui/UiImports.h"
 // Layouts and the binding of fields to their nodes.

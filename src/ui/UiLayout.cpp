@@ -329,7 +329,10 @@ struct Builder {
         if (n.contains("animator")) go->AddComponent<Animator>();
         if (n.contains("particles")) {
             auto* p = go->AddComponent<ParticleEffect>();
-            if (n["particles"].is_object()) p->duration = Get<float>(n["particles"], "duration", 1.f, where);
+            if (n["particles"].is_object()) {
+                p->duration = Get<float>(n["particles"], "duration", 1.f, where);
+                p->preset = Get<std::string>(n["particles"], "preset", "sparkle", where);
+            }
         }
 
         if (n.contains("children")) {

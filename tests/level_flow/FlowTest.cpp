@@ -62,9 +62,12 @@ protected:
         ScriptResult res = r.Run();
         return res.ok ? std::string() : res.Describe();
     }
-    // Wins the current level and lets the win check see it.
+    // Wins the current level, lets the win check see it and waits out the celebration before
+    // the reward panel opens.
     void Win() {
         ASSERT_EQ(DriveSolve(), "");
+        Frames(1);
+        Seconds(BattelManger::kWinBeat);
         Frames(1);
     }
     size_t Calls(const std::string& method) {
@@ -101,7 +104,7 @@ TEST_F(FlowRun, AFirstStartRunsTheStartUpOrderAndPlaysLevelOneIntoLevelTwo) {
     EXPECT_TRUE(BM().onlineCounterRunning());
 
     // The player's script: solve level 1, the default reward moves on.
-    EXPECT_EQ(Script("solve\nwait 3\n"), "");
+    EXPECT_EQ(Script("solve\nwait 1s\n"), "");
     EXPECT_EQ(P().Level, 2);
     EXPECT_EQ(P().levelindex, 2);
     EXPECT_EQ(BM().gameState(), GameStates::Playing);
@@ -158,6 +161,42 @@ TEST_F(FlowRun, WinsOpenTheLevelRewardOrTheLevelUpEnvelopeAtEveryFifthLevel) {
         DriveSwipe("left");
         EXPECT_EQ(flowphysics::SwipesTaken(), before);
     }
+}
+
+// The reward waits for the win's celebration; a level restarted inside it has left the win
+// behind: nothing opens for it later, nothing is credited, and the replayed level pays as usual.
+TEST_F(FlowRun, TheRewardOpensAfterTheCelebrationAndARestartInsideItOpensNothing) {
+    Start();
+    int opened = 0;
+    MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
+        ++opened;
+    };
+    AtLevel(3);
+    const float balance = P().hB;
+    ASSERT_EQ(DriveSolve(), "");
+    Frames(1);
+    EXPECT_EQ(BM().gameState(), GameStates::GameOver);
+    EXPECT_TRUE(BM().inWinBeat());
+    Seconds(BattelManger::kWinBeat - 0.1f);
+    EXPECT_EQ(opened, 0) << "not before the celebration is over";
+    Seconds(0.2f);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(BM().inWinBeat());
+
+    // Won again, then restarted mid-celebration.
+    opened = 0;
+    AtLevel(3);
+    ASSERT_EQ(DriveSolve(), "");
+    Frames(10);
+    BM().RePlay();
+    Seconds(2);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(BM().gameState(), GameStates::Playing);
+    EXPECT_EQ(P().levelindex, 3);
+    EXPECT_FLOAT_EQ(P().hB, balance);
+    ASSERT_EQ(DriveSolve(), "");
+    Seconds(1);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(FlowRun, TheLimitedTimePanelOpensOnReachingLevelSevenUnlessBooked) {
@@ -453,7 +492,7 @@ TEST_F(FlowRun, TheWinPanelsButtonMovesOnOnceEvenWhenTappedTwice) {
 TEST_F(FlowRun, AHeadlessScriptWithoutAHostPlaysSkipsAndRestarts) {
     auto script = dir.path() / "play.txt";
     std::ofstream(script) << "wait 110\n"
-                             "solve\nwait 5\n"  // level 1 won: the new player's envelope
+                             "solve\nwait 1s\n"  // level 1 won: the new player's envelope
                              "tap HBPanel.openBtn\nwait 90\n"
                              "tap HBPanel.goOnBtn1\nwait 2\n"  // "continue": level 2 starts
                              "wait 7.2s\n"

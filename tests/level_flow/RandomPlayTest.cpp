@@ -136,7 +136,9 @@ public:
             levelReward |= hb->closeType == HBPanel::kLevel;
             for (auto& w : hb->waiting()) levelReward |= w.source == HBPanel::kLevel;
         }
-        if (s == GameStates::GameOver && !levelReward) why << "the level is won but no level reward is open; ";
+        // (In the short celebration after the win the panel is about to open.)
+        if (s == GameStates::GameOver && !levelReward && !BattelManger::Instance().inWinBeat())
+            why << "the level is won but no level reward is open; ";
         if (why.tellp() > 0) {
             why << "(state " << GameStatesName(s) << ", level " << GameData::Instance().PlayerInfo().levelindex
                 << ", on screen:";

@@ -93,7 +93,7 @@ TEST_F(PhysicsFlowRun, AFirstStartWinsLevelOneInThePhysicsRoomAndReachesLevelTwo
     EXPECT_EQ(PaintedTiles() + LM().remainingTiles, LM().width * LM().height);
     EXPECT_GT(PaintedTiles(), 0);
 
-    ASSERT_EQ(Script("solve\nwait 3\n"), "");
+    ASSERT_EQ(Script("solve\nwait 1s\n"), "");
     EXPECT_EQ(wins, 1);
     EXPECT_EQ(P().Level, 2);
     EXPECT_EQ(P().levelindex, 2);
@@ -119,7 +119,7 @@ TEST_F(PhysicsFlowRun, LevelsOneToFivePlayedBySolveInOneRun) {
         ASSERT_EQ(LM().fileIndex, level);
         ASSERT_EQ(P().levelindex, level);
         robots.push_back(Robot());
-        ASSERT_EQ(Script("solve\nwait 30\n"), "");
+        ASSERT_EQ(Script("solve\nwait 80\n"), "");
         EXPECT_EQ(wins, level);
     }
     EXPECT_EQ(LM().fileIndex, 6);
@@ -158,14 +158,14 @@ TEST_F(PhysicsFlowRun, ARestartRebuildsTheRoomWithANewRobotAndSolveFinishesFromW
     // Off the shipped path: the solver plays on from the robot's tile.
     ASSERT_EQ(Script("swipe left\n"), "");
     EXPECT_EQ(DriveSolve(), "");
-    Frames(3);
+    Frames(3 + 50);  // and the celebration before the reward
     EXPECT_EQ(P().levelindex, 4);
     EXPECT_EQ(wins, 1);
 }
 
 TEST_F(PhysicsFlowRun, TheWinIsSignalledOnceAndFloorEnvelopesReachTheLedger) {
     Start();
-    ASSERT_EQ(Script("wait 110\nsolve\nwait 3\n"), "");
+    ASSERT_EQ(Script("wait 110\nsolve\nwait 1s\n"), "");
     // Level 2 holds a red envelope on the floor; its reward panel stays open here.
     int panels = 0;
     MazeImports::Get().rewardPanels.showHBPanel = [&](OpenHBPanelType, const std::string&, const std::string&) {
@@ -211,7 +211,7 @@ TEST_F(PhysicsFlowRun, TheRobotIsTheTemplateOfTheChosenCharacterAndAnUnknownOneF
         EXPECT_EQ(pb::log::Contains("Perfabs/Player/Robot" + std::to_string(c.playerId) + " is missing"), c.logged);
         // Whichever robot it is, it plays.
         EXPECT_EQ(DriveSolve(), "");
-        Frames(3);
+        Frames(3 + 50);  // and the celebration before the reward
     }
     EXPECT_EQ(wins, 3);
 }
@@ -236,7 +236,7 @@ TEST_F(PhysicsFlowRun, AFloorEnvelopesFlightThatLandsInTheNextLevelAddsNothingTo
     BM().StartGame();
     Frames(1);
     ASSERT_EQ(DriveSolve(), "");
-    Frames(2);
+    Frames(2 + 50);  // the celebration, then the reward panel
     ASSERT_EQ(BM().gameState(), GameStates::GameOver);
     ASSERT_EQ(flights.size(), 1u);
     EXPECT_NEAR(P().hbLevlFill, 0.4f, 1e-5);  // counted for the level that earned it

@@ -229,7 +229,7 @@ protected:
         ++rooms;
         if (li % 5 == 0) {
             // Credited at once as the panel opens; its video only opens the second page.
-            ASSERT_NO_FATAL_FAILURE(Paying("level-up " + std::to_string(li), "solve\nwait 2\n", true, 2));
+            ASSERT_NO_FATAL_FAILURE(Paying("level-up " + std::to_string(li), "solve\nwait 1s\n", true, 2));
             ASSERT_TRUE(Shown("SuperHbPanel"));
             ASSERT_EQ(Do("tap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 1s\n"), "");
             ASSERT_EQ(Do("tap SuperHbPanel.goOnBtn\nwait 2\n"), "");
@@ -238,7 +238,7 @@ protected:
             ASSERT_EQ(P().levelindex, li + 1);
             return;
         }
-        ASSERT_EQ(Do("solve\nwait 2\n"), "");
+        ASSERT_EQ(Do("solve\nwait 1s\n"), "");
         ++panels;
         if (li == 1) {
             ASSERT_TRUE(Shown("HBPanel"));
@@ -624,9 +624,9 @@ TEST(PlaythroughProgram, FourRunsOfTheProgramCarryTheRecordOverAndRollTheDayOnce
         ss << in.rdbuf();
         return ss.str();
     };
-    const std::string level1 = "solve\nwait 2\ntap HBPanel.openBtn\nwait 0.5s\ntap HBPanel.goOnBtn1\nwait 2\n";
+    const std::string level1 = "solve\nwait 1s\ntap HBPanel.openBtn\nwait 0.5s\ntap HBPanel.goOnBtn1\nwait 2\n";
     const std::string level =
-        "solve\nwait 2\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n"
+        "solve\nwait 1s\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\nwait 0.5s\n"
         "tap HBPanel.getBtn1\nwait 2\n";
     const std::string bags = "tap InitBagPanel.skipBtn\nwait 2\n";  // offered at every later start
     const std::vector<std::pair<std::string, std::string>> runs = {

@@ -195,7 +195,8 @@ protected:
 
 TEST_F(RestartMoments, AnOrdinaryLevelEnvelopeAndItsDoublePayOnce) {
     const std::vector<Step> steps = {
-        {"won: the envelope shown", "solve\nwait 2\n"},
+        {"won: the celebration", "solve\nwait 2\n"},
+        {"the envelope shown", "wait 1s\n"},
         {"open: video requested", "tap HBPanel.openBtn\n"},
         {"video answered: credited", "host AndroidHelper AdCompleteCallbackAdd\n"},
         {"counting up", "wait 0.3s\n"},
@@ -208,21 +209,23 @@ TEST_F(RestartMoments, AnOrdinaryLevelEnvelopeAndItsDoublePayOnce) {
     LevelFlow(2, steps,
               {{0, Kill::After},
                {1, Kill::After},
-               {2, Kill::InFrame},
                {2, Kill::After},
+               {3, Kill::InFrame},
                {3, Kill::After},
                {4, Kill::After},
-               {5, Kill::InFrame},
                {5, Kill::After},
+               {6, Kill::InFrame},
                {6, Kill::After},
-               {7, Kill::InFrame},
                {7, Kill::After},
-               {8, Kill::After}});
+               {8, Kill::InFrame},
+               {8, Kill::After},
+               {9, Kill::After}});
 }
 
 TEST_F(RestartMoments, TheLevelUpEnvelopePaysOnce) {
     const std::vector<Step> steps = {
-        {"won: credited as the panel shows", "solve\nwait 2\n"},
+        {"won: the celebration", "solve\nwait 2\n"},
+        {"credited as the panel shows", "wait 1s\n"},
         {"open: video requested", "tap SuperHbPanel.openBtn\n"},
         {"video answered: page two", "host AndroidHelper AdCompleteCallbackAdd\n"},
         {"counting up", "wait 1s\n"},
@@ -233,19 +236,20 @@ TEST_F(RestartMoments, TheLevelUpEnvelopePaysOnce) {
               {{0, Kill::AtWin},
                {0, Kill::After},
                {1, Kill::After},
-               {2, Kill::InFrame},
                {2, Kill::After},
+               {3, Kill::InFrame},
                {3, Kill::After},
-               {4, Kill::InFrame},
                {4, Kill::After},
-               {5, Kill::After}});
+               {5, Kill::InFrame},
+               {5, Kill::After},
+               {6, Kill::After}});
 }
 
 // Ten restarts in a row at the level-up envelope's second page: it pays once, not ten times.
 TEST_F(RestartMoments, RestartsAtTheLevelUpEnvelopeDoNotAddUp) {
     ASSERT_NO_FATAL_FAILURE(Prepare(5));
     ASSERT_NO_FATAL_FAILURE(Boot(base.path()));
-    ASSERT_EQ(Do("solve\nwait 2\n"), "");
+    ASSERT_EQ(Do("solve\nwait 1s\n"), "");
     ASSERT_TRUE(Shown("SuperHbPanel"));
     const Holdings paid = Now();
     for (int i = 0; i < 10; ++i) {

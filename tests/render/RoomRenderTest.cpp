@@ -116,7 +116,7 @@ TEST_F(RoomRender, ASwipePaintsTilesInTheirColourWhereTheCameraSeesThem) {
             break;
         }
     ASSERT_TRUE(moved);
-    sim_->Frames(10);  // the overlays' shrink has ended
+    sim_->Frames(40);  // the overlays' shrink and the drops of paint have ended
     RenderGame(*video_);
     Pixels after = Pixels::Read(*video_);
     if (const char* dump = std::getenv("PAINTBOT_RENDER_DUMP")) {

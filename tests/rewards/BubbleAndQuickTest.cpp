@@ -37,7 +37,7 @@ TEST_F(RewardRun, BubblesAppearEveryTwoSecondsAllButTheLastAndAWinHidesThem) {
     EXPECT_LE(y, std::max(pb::engine().Find("zx")->transform().position().y,
                           pb::engine().Find("ys")->transform().position().y));
     Seconds(1.0f);
-    Win();  // at 2 s: bubble 0 goes, the series goes on
+    WinNow();  // at 2 s: bubble 0 goes, the series goes on
     EXPECT_EQ(shown(), "0000");
     Seconds(1.0f);
     EXPECT_EQ(shown(), "0100");

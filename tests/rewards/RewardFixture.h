@@ -103,10 +103,16 @@ protected:
         BM().StartGame();
         Frames(1);
     }
-    void Win() {
+    // Wins the current level: the win is seen, the celebration before the reward has begun.
+    void WinNow() {
         ASSERT_EQ(DriveSolve(), "");
         Frames(1);
         ASSERT_EQ(BM().gameState(), GameStates::GameOver);
+    }
+    // Wins the current level and waits out the celebration until the reward panel opens.
+    void Win() {
+        ASSERT_NO_FATAL_FAILURE(WinNow());
+        Frames(static_cast<int>(BattelManger::kWinBeat * 60 + 0.5f) + 1);
     }
 
     testing_support::TempDir dir;

@@ -18,13 +18,13 @@ std::string RunScript(const std::string& text) {
 TEST_F(RewardRun, APlayerTapsThroughTheLevelEnvelopesTheLevelUpEnvelopeAndTheOffers) {
     Start();
     // Level 1: the new player's envelope, opened and continued.
-    ASSERT_EQ(RunScript("solve\nwait 2\ntap HBPanel.openBtn\nwait 0.5s\ntap HBPanel.goOnBtn1\nwait 2\n"), "");
+    ASSERT_EQ(RunScript("solve\nwait 1s\ntap HBPanel.openBtn\nwait 0.5s\ntap HBPanel.goOnBtn1\nwait 2\n"), "");
     EXPECT_EQ(P().levelindex, 2);
     EXPECT_GT(P().hB, 0.f);
     const float afterFirst = P().hB;
 
     // Level 2: opened through the video, doubled behind the interstitial rule, taken.
-    ASSERT_EQ(RunScript("solve\nwait 2\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\n"
+    ASSERT_EQ(RunScript("solve\nwait 1s\ntap HBPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\n"
                         "tap HBPanel.doubleBtn1\nhost AndroidHelper CallBackAdMessage 1000#1000\n"
                         "wait 1s\ntap HBPanel.goOnBtn1\nwait 2\n"),
               "");
@@ -32,10 +32,10 @@ TEST_F(RewardRun, APlayerTapsThroughTheLevelEnvelopesTheLevelUpEnvelopeAndTheOff
     EXPECT_GT(P().hB, afterFirst);
 
     // Levels 3 and 4 given up; the level-up envelope of level 5 through its video.
-    ASSERT_EQ(RunScript("solve\nwait 2\ntap HBPanel.exitBtn\nwait 2\nsolve\nwait 2\ntap HBPanel.exitBtn\nwait 2\n"),
+    ASSERT_EQ(RunScript("solve\nwait 1s\ntap HBPanel.exitBtn\nwait 2\nsolve\nwait 1s\ntap HBPanel.exitBtn\nwait 2\n"),
               "");
     EXPECT_EQ(P().levelindex, 5);
-    ASSERT_EQ(RunScript("solve\nwait 2\ntap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\n"
+    ASSERT_EQ(RunScript("solve\nwait 1s\ntap SuperHbPanel.openBtn\nhost AndroidHelper AdCompleteCallbackAdd\n"
                         "wait 1s\ntap SuperHbPanel.goOnBtn\nwait 2\n"),
               "");
     EXPECT_EQ(P().levelindex, 6);
@@ -43,7 +43,7 @@ TEST_F(RewardRun, APlayerTapsThroughTheLevelEnvelopesTheLevelUpEnvelopeAndTheOff
     // Level 6 into 7 opens the limited-time activity: reserved, then closed.
     ASSERT_EQ(
         RunScript(
-            "solve\nwait 2\ntap HBPanel.exitBtn\nwait 2\ntap LimitPanel.yuYueBtn\ntap LimitPanel.exitBtn\nwait 2\n"),
+            "solve\nwait 1s\ntap HBPanel.exitBtn\nwait 2\ntap LimitPanel.yuYueBtn\ntap LimitPanel.exitBtn\nwait 2\n"),
         "");
     EXPECT_EQ(P().levelindex, 7);
     EXPECT_TRUE(P().isYuyueXianshi);

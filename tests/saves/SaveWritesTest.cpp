@@ -86,7 +86,7 @@ protected:
 
 // Level 1 won, its envelope opened through the video (host "none" answers at once), continued.
 constexpr const char* kLevelWithEnvelope =
-    "solve\nwait 5\ntap HBPanel.openBtn\nwait 90\ntap HBPanel.goOnBtn1\nwait 10\n";
+    "solve\nwait 1s\ntap HBPanel.openBtn\nwait 90\ntap HBPanel.goOnBtn1\nwait 10\n";
 
 }  // namespace
 

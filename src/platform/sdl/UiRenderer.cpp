@@ -8,7 +8,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Host.h"
+#include "platform/Particles.h"
+#include "platform/TweenEase.h"
 #include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/SpriteBatch.h"
 
 namespace pb::sdl {
 
@@ -120,6 +123,12 @@ struct Quad {
         return {x0, y0, x1 - x0, y1 - y0};
     }
 };
+
+template <typename P>
+Quad Mapped(Quad q, const P& m) {
+    auto f = [&](Vector2 p) { return Vector2{m.k * p.x + m.tx, m.k * p.y + m.ty}; };
+    return {f(q.ll), f(q.ul), f(q.ur), f(q.lr)};
+}
 
 Quad QuadOf(const RectTransform& rt, float sx, float sy, int screenH) {
     auto c = rt.GetWorldCorners();
@@ -292,20 +301,63 @@ void UiRenderer::DrawCanvases(Video& v) {
     Vector2 screen = e->input().screenSize();
     float sx = screen.x > 0 ? static_cast<float>(v.width()) / screen.x : 1;
     float sy = screen.y > 0 ? static_cast<float>(v.height()) / screen.y : 1;
+    now_ = e->time().time;
+    poses_.assign(1, Pose{});
+    swelling_ = fx::Effects().alive();
     auto canvases = Canvas::All();
     // All() lists the one taking touches first; it is drawn last.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) Walk(v, (*it)->gameObject(), sx, sy, v.height());
     SDL_RenderSetClipRect(v.renderer(), nullptr);
 }
 
-void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH) {
-    if (!g->activeInHierarchy() || g->destroyed()) return;
+UiRenderer::Pose UiRenderer::Compose(const GameObject* g, const DrawPose& p, float sx, float sy, int screenH) const {
+    Pose base = poses_.back();
+    if (p.identity()) return base;
+    Vector2 c{0, 0};
+    if (auto* rt = g->GetComponent<RectTransform>()) {
+        Quad q = QuadOf(*rt, sx, sy, screenH);
+        c = (q.ll + q.ur) * 0.5f;
+    }
+    // p -> c + (p - c) s + o, then the mapping above.
+    float ox = c.x * (1 - p.scale) + p.offset.x * sx, oy = c.y * (1 - p.scale) - p.offset.y * sy;
+    return {base.k * p.scale, base.k * ox + base.tx, base.k * oy + base.ty, base.alpha * p.alpha};
+}
+
+namespace {
+DrawPose Combined(DrawPose a, const DrawPose& b) {
+    a.scale *= b.scale;
+    a.offset = a.offset + b.offset;
+    a.alpha *= b.alpha;
+    return a;
+}
+}  // namespace
+
+void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra, bool closing) {
+    if (g->destroyed()) return;
+    const auto* motion = g->GetComponent<PanelMotion>();
+    if (!(closing ? g->activeSelf() : g->activeInHierarchy())) {
+        // A pop-up hidden a moment ago is still drawn while it shrinks away.
+        if (!motion || g->activeSelf() || !motion->ClosingAt(now_)) return;
+        closing = true;
+    }
     if (auto* cg = g->GetComponent<CanvasGroup>(); cg && cg->alpha() <= 0) return;
+    // This object's pose: what its parent gives it, its clip, its press.
+    if (auto* a = g->GetComponent<Animator>()) extra = Combined(extra, a->PoseAt(now_));
+    if (auto* sel = g->GetComponent<Selectable>()) extra = Combined(extra, sel->PressPose(now_));
+    if (swelling_) {
+        // A bar that money reached swells by 5 % and settles.
+        float since = fx::Effects().Since("swell", g->id());
+        if (since >= 0 && since < 0.3f) extra.scale *= 1 + 0.05f * std::sin(kPi * since / 0.3f);
+    }
+    poses_.push_back(Compose(g, extra, sx, sy, screenH));
+    Pose own = poses_.back();
+    if (motion) poses_.back().alpha *= motion->BackdropAlpha(now_);  // the panel's own backdrop
     for (const auto& c : g->components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const Image*>(c.get())) DrawImage(v, *img, sx, sy, screenH);
         else if (auto* txt = dynamic_cast<const Text*>(c.get())) DrawText(v, *txt, sx, sy, screenH);
     }
+    poses_.back() = own;
     auto* scroll = g->GetComponent<ScrollRect>();
     bool clipped = false;
     if (scroll && scroll->enabled()) {
@@ -324,11 +376,25 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH) 
             clipped = true;
         }
     }
-    for (Transform* ch : g->transform().children()) Walk(v, ch->gameObject(), sx, sy, screenH);
+    for (Transform* ch : g->transform().children()) {
+        DrawPose child;
+        if (motion) {
+            // A panel's window pops; what covers the whole screen (a backdrop) only fades.
+            bool full = false;
+            if (auto* rt = ch->gameObject()->GetComponent<RectTransform>()) {
+                PixRect b = QuadOf(*rt, sx, sy, screenH).Bounds();
+                full = b.w >= 0.9f * static_cast<float>(v.width()) && b.h >= 0.9f * static_cast<float>(screenH);
+            }
+            child = motion->WindowPose(now_);
+            if (full) child = DrawPose{1, {0, 0}, motion->BackdropAlpha(now_)};
+        }
+        Walk(v, ch->gameObject(), sx, sy, screenH, child, closing);
+    }
     if (clipped) {
         clips_.pop_back();
         SDL_RenderSetClipRect(v.renderer(), clips_.empty() ? nullptr : &clips_.back());
     }
+    poses_.pop_back();
 }
 
 // A radial fill of a picture: the part of the unit square `uv` gives (centre first, then its
@@ -399,12 +465,20 @@ static void DrawArt(Video& v, const Image& img, const ArtPicture& pic, const Qua
 void UiRenderer::DrawImage(Video& v, const Image& img, float sx, float sy, int screenH) {
     auto* rt = img.gameObject()->GetComponent<RectTransform>();
     if (!rt) return;
-    float alpha = img.DrawAlpha();
+    const Pose& pose = poses_.back();
+    float alpha = img.DrawAlpha() * pose.alpha;
     if (alpha <= 0.002f) return;
-    Quad q = QuadOf(*rt, sx, sy, screenH);
+    Quad q = Mapped(QuadOf(*rt, sx, sy, screenH), pose);
     Color c = WithAlpha(img.color, alpha);
     ++images_;
     const ArtPicture* pic = img.sprite.valid() ? v.art().Resolve(img.sprite.path) : nullptr;
+    // A button held down shows its pressed picture where there is one.
+    if (pic) {
+        if (auto* sel = img.gameObject()->GetComponent<Selectable>(); sel && sel->held()) {
+            std::string name(Atlas::ArtNameOf(img.sprite.path));
+            if (const ArtPicture* down = v.art().Find(name + "_pressed")) pic = down;
+        }
+    }
     if (pic) {
         DrawArt(v, img, *pic, q, c);
         return;
@@ -452,10 +526,11 @@ void UiRenderer::DrawText(Video& v, const Text& t, float sx, float sy, int scree
     if (t.text.empty()) return;
     auto* rt = t.gameObject()->GetComponent<RectTransform>();
     if (!rt) return;
-    float alpha = t.DrawAlpha();
+    const Pose& pose = poses_.back();
+    float alpha = t.DrawAlpha() * pose.alpha;
     if (alpha <= 0.002f) return;
-    Quad q = QuadOf(*rt, sx, sy, screenH);
-    float scale = std::fabs(t.transform().lossyScale().y) * sy;
+    Quad q = Mapped(QuadOf(*rt, sx, sy, screenH), pose);
+    float scale = std::fabs(t.transform().lossyScale().y) * sy * pose.k;
     int px = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * scale));
     // The box's own width and height, whatever way it is turned.
     Vector2 across = q.lr - q.ll, up = q.ul - q.ll;
@@ -485,6 +560,73 @@ static void OverlayFrame(Video& v, std::string_view name, const PixRect& r, Colo
         return;
     }
     v.FillRect(r.x, r.y, r.w, r.h, fallback);
+}
+
+void UiRenderer::DrawEffects(Video& v) {
+    Engine* e = Engine::Current();
+    if (!e) return;
+    fx::ParticleSystem& fx = fx::Effects();
+    fx.Advance(e->time().time);
+    if (!fx.alive()) return;
+    float t = fx.now();
+    Vector2 screen = e->input().screenSize();
+    float sx = screen.x > 0 ? static_cast<float>(v.width()) / screen.x : 1;
+    float sy = screen.y > 0 ? static_cast<float>(v.height()) / screen.y : 1;
+    float H = static_cast<float>(v.height());
+    auto px = [&](Vector2 p) { return Vector2{p.x * sx, H - p.y * sy}; };
+    SpriteBatch batch;
+    for (const fx::Emitter& em : fx.emitters()) {
+        if (em.def().space != fx::Space::Screen) continue;
+        for (const fx::Particle& p : em.particles()) {
+            const ArtPicture* pic = em.def().sprites.empty() ? nullptr : v.art().Find(em.def().sprites[p.sprite]);
+            float size = em.SizeOf(p) * sy;
+            float w = size, h = size * em.def().stretch;
+            if (pic && pic->w > 0) h = w * pic->h / pic->w;
+            Vector2 at = px({p.pos.x, p.pos.y});
+            // Paper turning over: its width swings with its spin.
+            if (em.def().spinMax > 300) w *= 0.35f + 0.65f * std::fabs(std::cos(p.rot * kDeg2Rad * 0.7f));
+            batch.Add(pic, at.x, at.y, w, h, p.rot, em.ColorOf(p));
+        }
+    }
+    for (const fx::Flight& f : fx.flights()) {
+        float k = f.Progress(t);
+        if (k < 0 || k >= 1) continue;
+        Vector2 at = px(f.At(t));
+        const ArtPicture* pic = v.art().Find(f.sprite);
+        float size = f.size * sy * (1 - 0.25f * k);
+        float h = pic && pic->w > 0 ? size * pic->h / pic->w : size;
+        Color c = pic ? Color::White() : Color::Rgb255(252, 200, 60);
+        batch.Add(pic, at.x, at.y, size, h, 0, c);
+    }
+    batch.Flush(v);
+    for (const fx::Banner& b : fx.banners()) {
+        float age = b.Age(t);
+        if (age < 0) continue;
+        // Drops in from above with a small overshoot, rests, fades at the end.
+        float drop = ease::Evaluate(Ease::OutBack, Clamp01(age / 0.35f));
+        float alpha = Clamp01((b.life - age) / 0.25f);
+        float u = static_cast<float>(v.height()) / 1280.f;
+        float w = 440 * u, h = 150 * u;
+        float cx = static_cast<float>(v.width()) / 2, cy = H * 0.45f - (1 - drop) * 260 * u;
+        Color ink = WithAlpha(Color::White(), alpha);
+        if (const ArtPicture* ribbon = v.art().Find("fx_banner"))
+            v.DrawPicture(*ribbon, cx - w / 2, cy - h / 2, w, h, ink);
+        else RoundRect(v, cx - w / 2, cy - h / 2, w, h, h * 0.3f, WithAlpha(Color::Rgb255(0xE8, 0x55, 0x2B), alpha));
+        int size = std::max(8, static_cast<int>(std::lround(84 * u)));
+        v.DrawText(b.text, cx - w / 2, cy - h / 2, w, h * 0.8f, size, WithAlpha(Color::Rgb255(255, 246, 214), alpha), 0,
+                   0);
+    }
+    for (const fx::FloatingText& ft : fx.texts()) {
+        if (!ft.Shown(t)) continue;
+        float k = ft.Age(t) / ft.life;
+        Vector2 at = px({ft.at.x, ft.at.y + ft.rise * k * fx::ScreenScale()});
+        float alpha = k < 0.6f ? 1.f : 1 - (k - 0.6f) / 0.4f;
+        int size = std::max(8, static_cast<int>(std::lround(static_cast<float>(ft.fontSize) * H / 1280.f)));
+        float bw = 300 * sx, bh = static_cast<float>(size) * 1.6f;
+        v.DrawText(ft.text, at.x - bw / 2 + 2, at.y - bh / 2 + 2, bw, bh, size,
+                   Color(0.45f, 0.12f, 0.05f, 0.5f * alpha), 0, 0);
+        v.DrawText(ft.text, at.x - bw / 2, at.y - bh / 2, bw, bh, size, WithAlpha(ft.color, alpha), 0, 0);
+    }
 }
 
 void UiRenderer::DrawHostOverlays(Video& v) {

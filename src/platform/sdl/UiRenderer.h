@@ -47,6 +47,9 @@ class UiRenderer {
 public:
     // The canvases of the current engine.
     void DrawCanvases(Video& v);
+    // The drawn motion over the canvases: particles thrown on the screen, flights, floating
+    // texts, the banner (see platform/Particles.h).
+    void DrawEffects(Video& v);
     // The simulated host's overlays (none when the host is not the simulated one).
     void DrawHostOverlays(Video& v);
     // Short texts near the bottom of the screen, for `seconds` of real time each.
@@ -61,7 +64,13 @@ public:
     int drawnTexts() const { return texts_; }
 
 private:
-    void Walk(Video& v, GameObject* g, float sx, float sy, int screenH);
+    // A mapping of window pixels p -> k p + t, and an alpha: what the poses of the objects
+    // above (pop, press, clip) do to what is drawn under them.
+    struct Pose {
+        float k = 1, tx = 0, ty = 0, alpha = 1;
+    };
+    void Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra = {}, bool closing = false);
+    Pose Compose(const GameObject* g, const DrawPose& p, float sx, float sy, int screenH) const;
     void DrawImage(Video& v, const Image& img, float sx, float sy, int screenH);
     void DrawText(Video& v, const Text& t, float sx, float sy, int screenH);
     struct Toast {
@@ -70,6 +79,9 @@ private:
     };
     std::vector<Toast> toasts_;
     std::vector<SDL_Rect> clips_;
+    std::vector<Pose> poses_{Pose{}};
+    float now_ = 0;
+    bool swelling_ = false;  // effects alive: a bar may be swelling
     int images_ = 0, texts_ = 0;
 };
 
