@@ -1,0 +1,185 @@
+// The real game in a phone-sized headless chromium, served from build/web with its clock on one
+// origin: level 1 won by a touch swipe, the envelope opened and taken by touch, the record kept
+// across a reload, a start from the service worker's cache with the server gone, a screenshot
+// that is not blank, and a start without IndexedDB that says progress will not be kept.
+//   node web/test/game.test.js BUILD_WEB_DIR [SCREENSHOT.png]
+// Prints the page's figures (load to first frame, frame times, transfer sizes) as it goes.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const { PHONE, launch, phonePage, waitForLine, swipe } = require("./browser");
+const { startGameServer, timeServerServesFiles } = require("./game-server");
+
+const DIR = path.resolve(process.argv[2] || path.join(__dirname, "../../build/web"));
+const SHOT = path.resolve(process.argv[3] || path.join(__dirname, "../../docs/web-screenshot.png"));
+const results = [];
+async function check(name, fn) {
+  try { await fn(); results.push([name, true]); console.log("ok   " + name); }
+  catch (e) { results.push([name, false]); console.log("FAIL " + name + "\n     " + String(e.stack || e).split("\n").join("\n     ")); }
+}
+function expect(cond, what) { if (!cond) throw new Error(what); }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The game's state dump, read through the page.
+async function dump(page) { return JSON.parse(await page.evaluate(() => window.paintbot.dumpState())); }
+
+// Polls fn(dump) until it is true; fails with the last dump's gist after timeoutMs.
+async function waitForState(page, what, fn, timeoutMs = 30000) {
+  const start = Date.now();
+  let last = null;
+  for (;;) {
+    try {
+      if (await page.evaluate(() => window.paintbot && window.paintbot.ready)) {
+        last = await dump(page);
+        if (fn(last)) return last;
+      }
+    } catch (e) { last = { error: String(e) }; }
+    if (Date.now() - start > timeoutMs) {
+      const gist = last && last.record ? { state: last.state, level: last.level, Level: last.record.Level, popups: last.popups }
+                                       : last;
+      throw new Error(`no ${what} in ${timeoutMs} ms; last: ${JSON.stringify(gist).slice(0, 600)}\n  ` +
+                      page.lines.slice(-30).join("\n  "));
+    }
+    await sleep(100);
+  }
+}
+
+// Where a button is on the page once it is shown (CSS pixels), polling like waitForState.
+async function waitForButton(page, uiPath, timeoutMs = 20000) {
+  const start = Date.now();
+  for (;;) {
+    const at = await page.evaluate((p) => window.paintbot.where(p), uiPath);
+    if (at) return at;
+    if (Date.now() - start > timeoutMs) throw new Error(uiPath + " did not show in " + timeoutMs + " ms");
+    await sleep(100);
+  }
+}
+
+const playing = (level) => (d) => d.state === "Playing" && d.level && d.level.file === level && d.popups.length === 0;
+
+async function load(page, url) {
+  page.lines.length = 0;
+  await page.goto(url, { waitUntil: "load" });
+  await waitForLine(page, /paintbot: first frame at/, 30000);
+  return page.evaluate(() => Module.firstFrameAt);
+}
+
+function percentile(xs, p) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : NaN;
+}
+
+(async () => {
+  for (const f of ["index.html", "paintbot.js", "paintbot.wasm", "paintbot.data", "sw.js"]) {
+    if (!fs.existsSync(path.join(DIR, f))) throw new Error(`${DIR}/${f} is missing: build it with scripts/web.sh`);
+  }
+  let server = await startGameServer(DIR);
+  console.log(`serving ${DIR} at ${server.url} (${timeServerServesFiles() ? "paintbot-time-server --web" : "node stand-in"})`);
+  const browser = await launch({ userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "paintbot-chromium-")) });
+  const page = await phonePage(browser);
+  let won = null;
+  try {
+    await check("the game starts on a phone and shows level 1", async () => {
+      const ms = await load(page, server.url);
+      console.log(`     figure: page load to first drawn frame ${ms.toFixed(0)} ms`);
+      await waitForState(page, "level 1 on the game screen", playing(1));
+      const m = await page.evaluate(() => ({ cw: Module.canvas.width, ch: Module.canvas.height, dpr: devicePixelRatio }));
+      expect(m.cw === PHONE.width * m.dpr && m.ch === PHONE.height * m.dpr, "canvas " + JSON.stringify(m));
+    });
+
+    if (!results[0][1]) throw new Error("the game did not start; the other checks need it");
+
+    await check("a touch swipe wins level 1 and the envelope is opened and taken by touch", async () => {
+      const before = await dump(page);
+      const cx = PHONE.width / 2, cy = PHONE.height / 2;
+      await swipe(page, { x: cx, y: cy + 120 }, { x: cx, y: cy - 120 });
+      const open = await waitForButton(page, "HBPanel.openBtn");
+      await page.touchscreen.tap(open.x, open.y);
+      const take = await waitForButton(page, "HBPanel.goOnBtn1");
+      await page.touchscreen.tap(take.x, take.y);
+      won = await waitForState(page, "level 2", playing(2));
+      expect(won.record.Level === 2, "record level " + won.record.Level);
+      expect(won.record.hB > before.record.hB, `balance ${before.record.hB} -> ${won.record.hB}`);
+      expect(won.logErrors === 0, "errors in the log: " + won.logErrors);
+    });
+
+    await check("a frame of the game screen is measured", async () => {
+      await page.evaluate(() => window.paintbot.frameTimes());  // warm
+      await sleep(3000);
+      const t = await page.evaluate(() => window.paintbot.frameTimes());
+      console.log(`     figure: game-screen frame over ${t.length} frames: p50 ${percentile(t, 0.5).toFixed(2)} ms, ` +
+                  `p99 ${percentile(t, 0.99).toFixed(2)} ms, max ${Math.max(...t).toFixed(2)} ms`);
+      expect(t.length > 30, "only " + t.length + " frames in 3 s");
+    });
+
+    await check("a screenshot of the game screen is not blank", async () => {
+      fs.mkdirSync(path.dirname(SHOT), { recursive: true });
+      await page.screenshot({ path: SHOT });
+      const colours = await page.evaluate(() => {
+        const c = Module.canvas;
+        const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+        const seen = new Set();
+        for (let i = 0; i < d.length; i += 4 * 101) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+        return seen.size;
+      });
+      expect(fs.statSync(SHOT).size > 20000 && colours >= 16, `screenshot ${SHOT}: ${colours} colours`);
+    });
+
+    await check("a reload keeps level 2 and the balance", async () => {
+      expect(won, "level 1 was not won");
+      await sleep(1000);  // the save's sync to IndexedDB is under way
+      await load(page, server.url);
+      const d = await waitForState(page, "level 2 after the reload", playing(2));
+      expect(d.record.Level === 2 && d.record.hB === won.record.hB,
+             `after the reload: level ${d.record.Level}, balance ${d.record.hB} (was ${won.record.hB})`);
+    });
+
+    await check("with the server gone the game starts from the service worker's cache", async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      expect(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page is not under the worker");
+      await server.close();
+      server = null;
+      await load(page, page.url());
+      const d = await waitForState(page, "level 2 offline", playing(2));
+      expect(d.record.Level === 2, "offline record level " + d.record.Level);
+    });
+
+    await check("without IndexedDB the game plays and says progress will not be kept", async () => {
+      server = await startGameServer(DIR);
+      const ctx = await browser.createBrowserContext();
+      const p2 = await phonePage(ctx);
+      await p2.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, "indexedDB", { get() { throw new Error("private mode"); } });
+      });
+      await load(p2, server.url);
+      await waitForState(p2, "level 1 without storage", playing(1));
+      const notice = await p2.$eval("#notice", (n) => (n.hidden ? "" : n.textContent));
+      expect(/不会保留/.test(notice), "notice: " + JSON.stringify(notice));
+      await ctx.close();
+    });
+  } finally {
+    await browser.close();
+    if (server) await server.close();
+  }
+
+  // Transfer sizes, as a server sending gzip would.
+  const sizes = {};
+  let total = 0;
+  for (const f of fs.readdirSync(DIR)) {
+    const p = path.join(DIR, f);
+    if (!fs.statSync(p).isFile() || f === "font.otf") continue;
+    const z = zlib.gzipSync(fs.readFileSync(p), { level: 6 }).length;
+    sizes[f] = z;
+    total += z;
+  }
+  const mb = (n) => (n / 1048576).toFixed(2) + " MB";
+  console.log(`     figure: page transfer gzipped ${mb(total)}; paintbot.wasm ${mb(fs.statSync(path.join(DIR, "paintbot.wasm")).size)} ` +
+              `(${mb(sizes["paintbot.wasm"])} gzipped), paintbot.data ${mb(sizes["paintbot.data"])} gzipped, ` +
+              `font ${mb(fs.statSync(path.join(DIR, "font.otf")).size)}`);
+
+  const failed = results.filter((r) => !r[1]).length;
+  console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})().catch((e) => { console.error(e); console.log("0 passed, 1 failed"); process.exit(1); });
