@@ -14,8 +14,15 @@
 
   // --- the canvas at the device's size ----------------------------------------------------------
   // The game reads the canvas' pixel size; CSS keeps it at the phone's width and height.
+  // The game's pictures are drawn for a 720 x 1280 screen: past that a sharper canvas costs every
+  // frame more pixels to fill (the renderer is software) and shows nothing finer.
+  const MAX_SIDE = 1280;
+  function pixelRatio() {
+    const side = Math.max(canvas.clientWidth, canvas.clientHeight, 1);
+    return Math.max(1, Math.min(window.devicePixelRatio || 1, MAX_SIDE / side));
+  }
   function fit() {
-    const ratio = window.devicePixelRatio || 1;
+    const ratio = pixelRatio();
     const w = Math.round(canvas.clientWidth * ratio);
     const h = Math.round(canvas.clientHeight * ratio);
     if (window.Module && Module.paintbotResize) {
@@ -46,6 +53,7 @@
   }
   window.paintbot = {
     ready: false,
+    pixelRatio,
     post(objectName, methodName, text) {
       const a = [String(objectName), String(methodName), text === undefined || text === null ? "" : String(text)];
       if (!window.paintbot.ready) early.push(a);

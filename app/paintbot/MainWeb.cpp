@@ -190,10 +190,10 @@ void Resize(int w, int h) {
 EM_JS(int, page_flag, (const char* name), {
     return Module[UTF8ToString(name)] ? 1 : 0;
 });
+// The canvas' size in pixels as the page chose it (boot.js: the device's pixel ratio, capped).
 EM_JS(int, page_size, (int which), {
     const c = Module.canvas;
-    const r = window.devicePixelRatio || 1;
-    return Math.max(1, Math.round((which ? c.clientHeight : c.clientWidth) * r));
+    return Math.max(1, which ? c.height : c.width);
 });
 EM_JS(char*, page_origin, (), {
     return stringToNewUTF8(location.origin);

@@ -80,13 +80,14 @@ function percentile(xs, p) {
   const browser = await launch({ userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "paintbot-chromium-")) });
   const page = await phonePage(browser);
   let won = null;
+  const scriptFile = path.join(DIR, "paintbot-test-script.txt");
   try {
     await check("the game starts on a phone and shows level 1", async () => {
       const ms = await load(page, server.url);
       console.log(`     figure: page load to first drawn frame ${ms.toFixed(0)} ms`);
       await waitForState(page, "level 1 on the game screen", playing(1));
-      const m = await page.evaluate(() => ({ cw: Module.canvas.width, ch: Module.canvas.height, dpr: devicePixelRatio }));
-      expect(m.cw === PHONE.width * m.dpr && m.ch === PHONE.height * m.dpr, "canvas " + JSON.stringify(m));
+      const m = await page.evaluate(() => ({ cw: Module.canvas.width, ch: Module.canvas.height, r: window.paintbot.pixelRatio() }));
+      expect(m.r > 1 && m.cw === Math.round(PHONE.width * m.r) && m.ch === Math.round(PHONE.height * m.r), "canvas " + JSON.stringify(m));
     });
 
     if (!results[0][1]) throw new Error("the game did not start; the other checks need it");
@@ -136,6 +137,12 @@ function percentile(xs, p) {
              `after the reload: level ${d.record.Level}, balance ${d.record.hB} (was ${won.record.hB})`);
     });
 
+    await check("the page's back is the game's back key", async () => {
+      await page.evaluate(() => history.back());
+      await waitForState(page, "the exit panel", (d) => d.popups.includes("ExitPanel"), 10000);
+      expect(page.url().startsWith(server.url), "the page left: " + page.url());
+    });
+
     await check("with the server gone the game starts from the service worker's cache", async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       expect(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page is not under the worker");
@@ -159,7 +166,37 @@ function percentile(xs, p) {
       expect(/不会保留/.test(notice), "notice: " + JSON.stringify(notice));
       await ctx.close();
     });
+    await check("a script served beside the page runs, and a script given by a call plays level 1", async () => {
+      fs.writeFileSync(scriptFile, "wait 2\ndump /tmp/script-dump.json\n");
+      const ctx = await browser.createBrowserContext();
+      const p3 = await phonePage(ctx);
+      const done = async () => {
+        const start = Date.now();
+        let status;
+        while ((status = await p3.evaluate(() => window.paintbot.scriptStatus())) === "running" && Date.now() - start < 30000) await sleep(100);
+        return status;
+      };
+      await load(p3, server.url + "?script=" + path.basename(scriptFile));
+      let status = await done();
+      expect(status === "done", "served script: " + status);
+      const dumped = JSON.parse(await p3.evaluate(() => Module.FS.readFile("/tmp/script-dump.json", { encoding: "utf8" })));
+      expect(typeof dumped.state === "string" && dumped.record, "the script's dump: " + JSON.stringify(dumped).slice(0, 200));
+      // Level 1 by the script's solver, then the envelope, as the desktop's scripts do.
+      await waitForState(p3, "level 1", playing(1));
+      const refusedNothing = await p3.evaluate(() =>
+        window.paintbot.runScript("solve\nwait 5\ntap HBPanel.openBtn\nwait 90\ntap HBPanel.goOnBtn1\nwait 2\n"));
+      expect(refusedNothing === "", "refused: " + refusedNothing);
+      status = await done();
+      expect(status === "done", "script " + status + "\n  " + p3.lines.slice(-20).join("\n  "));
+      const d = await waitForState(p3, "level 2 by the script", playing(2), 10000);
+      expect(d.record.Level === 2, "level " + d.record.Level);
+      // A line the game cannot parse is refused with its number, before anything runs.
+      const refused = await p3.evaluate(() => window.paintbot.runScript("wait 1\nfly away\n"));
+      expect(/line 2/.test(refused), "refusal: " + refused);
+      await ctx.close();
+    });
   } finally {
+    fs.rmSync(scriptFile, { force: true });
     await browser.close();
     if (server) await server.close();
   }
