@@ -14,25 +14,23 @@
 //   paintbot_where(path)                    "x y" of a button's centre in canvas pixels (top-left
 //                                           origin), or "" when the path names none
 //   paintbot_synced(ok)                     the page's answer to a sync of the data folder
-#include <emscripten/emscripten.h>
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <emscripten/emscripten.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include "GameOptions.h"
 #include "GameRun.h"
 #include "GameWiring.h"
 #include "platform/FileIO.h"
-#include "platform/UiCanvas.h"
 #include "platform/Log.h"
+#include "platform/UiCanvas.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlVideo.h"
 #include "time/TimeApi.h"
@@ -201,7 +199,7 @@ EM_JS(char*, page_origin, (), {
 // clang-format on
 
 bool PageHasHost() {
-    return EM_ASM_INT({ return window.paintbotHost && typeof window.paintbotHost.call === "function" ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return window.paintbotHost && typeof window.paintbotHost.call == = "function" ? 1 : 0; }) != 0;
 }
 
 }  // namespace
@@ -271,7 +269,8 @@ int main(int argc, char** argv) {
     // The page's arguments (boot.js: --script), with the preloaded assets unless they name others.
     std::vector<char*> args(argv, argv + argc);
     std::string assetsFlag = "--assets", assets = kAssets;
-    if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string_view(a).rfind("--assets", 0) == 0; })) {
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::string_view(a).rfind("--assets", 0) == 0; })) {
         args.push_back(assetsFlag.data());
         args.push_back(assets.data());
     }
@@ -336,8 +335,8 @@ int main(int argc, char** argv) {
         std::string why = r.ok() ? LoadScript(r.data) : opts->scriptFile + ": " + r.error;
         if (!why.empty()) emscripten_log(EM_LOG_ERROR, "paintbot: script %s", why.c_str());
     }
-    pb::log::Info("the page runs the game: canvas {}x{}, host {}, data folder {}", g_video->width(),
-                  g_video->height(), opts->host, g_persistent ? "kept in IndexedDB" : "in memory only");
+    pb::log::Info("the page runs the game: canvas {}x{}, host {}, data folder {}", g_video->width(), g_video->height(),
+                  opts->host, g_persistent ? "kept in IndexedDB" : "in memory only");
     // The browser calls Tick once per display frame; main returns and the page keeps running.
     emscripten_set_main_loop(Tick, 0, 0);
     return 0;

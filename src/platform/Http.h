@@ -34,7 +34,8 @@ struct Url {
 // Whether this build's client speaks https:// too (the browser's does; the desktop's does not).
 bool SpeaksHttps();
 
-// Splits an http:// URL (or https:// where the client speaks it). Empty with *error set for anything malformed or not http.
+// Splits an http:// URL (or https:// where the client speaks it). Empty with *error set for
+// anything malformed or of another scheme.
 std::optional<Url> ParseUrl(std::string_view text, std::string* error = nullptr);
 
 // Starts a GET; the callback runs exactly once, on the main thread (at the next drain of the

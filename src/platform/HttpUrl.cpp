@@ -1,11 +1,11 @@
 // URL parsing, shared by the desktop client and the browser's.
-#include "platform/Http.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
 #include <fmt/format.h>
+
+#include "platform/Http.h"
 
 namespace pb::http {
 namespace {

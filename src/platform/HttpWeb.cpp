@@ -2,16 +2,14 @@
 // underneath) instead of worker threads and sockets. Answers arrive on the page's event loop,
 // between frames, and are handed on through pb::mainthread::Post like the desktop's, so a
 // callback still runs at the start of the next frame.
-#include "platform/Http.h"
-
-#include <emscripten/fetch.h>
-
 #include <algorithm>
 #include <cstring>
+#include <emscripten/fetch.h>
 #include <map>
 
 #include <fmt/format.h>
 
+#include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 

@@ -1,9 +1,8 @@
 // The browser form of the time server: a page cannot listen for connections, so there is no
 // server inside the game. The browser build asks the page's own origin for the time instead; a
 // start here fails with the reason and the game keeps its forward-only day rule.
-#include "time/TimeServer.h"
-
 #include "platform/DeviceClock.h"
+#include "time/TimeServer.h"
 
 namespace pb {
 
