@@ -166,6 +166,20 @@ function percentile(xs, p) {
       expect(/不会保留/.test(notice), "notice: " + JSON.stringify(notice));
       await ctx.close();
     });
+    await check("a page without paintbotHost plays as the desktop's none host", async () => {
+      const ctx = await browser.createBrowserContext();
+      const p4 = await phonePage(ctx);
+      await p4.setRequestInterception(true);
+      p4.on("request", (r) => (r.url().endsWith("/host-sim.js") ? r.respond({ status: 200, contentType: "text/javascript", body: "" })
+                                                                 : r.continue()));
+      await load(p4, server.url);
+      expect(await p4.evaluate(() => window.paintbotHost === undefined), "a host is there");
+      const d = await waitForState(p4, "level 1 without a host", playing(1));
+      expect(d.hostCalls.length === 0 && /host transport: none/.test(p4.lines.join("\n")),
+             "host calls " + JSON.stringify(d.hostCalls).slice(0, 200));
+      await ctx.close();
+    });
+
     await check("a script served beside the page runs, and a script given by a call plays level 1", async () => {
       fs.writeFileSync(scriptFile, "wait 2\ndump /tmp/script-dump.json\n");
       const ctx = await browser.createBrowserContext();
