@@ -67,7 +67,7 @@
     runScript(text) { return call("paintbot_run_script", "string", ["string"], [String(text)]); },
     scriptStatus() { return call("paintbot_script_status", "string", [], []); },
     dumpState() { return call("paintbot_dump_state", "string", [], []); },
-    frameTimes() { return JSON.parse(call("paintbot_frame_stats", "string", [], []) || "[]"); },
+    frameTimes() { return JSON.parse(call("paintbot_frame_stats", "string", [], []) || "{}"); },
     back() { call("paintbot_back", null, [], []); },
     // Where a button named like a script's tap path is, in CSS pixels of the page; null if none.
     where(path) {

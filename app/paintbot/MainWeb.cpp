@@ -10,7 +10,8 @@
 //   paintbot_run_script(text)               runs an automation script on the frames; "" or why not
 //   paintbot_script_status()                "idle", "running", "done" or "failed: line N: ..."
 //   paintbot_dump_state()                   the state dump as JSON text
-//   paintbot_frame_stats()                  the recent frames' times as JSON (milliseconds)
+//   paintbot_frame_stats()                  the recent frames' times as JSON (milliseconds):
+//                                           {frame: [...], draw: [...], present: [...]}
 //   paintbot_where(path)                    "x y" of a button's centre in canvas pixels (top-left
 //                                           origin), or "" when the path names none
 //   paintbot_synced(ok)                     the page's answer to a sync of the data folder
@@ -139,7 +140,7 @@ std::string LoadScript(const std::string& text) {
 }
 
 // --- frame times -----------------------------------------------------------------------------
-std::deque<double> g_frameMs;
+std::deque<double> g_frameMs, g_renderMs, g_presentMs;
 constexpr size_t kFrameTimesKept = 600;
 
 void Tick() {
@@ -198,9 +199,13 @@ EM_JS(char*, page_origin, (), {
 });
 // clang-format on
 
-bool PageHasHost() {
-    return EM_ASM_INT({ return window.paintbotHost && typeof window.paintbotHost.call == = "function" ? 1 : 0; }) != 0;
-}
+// clang-format off
+EM_JS(int, page_has_host, (), {
+    return window.paintbotHost && typeof window.paintbotHost.call === "function" ? 1 : 0;
+});
+// clang-format on
+
+bool PageHasHost() { return page_has_host() != 0; }
 
 }  // namespace
 
@@ -244,8 +249,7 @@ EMSCRIPTEN_KEEPALIVE const char* paintbot_dump_state() {
 
 EMSCRIPTEN_KEEPALIVE const char* paintbot_frame_stats() {
     static std::string text;
-    nlohmann::json j = nlohmann::json::array();
-    for (double ms : g_frameMs) j.push_back(ms);
+    nlohmann::json j = {{"frame", g_frameMs}, {"draw", g_renderMs}, {"present", g_presentMs}};
     text = j.dump();
     return text.c_str();
 }
@@ -319,8 +323,15 @@ int main(int argc, char** argv) {
     ApplySoundSettings();
     e.input().SetScreenSize({static_cast<float>(g_video->width()), static_cast<float>(g_video->height())});
     e.SetRenderer([] {
+        const double t0 = emscripten_get_now();
         RenderWired(*g_run, *g_video);
+        const double t1 = emscripten_get_now();
         g_video->Present();
+        const double t2 = emscripten_get_now();
+        g_renderMs.push_back(t1 - t0);
+        g_presentMs.push_back(t2 - t1);
+        if (g_renderMs.size() > kFrameTimesKept) g_renderMs.pop_front();
+        if (g_presentMs.size() > kFrameTimesKept) g_presentMs.pop_front();
         if (!g_video->PumpEvents(g_run->engine())) g_run->engine().Quit();
     });
     UiImports::Get().automation.screenshot = [](const std::string& path) -> std::string {

@@ -109,9 +109,12 @@ function percentile(xs, p) {
     await check("a frame of the game screen is measured", async () => {
       await page.evaluate(() => window.paintbot.frameTimes());  // warm
       await sleep(3000);
-      const t = await page.evaluate(() => window.paintbot.frameTimes());
-      console.log(`     figure: game-screen frame over ${t.length} frames: p50 ${percentile(t, 0.5).toFixed(2)} ms, ` +
-                  `p99 ${percentile(t, 0.99).toFixed(2)} ms, max ${Math.max(...t).toFixed(2)} ms`);
+      const all = await page.evaluate(() => window.paintbot.frameTimes());
+      const t = all.frame;
+      const line = (xs) => `p50 ${percentile(xs, 0.5).toFixed(2)} ms, p99 ${percentile(xs, 0.99).toFixed(2)} ms, ` +
+                           `max ${Math.max(...xs).toFixed(2)} ms`;
+      console.log(`     figure: game-screen frame over ${t.length} frames: ${line(t)}; of it drawing ${line(all.draw)}, ` +
+                  `showing on the canvas ${line(all.present)}`);
       expect(t.length > 30, "only " + t.length + " frames in 3 s");
     });
 
