@@ -83,8 +83,16 @@ function percentile(xs, p) {
   const scriptFile = path.join(DIR, "paintbot-test-script.txt");
   try {
     await check("the game starts on a phone and shows level 1", async () => {
-      const ms = await load(page, server.url);
+      // What the first visit moves over the wire (compressed as the server sent it).
+      const net = await page.createCDPSession();
+      await net.send("Network.enable");
+      let wire = 0;
+      net.on("Network.loadingFinished", (e) => { wire += e.encodedDataLength; });
+      const ms = await load(page, server.url + "index.html");
       console.log(`     figure: page load to first drawn frame ${ms.toFixed(0)} ms`);
+      await sleep(500);
+      console.log(`     figure: first visit transferred ${(wire / 1048576).toFixed(2)} MB`);
+      await net.detach();
       await waitForState(page, "level 1 on the game screen", playing(1));
       const m = await page.evaluate(() => ({ cw: Module.canvas.width, ch: Module.canvas.height, r: window.paintbot.pixelRatio() }));
       expect(m.r > 1 && m.cw === Math.round(PHONE.width * m.r) && m.ch === Math.round(PHONE.height * m.r), "canvas " + JSON.stringify(m));
@@ -134,7 +142,7 @@ function percentile(xs, p) {
     await check("a reload keeps level 2 and the balance", async () => {
       expect(won, "level 1 was not won");
       await sleep(1000);  // the save's sync to IndexedDB is under way
-      await load(page, server.url);
+      await load(page, server.url + "index.html");
       const d = await waitForState(page, "level 2 after the reload", playing(2));
       expect(d.record.Level === 2 && d.record.hB === won.record.hB,
              `after the reload: level ${d.record.Level}, balance ${d.record.hB} (was ${won.record.hB})`);
@@ -143,7 +151,7 @@ function percentile(xs, p) {
     await check("the page's back is the game's back key", async () => {
       await page.evaluate(() => history.back());
       await waitForState(page, "the exit panel", (d) => d.popups.includes("ExitPanel"), 10000);
-      expect(page.url().startsWith(server.url), "the page left: " + page.url());
+      expect(page.url().startsWith(server.url + "index.html"), "the page left: " + page.url());
     });
 
     await check("with the server gone the game starts from the service worker's cache", async () => {
@@ -163,7 +171,7 @@ function percentile(xs, p) {
       await p2.evaluateOnNewDocument(() => {
         Object.defineProperty(window, "indexedDB", { get() { throw new Error("private mode"); } });
       });
-      await load(p2, server.url);
+      await load(p2, server.url + "index.html");
       await waitForState(p2, "level 1 without storage", playing(1));
       const notice = await p2.$eval("#notice", (n) => (n.hidden ? "" : n.textContent));
       expect(/不会保留/.test(notice), "notice: " + JSON.stringify(notice));
@@ -175,7 +183,7 @@ function percentile(xs, p) {
       await p4.setRequestInterception(true);
       p4.on("request", (r) => (r.url().endsWith("/host-sim.js") ? r.respond({ status: 200, contentType: "text/javascript", body: "" })
                                                                  : r.continue()));
-      await load(p4, server.url);
+      await load(p4, server.url + "index.html");
       expect(await p4.evaluate(() => window.paintbotHost === undefined), "a host is there");
       const d = await waitForState(p4, "level 1 without a host", playing(1));
       expect(d.hostCalls.length === 0 && /host transport: none/.test(p4.lines.join("\n")),
@@ -193,7 +201,7 @@ function percentile(xs, p) {
         while ((status = await p3.evaluate(() => window.paintbot.scriptStatus())) === "running" && Date.now() - start < 30000) await sleep(100);
         return status;
       };
-      await load(p3, server.url + "?script=" + path.basename(scriptFile));
+      await load(p3, server.url + "index.html?script=" + path.basename(scriptFile));
       let status = await done();
       expect(status === "done", "served script: " + status);
       const dumped = JSON.parse(await p3.evaluate(() => Module.FS.readFile("/tmp/script-dump.json", { encoding: "utf8" })));
