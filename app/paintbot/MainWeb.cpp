@@ -30,6 +30,7 @@
 #include "GameRun.h"
 #include "GameWiring.h"
 #include "platform/FileIO.h"
+#include "platform/HostBridgeWeb.h"
 #include "platform/Log.h"
 #include "platform/UiCanvas.h"
 #include "platform/sdl/SdlAudio.h"
@@ -59,6 +60,7 @@ bool g_persistent = false;
 bool g_dirty = false;
 bool g_syncing = false;
 int g_syncFailures = 0;
+size_t g_heldBeforeWrite = 0;  // host calls waiting when the folder last became unsaved
 
 void StartSync() {
     if (!g_persistent || !g_dirty || g_syncing) return;
@@ -220,13 +222,21 @@ EMSCRIPTEN_KEEPALIVE void paintbot_resize(int w, int h) { Resize(w, h); }
 EMSCRIPTEN_KEEPALIVE void paintbot_synced(int ok) {
     g_syncing = false;
     if (!ok) {
-        // Tried again with the next write; the record in memory is whole meanwhile.
-        g_dirty = true;
+        // Tried again with the next write; the record in memory is whole meanwhile. The host calls
+        // waiting for it go on: a record that cannot be kept must not stop the game.
         if (++g_syncFailures == 1) pb::log::Error("the data folder could not be saved to IndexedDB");
-    } else if (g_syncFailures > 0) {
+        pb::host::web::ReleaseHeldCalls();
+        g_dirty = true;
+        return;
+    }
+    if (g_syncFailures > 0) {
         pb::log::Info("the data folder is saved to IndexedDB again after {} failed tries", g_syncFailures);
         g_syncFailures = 0;
     }
+    // Calls made after a save reach the host once that save is kept: all of them when nothing was
+    // written since the sync began, else those made before the next write (the next sync keeps it).
+    pb::host::web::ReleaseHeldCalls(g_dirty ? g_heldBeforeWrite : SIZE_MAX);
+    StartSync();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* paintbot_run_script(const char* text) {
@@ -299,7 +309,11 @@ int main(int argc, char** argv) {
     setenv("PAINTBOT_FONT", kFont, 1);
     // The run clock moves with the frames: a page has no thread to tick it.
     GameClock2::UsePace({});
-    pb::fs::SetWriteObserver([](const std::filesystem::path&) { g_dirty = true; });
+    pb::fs::SetWriteObserver([](const std::filesystem::path&) {
+        if (!g_dirty) g_heldBeforeWrite = pb::host::web::HeldCalls();
+        g_dirty = true;
+    });
+    pb::host::web::SetHoldCalls([] { return g_persistent && (g_dirty || g_syncing); });
 
     g_run = std::make_unique<GameRun>(*opts);
     if (!g_run->Start()) {

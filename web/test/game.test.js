@@ -57,6 +57,13 @@ async function waitForButton(page, uiPath, timeoutMs = 20000) {
   }
 }
 
+// The simulated host's full-screen overlays (splash, videos, dialogs) take the touches while they
+// show, as a real host's would; a player waits for them to go.
+async function waitForHostOverlays(page, timeoutMs = 15000) {
+  await page.waitForFunction(() => !window.paintbotHost || !window.paintbotHost.overlays ||
+    window.paintbotHost.overlays.every((o) => o.kind === "banner" || o.kind === "messageAd"), { timeout: timeoutMs, polling: 100 });
+}
+
 const playing = (level) => (d) => d.state === "Playing" && d.level && d.level.file === level && d.popups.length === 0;
 
 async function load(page, url) {
@@ -102,16 +109,32 @@ function percentile(xs, p) {
 
     await check("a touch swipe wins level 1 and the envelope is opened and taken by touch", async () => {
       const before = await dump(page);
+      // No request may reach the host while a save is on its way to IndexedDB: the game holds its
+      // calls until the record they follow is kept.
+      await page.evaluate(() => {
+        const FS = Module.FS, syncfs = FS.syncfs.bind(FS), call = window.paintbotHost.call;
+        window.hostWatch = { inFlight: 0, calls: 0, early: [] };
+        FS.syncfs = (populate, cb) => { hostWatch.inFlight++; syncfs(populate, (e) => { hostWatch.inFlight--; cb(e); }); };
+        window.paintbotHost.call = (m, a) => {
+          if (m !== "hasRewardVideo") { hostWatch.calls++; if (hostWatch.inFlight > 0) hostWatch.early.push(m); }
+          return call(m, a);
+        };
+      });
       const cx = PHONE.width / 2, cy = PHONE.height / 2;
+      await waitForHostOverlays(page);
       await swipe(page, { x: cx, y: cy + 120 }, { x: cx, y: cy - 120 });
       const open = await waitForButton(page, "HBPanel.openBtn");
+      await waitForHostOverlays(page);
       await page.touchscreen.tap(open.x, open.y);
       const take = await waitForButton(page, "HBPanel.goOnBtn1");
+      await waitForHostOverlays(page);
       await page.touchscreen.tap(take.x, take.y);
       won = await waitForState(page, "level 2", playing(2));
       expect(won.record.Level === 2, "record level " + won.record.Level);
       expect(won.record.hB > before.record.hB, `balance ${before.record.hB} -> ${won.record.hB}`);
       expect(won.logErrors === 0, "errors in the log: " + won.logErrors);
+      const watch = await page.evaluate(() => window.hostWatch);
+      expect(watch.calls > 0 && watch.early.length === 0, "host calls during a save: " + JSON.stringify(watch));
     });
 
     await check("a frame of the game screen is measured", async () => {
