@@ -42,10 +42,11 @@ set(PAINTBOT_FUZZ OFF CACHE BOOL "" FORCE)
 # The game's link: our own page (emscripten's HTML step fails at -O2), the assets, the generated
 # workbook and the subset font preloaded, a growable heap, IndexedDB for the data folder.
 set(PAINTBOT_WEB_LINK_OPTIONS
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS -lidbfs.js
-  CACHE STRING "Link options of the browser build")
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS -lidbfs.js -sFETCH=1
+  # SDL's audio reaches these from its JavaScript (the SDL port of emscripten would add them).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web-sdl-js.json")
 
 # SDL2_image reads PNG and JPEG with its built-in stb decoders here, but its package config still
 # asks for libpng and libjpeg; empty targets answer that.
@@ -63,3 +64,46 @@ foreach(_lib SDL2_ttf SDL2_mixer SDL2_image)
     set_target_properties(${_lib}::${_lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${_lib}::${_lib}-static)
   endif()
 endforeach()
+
+# The art atlases the desktop build made (tools/paintbot-atlas runs only there).
+set(PAINTBOT_WEB_ART "${CMAKE_SOURCE_DIR}/build/debug/assets/art" CACHE PATH "The atlases a desktop build made")
+
+# The game's program as the page loads it: build/web/paintbot.{js,wasm,data} beside the page's own
+# files (web/), the icons and the subset font (scripts/web.sh font writes build/web/font.otf).
+function(paintbot_web_program target)
+  set(out "${CMAKE_BINARY_DIR}")
+  set(font "${out}/font.otf")
+  foreach(f IN ITEMS "${PAINTBOT_WORKBOOK}" "${PAINTBOT_WEB_ART}/art@1x.json" "${font}")
+    if(NOT EXISTS "${f}")
+      message(WARNING "web: ${f} is missing (scripts/web.sh builds the desktop game and the font first)")
+    endif()
+  endforeach()
+  # Preloaded into the page's file system: the assets the game reads, without the art's sources.
+  set(pre "")
+  foreach(d Level config text ui)
+    list(APPEND pre "SHELL:--preload-file '${CMAKE_SOURCE_DIR}/assets/${d}@/assets/${d}'")
+  endforeach()
+  # SHELL: keeps each option with its value (link options are otherwise de-duplicated).
+  list(APPEND pre "SHELL:--preload-file '${PAINTBOT_WEB_ART}@/assets/art'"
+    "SHELL:--preload-file '${PAINTBOT_WORKBOOK}@/assets/config/配置.xlsx'"
+    "SHELL:--preload-file '${font}@/font.otf'")
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${out}"
+    LINK_DEPENDS "${PAINTBOT_WORKBOOK};${font}")
+  target_link_options(${target} PRIVATE ${PAINTBOT_WEB_LINK_OPTIONS} ${pre})
+
+  # The page itself, copied beside the program, and its icons.
+  file(GLOB page CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html" "${CMAKE_SOURCE_DIR}/web/*.js"
+    "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.webmanifest")
+  set(copied "")
+  foreach(f ${page})
+    get_filename_component(n "${f}" NAME)
+    add_custom_command(OUTPUT "${out}/${n}" COMMAND ${CMAKE_COMMAND} -E copy_if_different "${f}" "${out}/${n}"
+      DEPENDS "${f}" VERBATIM)
+    list(APPEND copied "${out}/${n}")
+  endforeach()
+  add_custom_command(OUTPUT "${out}/icon-192.png" "${out}/icon-512.png"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/web/make-icon.py" "${out}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/make-icon.py" VERBATIM)
+  add_custom_target(paintbot_web_page ALL DEPENDS ${copied} "${out}/icon-192.png" "${out}/icon-512.png")
+  add_dependencies(${target} paintbot_web_page)
+endfunction()

@@ -18,6 +18,8 @@ for p in "${PKGS[@]}"; do
     missing+=("$p")
   fi
 done
+# The browser build and its test: emscripten, chromium, puppeteer-core (web/test).
+bash "$(dirname "$0")/web.sh" setup
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

@@ -7,4 +7,5 @@ jobs=$(nproc)
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 900 "$@"
+bash scripts/web.sh test
 bash scripts/fuzz.sh 30

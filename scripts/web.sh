@@ -3,7 +3,10 @@
 # links for WebAssembly once into a cache outside the checkout, subsets the CJK font, and builds
 # the game with the `web` preset into build/web/.
 #
-#   scripts/web.sh [setup|deps|font|game|all|page-test]     (all by default)
+#   scripts/web.sh [setup|deps|font|game|all|page-test|test]     (all by default)
+#
+# test builds everything above, then runs the page's test (a stand-in game) and the game's test
+# in headless chromium against build/web, served with its clock on one loopback origin.
 #
 # The libraries come from Debian's source packages, built with Debian's emscripten: its own SDL
 # port downloads sources at build time, which fails offline. They are kept in
@@ -68,7 +71,7 @@ do_setup() {
   fi
   if [ ! -f "$ROOT/web/test/node_modules/puppeteer-core/package.json" ]; then
     log "installing the browser test's node packages"
-    (cd "$ROOT/web/test" && npm install --no-audit --no-fund --loglevel=error)
+    (cd "$ROOT/web/test" && npm ci --no-audit --no-fund --loglevel=error)
   fi
 }
 
@@ -240,6 +243,12 @@ case "${1:-all}" in
   font) do_font ;;
   game) do_game ;;
   page-test) do_setup; node "$ROOT/web/test/page.test.js" "$ROOT/build/web-page-test" ;;
+  test)
+    do_setup; do_deps; do_font; do_game
+    node "$ROOT/web/test/page.test.js" "$ROOT/build/web-test"
+    PAINTBOT_TIME_SERVER=${PAINTBOT_TIME_SERVER:-$ROOT/build/debug/tools/paintbot-time-server/paintbot-time-server} \
+      node "$ROOT/web/test/game.test.js" "$ROOT/build/web" "$ROOT/build/web-test/game-screen.png"
+    ;;
   all) do_setup; do_deps; do_font; do_game ;;
-  *) echo "usage: $0 [setup|deps|font|game|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [setup|deps|font|game|all|page-test|test|key]" >&2; exit 2 ;;
 esac

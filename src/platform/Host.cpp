@@ -175,10 +175,18 @@ nlohmann::json CallsJson() {
     return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser page's host (window.paintbotHost), in HostBridgeWeb.cpp.
+std::shared_ptr<IHostTransport> MakeWebTransport();
+#endif
+
 std::shared_ptr<IHostTransport> MakeTransport(std::string_view kind) {
     if (kind == "none") return std::make_shared<NoHostTransport>();
     if (kind == "script") return std::make_shared<ScriptHostTransport>();
     if (kind == "sim") return std::make_shared<SimHostTransport>();
+#ifdef __EMSCRIPTEN__
+    if (kind == "web") return MakeWebTransport();
+#endif
     return nullptr;
 }
 

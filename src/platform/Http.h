@@ -31,7 +31,11 @@ struct Url {
     std::string path;  // starts with "/", query included, fragment dropped
 };
 
-// Splits an http:// URL. Empty with *error set for anything malformed or not http.
+// Whether this build's client speaks https:// too (the browser's does; the desktop's does not).
+bool SpeaksHttps();
+
+// Splits an http:// URL (or https:// where the client speaks it). Empty with *error set for
+// anything malformed or of another scheme.
 std::optional<Url> ParseUrl(std::string_view text, std::string* error = nullptr);
 
 // Starts a GET; the callback runs exactly once, on the main thread (at the next drain of the

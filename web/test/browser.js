@@ -79,11 +79,17 @@ const TYPES = {
 };
 
 // Serves the folders of `roots` (the first that has the file wins) on 127.0.0.1 at a free port.
-// `overrides` maps a request path ("/paintbot.js") to a file. Resolves to {url, close()}.
-function serve(roots, overrides = {}) {
+// `overrides` maps a request path ("/paintbot.js") to a file, `routes` a path to a function
+// answering its text (no-store). Resolves to {url, close()}.
+function serve(roots, overrides = {}, routes = {}) {
   roots = roots.map((r) => path.resolve(r));
   const server = http.createServer((req, res) => {
     let p = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    if (routes[p]) {
+      res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Cache-Control": "no-store" });
+      res.end(routes[p]());
+      return;
+    }
     if (p.endsWith("/")) p += "index.html";
     let file = overrides[p];
     if (!file) {

@@ -36,11 +36,14 @@ function expect(cond, what) { if (!cond) throw new Error(what); }
         const c = document.getElementById("canvas");
         window.scrollTo(0, 500);
         return { cw: c.width, ch: c.height, w: innerWidth, h: innerHeight, dpr: devicePixelRatio,
+                 r: window.paintbot.pixelRatio(),
                  sw: document.documentElement.scrollWidth, sh: document.documentElement.scrollHeight, y: scrollY,
                  touch: getComputedStyle(document.body).touchAction };
       });
       expect(m.w === PHONE.width && m.dpr === PHONE.deviceScaleFactor, "viewport " + JSON.stringify(m));
-      expect(m.cw === m.w * m.dpr && m.ch === m.h * m.dpr, "canvas " + JSON.stringify(m));
+      // The device's ratio, down to the game's 1280-pixel side at most.
+      expect(m.r === Math.min(m.dpr, 1280 / m.h) && m.cw === Math.round(m.w * m.r) && m.ch === Math.round(m.h * m.r),
+             "canvas " + JSON.stringify(m));
       expect(m.sw <= m.w && m.sh <= m.h && m.y === 0, "the page scrolls: " + JSON.stringify(m));
       expect(m.touch === "none", "touch-action " + m.touch);
     });
