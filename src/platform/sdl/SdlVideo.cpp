@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlVideo.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,65 @@ void SetColor(SDL_Renderer* r, Color c) {
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
 }
 constexpr size_t kTextCacheMax = 512;
+bool HasRenderNode() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+// The OpenGL implementation behind the renderer just made (empty when it is not an OpenGL one).
+std::string GlRendererName() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto fn = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = fn ? fn(0x1F01 /* GL_RENDERER */) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+bool IsSoftwareGl(std::string name) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* w : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (name.find(w) != std::string::npos) return true;
+    return false;
+}
+// The window's renderer. SDL's accelerated one (OpenGL through SDL_Renderer, vsync) where a GPU
+// draws it; otherwise the software renderer, which draws this game's frames in about half the
+// time of Mesa's software OpenGL (llvmpipe) and without its 100 MB (bench_render, docs/PERFORMANCE.md).
+// PAINTBOT_RENDERER=software or =accelerated overrides the pick. Logs one line: which and why.
+SDL_Renderer* MakeWindowRenderer(SDL_Window* window, bool& software) {
+    const char* env = SDL_getenv("PAINTBOT_RENDERER");
+    std::string forced = env ? env : "";
+    std::string why;
+    bool tryGpu = forced != "software";
+    if (forced == "software") why = "PAINTBOT_RENDERER=software";
+    else if (forced != "accelerated" && !HasRenderNode()) {
+        tryGpu = false;
+        why = "no GPU (no /dev/dri render node), and Mesa's software OpenGL is slower than it";
+    }
+    if (tryGpu) {
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        if (!r) {
+            why = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+        } else {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            std::string gl = GlRendererName();
+            if (forced == "accelerated" || !IsSoftwareGl(gl)) {
+                software = false;
+                log::Info("video: renderer {} on {}, vsync {} ({})", info.name ? info.name : "?", gl.empty() ? "?" : gl,
+                          (info.flags & SDL_RENDERER_PRESENTVSYNC) ? "on" : "off",
+                          forced == "accelerated" ? "PAINTBOT_RENDERER=accelerated" : "a GPU draws it");
+                return r;
+            }
+            SDL_DestroyRenderer(r);
+            why = "OpenGL here is " + gl + ", a software rasteriser slower than it";
+        }
+    }
+    software = true;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (r) log::Info("video: renderer software ({})", why);
+    return r;
+}
 std::vector<FontChoice>& FontOverride() {
     static std::vector<FontChoice> list;
     return list;
@@ -94,7 +154,14 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
             error = std::string(SDL_GetError()) + " (no display? run with --headless)";
             return nullptr;
         }
-        v->renderer_ = SDL_CreateRenderer(v->window_, -1, SDL_RENDERER_SOFTWARE);
+        auto icon = Atlas::FindDir() / "icon.png";
+        if (SDL_Surface* pic = IMG_Load(icon.string().c_str())) {
+            SDL_SetWindowIcon(v->window_, pic);
+            SDL_FreeSurface(pic);
+        } else {
+            log::Warn("window icon {}: {}", icon.string(), IMG_GetError());
+        }
+        v->renderer_ = MakeWindowRenderer(v->window_, v->software_);
     } else {
         v->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!v->surface_) {
@@ -264,6 +331,8 @@ void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
 }
 
 bool Video::DirectTarget(Target& t) {
+    // Only the software renderer draws into memory the game may write too.
+    if (!software_) return false;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
     SDL_RenderFlush(renderer_);

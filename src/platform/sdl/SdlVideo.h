@@ -1,5 +1,5 @@
 #pragma once
-// The SDL2 window (or an offscreen surface for headless screenshots), its software renderer,
+// The SDL2 window (or an offscreen surface for headless screenshots), its renderer,
 // the event pump that feeds the engine's input, and a small 2-D drawing kit with CJK text.
 #include <functional>
 #include <map>
@@ -41,6 +41,8 @@ public:
     bool PumpEvents(Engine& e);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The software renderer draws (offscreen always; in a window unless a GPU was picked).
+    bool software() const { return software_; }
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -124,6 +126,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     SDL_Renderer* renderer_ = nullptr;
+    bool software_ = true;  // the software renderer (always offscreen; the usual pick in a window)
     int w_ = 0, h_ = 0;
     bool pointerDown_ = false;
     bool pointerSwallowed_ = false;
