@@ -1,4 +1,4 @@
-# The Debian package: the game under games/, the tools under bin/, the desktop entry and the icon
+# The Debian package: the game and its tools under games/, the desktop entry and the icon
 # in the hicolor theme, gzipped manual pages and changelog, a machine-readable copyright file, and
 # stripped programs. scripts/package.sh builds it from the release tree and runs lintian on it.
 find_program(PAINTBOT_GZIP gzip REQUIRED)
@@ -32,7 +32,7 @@ install(FILES "${PAINTBOT_ATLAS_DIR}/icon.png" DESTINATION ${CMAKE_INSTALL_DATAD
 
 # Manual pages and the changelog, gzipped the way Debian ships them (-n: no name or time stamp,
 # so the same sources give the same package).
-set(PAINTBOT_MAN_PAGES paintbot.6 paintbot-levels.1 paintbot-tables.1 paintbot-time-server.1 paintbot-atlas.1)
+set(PAINTBOT_MAN_PAGES paintbot.6 paintbot-levels.6 paintbot-tables.6 paintbot-time-server.6 paintbot-atlas.6)
 set(PAINTBOT_GZ_OUTPUTS "")
 foreach(page ${PAINTBOT_MAN_PAGES})
   string(REGEX REPLACE ".*\\." "" section "${page}")

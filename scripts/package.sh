@@ -24,5 +24,5 @@ fi
 deb=$(ls "$out"/*.deb)
 echo "package: $deb"
 # Overrides of nothing: every tag at warning level or above fails the package.
-lintian --fail-on error,warning --no-tag-display-limit "$deb"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 echo "package: lintian reports no error and no warning"

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(InstallTest, ThePrefixHoldsTheProgramsAndTheAssetsWithoutTheirSources) {
     for (const char* program : {"paintbot", "paintbot-time-server", "paintbot-levels", "paintbot-tables"})
-        EXPECT_TRUE(fs::exists(prefix_ / "bin" / program)) << program;
+        EXPECT_TRUE(fs::exists(prefix_ / "games" / program)) << program;
     auto assets = prefix_ / "share/paintbot/assets";
     EXPECT_TRUE(fs::exists(assets / "Level/Level1.json"));
     EXPECT_TRUE(fs::exists(assets / "config/配置.xlsx"));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include <SDL_image.h>
 
@@ -52,7 +53,7 @@ SDL_Renderer* MakeWindowRenderer(SDL_Window* window, bool& software) {
     if (forced == "software") why = "PAINTBOT_RENDERER=software";
     else if (forced != "accelerated" && !HasRenderNode()) {
         tryGpu = false;
-        why = "no GPU (no /dev/dri render node), and Mesa's software OpenGL is slower than it";
+        why = "no GPU: no /dev/dri render node; Mesa's OpenGL in software draws slower";
     }
     if (tryGpu) {
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
@@ -72,7 +73,7 @@ SDL_Renderer* MakeWindowRenderer(SDL_Window* window, bool& software) {
                 return r;
             }
             SDL_DestroyRenderer(r);
-            why = "OpenGL here is " + gl + ", a software rasteriser slower than it";
+            why = "OpenGL here is " + gl + ", a software rasteriser that draws slower";
         }
     }
     software = true;
@@ -101,7 +102,12 @@ std::vector<FontChoice> CjkFontCandidates() {
             out.push_back({s, 0});
         }
     }
-    if (FILE* p = popen("fc-match -f '%{file}:%{index}' 'Noto Sans CJK SC' 2>/dev/null", "r")) {
+    // Debian's Noto CJK is what fontconfig names for it; asking fc-match costs a process at start.
+    const FontChoice noto{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2};
+    std::error_code ec;
+    if (std::filesystem::exists(noto.file, ec)) {
+        out.push_back(noto);
+    } else if (FILE* p = popen("fc-match -f '%{file}:%{index}' 'Noto Sans CJK SC' 2>/dev/null", "r")) {
         char buf[512] = {};
         size_t n = fread(buf, 1, sizeof buf - 1, p);
         pclose(p);
@@ -111,7 +117,7 @@ std::vector<FontChoice> CjkFontCandidates() {
             out.push_back({s.substr(0, colon), std::atoi(s.c_str() + colon + 1)});
         }
     }
-    out.push_back({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2});
+    out.push_back(noto);
     out.push_back({"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0});
     return out;
 }
@@ -525,8 +531,39 @@ void Video::DrawTextRotated(const std::string& s, float cx, float cy, float w, f
     SDL_RenderCopyExF(renderer_, p.text->tex, &p.src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
 }
 
+namespace {
+// Milliseconds since this process started (to the kernel's clock tick).
+long MsSinceProcessStart() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buf[1024] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::string s(buf, n);
+    auto paren = s.rfind(')');  // the command name may hold spaces
+    if (paren == std::string::npos) return -1;
+    unsigned long long start = 0;
+    // Field 22 (starttime) is the 20th after the closing parenthesis.
+    if (std::sscanf(s.c_str() + paren + 1,
+                    " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &start) != 1)
+        return -1;
+    double up = 0;
+    if (std::FILE* u = std::fopen("/proc/uptime", "r")) {
+        if (std::fscanf(u, "%lf", &up) != 1) up = 0;
+        std::fclose(u);
+    }
+    return static_cast<long>(up * 1000.0 -
+                             static_cast<double>(start) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+}  // namespace
+
 void Video::Present() {
-    if (window_) SDL_RenderPresent(renderer_);
+    if (!window_) return;
+    SDL_RenderPresent(renderer_);
+    if (!presented_) {
+        presented_ = true;
+        log::Debug("video: first frame shown {} ms after the process started", MsSinceProcessStart());
+    }
 }
 
 const Atlas& Video::art() {

@@ -126,6 +126,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     SDL_Renderer* renderer_ = nullptr;
+    bool presented_ = false;
     bool software_ = true;  // the software renderer (always offscreen; the usual pick in a window)
     int w_ = 0, h_ = 0;
     bool pointerDown_ = false;
