@@ -122,12 +122,12 @@ void WeChat_AndroidHelps::OnDestroy() {
 }
 
 void WeChat_AndroidHelps::OnCompleteCallback(const std::string& text) {
-    pb::log::Info("安卓回调:{}", pb::host::Shorten(text));
+    pb::log::Debug("安卓回调:{}", pb::host::Shorten(text));
     Answer(true, text);
 }
 
 void WeChat_AndroidHelps::OnFaildCallback(const std::string& text) {
-    pb::log::Info("安卓回调:{}", pb::host::Shorten(text));
+    pb::log::Debug("安卓回调:{}", pb::host::Shorten(text));
     Answer(false, text);
 }
 
