@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlVideo.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -22,6 +23,9 @@ void SetColor(SDL_Renderer* r, Color c) {
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
 }
 constexpr size_t kTextCacheMax = 512;
+// Stretched pictures kept for the software renderer: each at most a 720x1280 screen, 16 MB in all.
+constexpr int kScaledMaxPixels = 720 * 1280;
+constexpr size_t kScaledCachePixels = 4u << 20;
 bool HasRenderNode() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
@@ -207,6 +211,8 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
 }
 
 Video::~Video() {
+    for (auto& [k, e] : scaled_)
+        if (e.tex) SDL_DestroyTexture(e.tex);
     atlas_.Reset();
     for (auto& [k, t] : textCache_)
         if (t.tex) SDL_DestroyTexture(t.tex);
@@ -596,7 +602,7 @@ void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, f
         static_cast<int>(std::lround((u1 - u0) * p.src.w)), static_cast<int>(std::lround((v1 - v0) * p.src.h))};
     if (src.w <= 0 || src.h <= 0) return;
     SDL_FRect dst{x, y, w, h};
-    SDL_RenderCopyF(renderer_, p.texture, &src, &dst);
+    CopyPicture(p.texture, src, dst);
 }
 
 void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h, Color c, float degrees) {
@@ -609,7 +615,7 @@ void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h,
     SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(p.texture, s.a);
     SDL_FRect dst{x, y, w, h};
-    if (degrees == 0) SDL_RenderCopyF(renderer_, p.texture, &p.src, &dst);
+    if (degrees == 0) CopyPicture(p.texture, p.src, dst);
     else SDL_RenderCopyExF(renderer_, p.texture, &p.src, &dst, degrees, nullptr, SDL_FLIP_NONE);
 }
 
@@ -622,8 +628,71 @@ void Video::DrawPictureSliced(const ArtPicture& p, float x, float y, float w, fl
         SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
                      static_cast<int>(std::lround(q.sw)), static_cast<int>(std::lround(q.sh))};
         SDL_FRect dst{q.dx, q.dy, q.dw, q.dh};
-        SDL_RenderCopyF(renderer_, p.texture, &src, &dst);
+        CopyPicture(p.texture, src, dst);
     }
+}
+
+void Video::CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst) {
+    // The software renderer places a copy at whole pixels, its size cut to whole pixels too.
+    int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(t, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t, &a);
+    bool tinted = (r & g & b & a) != 255;
+    if (software_ && (tinted || w != src.w || h != src.h) && w > 0 && h > 0 && w * h <= kScaledMaxPixels) {
+        if (SDL_Texture* kept = Scaled(t, src, w, h, SDL_Color{r, g, b, a})) {
+            SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, kept, nullptr, &at);
+            return;
+        }
+    }
+    SDL_RenderCopyF(renderer_, t, &src, &dst);
+}
+
+SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
+    ScaledKey key{t,     src.x, src.y, src.w,
+                  src.h, w,     h,     static_cast<uint32_t>(tint.r) << 24 | tint.g << 16 | tint.b << 8 | tint.a};
+    if (scaled_.size() >= 4096) {
+        // Sizes and tints seen once (tween steps) would pile up over a long run.
+        for (auto it = scaled_.begin(); it != scaled_.end();) it = it->second.tex ? std::next(it) : scaled_.erase(it);
+    }
+    ScaledPicture& e = scaled_[key];
+    e.lastUse = ++scaledUse_;
+    // A size or tint seen once may be a step of a tween: drawn as it is, kept from the second time.
+    if (e.tex || e.uses++ == 0) return e.tex;
+    if (scaledPixels_ + static_cast<size_t>(w) * static_cast<size_t>(h) > kScaledCachePixels) {
+        // Drop the least recently used half.
+        std::vector<std::pair<uint64_t, ScaledKey>> order;
+        for (auto& [k, v] : scaled_)
+            if (v.tex) order.push_back({v.lastUse, k});
+        std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t i = 0; i < (order.size() + 1) / 2; ++i) {
+            auto it = scaled_.find(order[i].second);
+            SDL_DestroyTexture(it->second.tex);
+            scaledPixels_ -= static_cast<size_t>(it->first.w) * static_cast<size_t>(it->first.h);
+            scaled_.erase(it);
+        }
+    }
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    // The stretch and the tint the renderer applies at every draw, made once into a picture of its
+    // own, which then blends 1:1 on the renderer's fast path.
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(t, &mode);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, out);
+    SDL_RenderCopy(renderer_, t, &src, nullptr);
+    // An opaque result (a frame's middle, a stretched band) is copied without blending.
+    std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0 &&
+                  std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    scaled_[key].tex = out;
+    scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);
+    return out;
 }
 
 bool Video::SaveScreenshot(const std::string& path, std::string& error) {

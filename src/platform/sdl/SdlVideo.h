@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -120,6 +121,26 @@ private:
         SDL_FPoint at{};
     };
     PlacedPicture PlaceText(const std::string& utf8, float w, float h, int px, Color c, int hAlign, int vAlign);
+    // A picture's part copied into a box; with the software renderer a part drawn again at the same
+    // scaled size or tint is stretched and tinted once and kept (see Scaled).
+    void CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
+    SDL_Texture* Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint);
+    struct ScaledKey {
+        SDL_Texture* tex;
+        int x, y, sw, sh, w, h;
+        uint32_t tint;
+        bool operator<(const ScaledKey& o) const {
+            return std::tie(tex, x, y, sw, sh, w, h, tint) < std::tie(o.tex, o.x, o.y, o.sw, o.sh, o.w, o.h, o.tint);
+        }
+    };
+    struct ScaledPicture {
+        SDL_Texture* tex = nullptr;
+        int uses = 0;
+        uint64_t lastUse = 0;
+    };
+    std::map<ScaledKey, ScaledPicture> scaled_;
+    size_t scaledPixels_ = 0;
+    uint64_t scaledUse_ = 0;
     Atlas atlas_;
     bool artTried_ = false;
     std::string artError_;
