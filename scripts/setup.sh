@@ -10,7 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-wqy-microhei fontconfig
   xvfb xauth python3 clang libclang-rt-14-dev
-  strace time wrk xdotool
+  strace time wrk xdotool lintian
 )
 missing=()
 for p in "${PKGS[@]}"; do

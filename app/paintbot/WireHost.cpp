@@ -39,6 +39,6 @@ bool WireHost(GameRun& run) {
         }
     };
     h.banner = [] { AdControl::Instance().ShowBanner(); };
-    h.androidId = [] { AdControl::Instance().GetAndroidID([] { pb::log::Info("获取成功"); }); };
+    h.androidId = [] { AdControl::Instance().GetAndroidID([] { pb::log::Debug("获取成功"); }); };
     return true;
 }

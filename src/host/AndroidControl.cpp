@@ -182,7 +182,7 @@ void AndroidControl::OnCallBackAdMessage(const std::string& text) {
         Callback cb = AdSetServerMessageback.fn();
         cb();
         settle();
-        pb::log::Info("回调执行完毕{}", pb::host::Shorten(serverMessage));
+        pb::log::Debug("回调执行完毕{}", pb::host::Shorten(serverMessage));
     } else if (text.empty()) {
         pb::log::Info("没有取到数据 执行弹广告");
         if (AdSetServerMessagebackError) {
@@ -208,7 +208,7 @@ void AndroidControl::OnCallBackGetAndroid(const std::string& text) {
     androidIDMessage = text;
     GameData::Instance().SetAndroidID(text);
     RunAndEmpty(GetAndroidIDCallBack);
-    pb::log::Info("回调执行完毕{}", text);
+    pb::log::Debug("回调执行完毕{}", text);
 }
 
 void AndroidControl::OnCallBackIndulgenceTime(const std::string& text) {

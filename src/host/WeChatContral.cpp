@@ -96,14 +96,14 @@ void WeChatContral::Init() {
 
 void WeChatContral::SetUp() {
     mIsInit2 = true;
-    pb::log::Info("WeChatContral初始化");
+    pb::log::Debug("WeChatContral初始化");
     subscriptions_.push_back(UserUrl.Subscribe([this](const std::string& url) { LoadAvatar(url); }));
     subscriptions_.push_back(User_ConverCoin.Subscribe([](const int32_t&) {}));
     LoadLocalUserData();
 }
 
 void WeChatContral::LoadAvatar(const std::string& url) {
-    pb::log::Info("头像地址发生改动");
+    pb::log::Debug("头像地址发生改动");
     if (url.empty()) return;
     pb::log::Info("加载头像");
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {

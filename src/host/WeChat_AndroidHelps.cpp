@@ -100,14 +100,14 @@ void Pump() {
 }  // namespace
 
 WeChat_AndroidHelps* WeChat_AndroidHelps::Create() {
-    pb::log::Info("WeChat_AndroidHelps2:");
+    pb::log::Debug("WeChat_AndroidHelps2:");
     pb::GameObject* go = pb::Engine::Get().CreateObject(kObjectName);
     go->dontDestroyOnLoad = true;
     return go->AddComponent<WeChat_AndroidHelps>();
 }
 
 void WeChat_AndroidHelps::Awake() {
-    pb::log::Info("WeChat_AndroidHelps1:");
+    pb::log::Debug("WeChat_AndroidHelps1:");
     Instance = this;
     receiverId_ = pb::host::RegisterReceiver(gameObject()->name, [this](const std::string& m, const std::string& t) {
         if (m == "OnCompleteCallback") OnCompleteCallback(t);
@@ -122,12 +122,12 @@ void WeChat_AndroidHelps::OnDestroy() {
 }
 
 void WeChat_AndroidHelps::OnCompleteCallback(const std::string& text) {
-    pb::log::Info("安卓回调:{}", pb::host::Shorten(text));
+    pb::log::Debug("安卓回调:{}", pb::host::Shorten(text));
     Answer(true, text);
 }
 
 void WeChat_AndroidHelps::OnFaildCallback(const std::string& text) {
-    pb::log::Info("安卓回调:{}", pb::host::Shorten(text));
+    pb::log::Debug("安卓回调:{}", pb::host::Shorten(text));
     Answer(false, text);
 }
 

@@ -11,7 +11,7 @@ const char* Wechat::SampleMessage() {
 
 namespace {
 std::string SampleProfile() {
-    pb::log::Info(">>>>模拟:获取用户信息");
+    pb::log::Debug(">>>>模拟:获取用户信息");
     std::string url = HostImports::Get().sampleAvatarUrl ? HostImports::Get().sampleAvatarUrl() : std::string();
     return std::string(Wechat::kSampleNickname) + "#" + url + "#";
 }
@@ -19,7 +19,7 @@ std::string SampleProfile() {
 
 void Wechat::Send(const std::string& method, const pb::HostArgs& args, Callback complete, Callback fail,
                   const std::string& hostless, std::string key, std::function<void()> noAnswer, bool latestOnly) {
-    pb::log::Warn("提交申请");
+    pb::log::Debug("提交申请");
     // Sent when its turn in the line comes; without a host it is answered right then.
     auto send = [method, args, hostless] {
         if (pb::host::HasHost()) pb::host::Call(method, args);
@@ -82,11 +82,11 @@ void Wechat::CountLogic() { Send("TiXian_Login", {}, nullptr, nullptr, {}); }
 
 // These two wait for no answer.
 void Wechat::CountEvent(const std::string& eventID, const std::string& key, const std::string& value) {
-    pb::log::Warn("提交申请");
+    pb::log::Debug("提交申请");
     if (pb::host::HasHost()) pb::host::Call("TiXian_CountEvent", {eventID, key, value});
 }
 
 void Wechat::CountLevel(const std::string& levelID, int32_t type, int32_t completeTime) {
-    pb::log::Warn("提交申请");
+    pb::log::Debug("提交申请");
     if (pb::host::HasHost()) pb::host::Call("TiXian_LevelInfo", {levelID, type, completeTime});
 }

@@ -211,23 +211,23 @@ void BattelManger::InitValues() {
     auto& wx = WeChatContral::Instance();
     wx.Init();
     wx_.push_back(wx.UserUrl_sprite.Subscribe([this](const AvatarSprite& s) {
-        log::Info(">>>>{}", s.valid() ? fmt::format("picture {}x{}", s.width, s.height) : std::string());
+        log::Debug(">>>>{}", s.valid() ? fmt::format("picture {}x{}", s.width, s.height) : std::string());
         if (!s.valid()) return;
         wxAvatar = s;
         defaultTx = Sprite{"WeChat/avatar"};
     }));
     wx_.push_back(wx.UserName.Subscribe([this](const std::string& n) {
-        log::Info(">>>>{}", n);
+        log::Debug(">>>>{}", n);
         if (!n.empty()) defaulNike = n;
     }));
     wx_.push_back(wx.AndroidID.Subscribe([](const std::string& id) {
-        log::Info(">>>>{}", id);
+        log::Debug(">>>>{}", id);
         if (id.empty()) return;
         GameData::Instance().SetAndroidID(id);
         log::Info("Androidid{}", id);
     }));
     TimerSystem::Instance().AddTimeTask(
-        [] { WeChatContral::Instance().NiMing([](const std::string&) { log::Info("执行匿名登录"); }); }, 0.5f);
+        [] { WeChatContral::Instance().NiMing([](const std::string&) { log::Debug("执行匿名登录"); }); }, 0.5f);
 
     // The decision uses the on-line time as found at start, before the roll-over resets it.
     if (onlineRunning_) return;
@@ -238,7 +238,7 @@ void BattelManger::InitValues() {
         return;
     }
     if (GameData::Instance().PlayerInfo().onLineTime >= static_cast<float>(last->second.duration)) return;
-    log::Info("3333");
+    log::Debug("3333");
     onlineRunning_ = true;
     GameData::Instance().StartLogTime();
     InvokeRepeating("StartLogTime", 1.f, 1.f, [] { GameData::Instance().StartLogTime(); });

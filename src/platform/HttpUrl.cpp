@@ -96,7 +96,7 @@ std::optional<Url> ParseUrl(std::string_view text, std::string* error) {
     tail = tail.substr(0, tail.find('#'));
     for (unsigned char c : tail)
         if (!IsPathChar(c)) return fail("bad character in path (spaces and control characters must be escaped)");
-    if (tail.empty()) url.path = "/";
+    if (tail.empty()) url.path.assign(1, '/');  // not = "/": gcc 12 -O2 warns (-Wrestrict) on that
     else if (tail.front() == '?') url.path = "/" + std::string(tail);
     else url.path = std::string(tail);
     return url;

@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 #include <spdlog/sinks/basic_file_sink.h>
@@ -26,6 +27,7 @@ constexpr size_t kCaptureMax = 20000;  // a long run keeps the newest lines only
 
 spdlog::level::level_enum ToSpd(Level l) {
     switch (l) {
+        case Level::Debug: return spdlog::level::debug;
         case Level::Info: return spdlog::level::info;
         case Level::Warn: return spdlog::level::warn;
         default: return spdlog::level::err;
@@ -38,6 +40,8 @@ void Init(const std::string& filePath, bool console) {
     std::vector<spdlog::sink_ptr> sinks;
     if (console) {
         auto c = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        const char* env = std::getenv("PAINTBOT_LOG");
+        c->set_level(env && std::string_view(env) == "debug" ? spdlog::level::debug : spdlog::level::info);
         sinks.push_back(c);
     }
     if (!filePath.empty()) {
@@ -49,7 +53,7 @@ void Init(const std::string& filePath, bool console) {
     }
     L().logger = std::make_shared<spdlog::logger>("paintbot", sinks.begin(), sinks.end());
     L().logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
-    L().logger->set_level(spdlog::level::info);
+    L().logger->set_level(spdlog::level::debug);
     L().logger->flush_on(spdlog::level::warn);
 }
 

@@ -9,7 +9,8 @@
 
 namespace pb::log {
 
-enum class Level { Info, Warn, Error };
+// Debug lines go to the log file only (and to the console with PAINTBOT_LOG=debug).
+enum class Level { Debug, Info, Warn, Error };
 
 struct Line {
     Level level;
@@ -23,6 +24,10 @@ void Shutdown();
 
 void Write(Level level, std::string_view text);
 
+template <typename... A>
+void Debug(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Debug, fmt::format(f, std::forward<A>(a)...));
+}
 template <typename... A>
 void Info(fmt::format_string<A...> f, A&&... a) {
     Write(Level::Info, fmt::format(f, std::forward<A>(a)...));
@@ -39,7 +44,7 @@ void Error(fmt::format_string<A...> f, A&&... a) {
 // Capture: every line written since the last Clear, whatever the other sinks.
 const std::vector<Line>& Captured();
 void ClearCaptured();
-bool Contains(std::string_view needle, Level atLeast = Level::Info);
+bool Contains(std::string_view needle, Level atLeast = Level::Debug);
 int ErrorCount();  // error lines since start (or since ClearCaptured)
 
 }  // namespace pb::log

@@ -88,7 +88,7 @@ void GameClock::OnServerTimeAnswer(const std::string& text, bool ok) {
         ServerTimeFaild().SetValue(true);
         return;
     }
-    pb::log::Info("当前时间戳: {}", Shown(text));
+    pb::log::Debug("当前时间戳: {}", Shown(text));
     if (text.empty()) {
         ServerTimeFaild().SetValue(true);
         return;

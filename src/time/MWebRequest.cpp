@@ -45,7 +45,7 @@ void Finish(const std::shared_ptr<Pending>& p, const pb::http::Response& r) {
         if (cb) cb(error, false);
         return;
     }
-    pb::log::Info("web request {}: {}", Shown(p->url), Shown(r.body));
+    pb::log::Debug("web request {}: {}", Shown(p->url), Shown(r.body));
     if (cb) cb(r.body, true);
 }
 }  // namespace

@@ -28,7 +28,7 @@ double TimeExtension::DateTimeToTimeStampOnMillisecons(const DateTime& t) {
 
 DateTime TimeExtension::ConvertIntDateTime_millisecond(double d) {
     DateTime epoch = LocalEpoch();
-    pb::log::Info("{}", epoch.ToInvariantString());
+    pb::log::Debug("{}", epoch.ToInvariantString());
     return epoch.AddMilliseconds(d);
 }
 

@@ -939,7 +939,7 @@ void TimeServer::RunLoop(Loop& loop) {
 
     auto logAccess = [this](const TimeServerAccess& a) {
         if (options_.accessLog) options_.accessLog(a);
-        else log::Info("time server: {} \"{} {}\" {} {}", a.peer, a.method, a.target, a.status, a.bytes);
+        else log::Debug("time server: {} \"{} {}\" {} {}", a.peer, a.method, a.target, a.status, a.bytes);
     };
     auto closeConn = [&](int fd) {
         auto it = loop.conns.find(fd);

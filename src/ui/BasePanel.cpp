@@ -71,4 +71,4 @@ void BasePanel::OnSume() {
     ScaleMain(1, true);
 }
 
-void BasePanel::Destroy() { log::Info("销毁面板"); }
+void BasePanel::Destroy() { log::Debug("销毁面板"); }

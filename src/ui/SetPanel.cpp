@@ -62,7 +62,7 @@ void SetPanel::ChangeZD(bool on) {
 }
 
 void SetPanel::Show() {
-    if (UiImports::Get().androidID().empty()) UiImports::Get().getAndroidID([] { pb::log::Info("获取成功"); });
+    if (UiImports::Get().androidID().empty()) UiImports::Get().getAndroidID([] { pb::log::Debug("获取成功"); });
     UpdateUI();
     UIBase::Show();
 }

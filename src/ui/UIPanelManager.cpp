@@ -67,7 +67,7 @@ void UIPanelManager::PushPanel(PanelType type) {
         if (mPanelStack.back() == panel) return;
         mPanelStack.back()->OnPause();
     }
-    log::Info("进入面板:{}", panel->gameObject()->name);
+    log::Debug("进入面板:{}", panel->gameObject()->name);
     mPanelStack.push_back(panel);
     panel->OnEnter();
 }
@@ -79,7 +79,7 @@ void UIPanelManager::PushPanel(PanelType type, bool isHidePeek) {
         log::Error("面板{}无法打开", PanelTypeName(type));
         return;
     }
-    log::Info("进入面板:{}", panel->gameObject()->name);
+    log::Debug("进入面板:{}", panel->gameObject()->name);
     if (!isHidePeek) panel->transform().SetAsLastSibling();
     mPanelStack.push_back(panel);
     panel->OnEnter();
@@ -106,7 +106,7 @@ void UIPanelManager::DestroyPanel(PanelType type) {
     if (it == mDic_panel.end()) return;
     BasePanel* panel = it->second;
     mDic_panel.erase(it);
-    log::Info("UI框架_销毁面板:{}", PanelTypeName(type));
+    log::Debug("UI框架_销毁面板:{}", PanelTypeName(type));
     // A destroyed panel must not stay on the stack, or the next pop would reach a dead object.
     std::erase(mPanelStack, panel);
     engine().Destroy(panel->gameObject());

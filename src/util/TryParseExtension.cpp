@@ -29,7 +29,7 @@ bool TryParseExtension::TryParseIntToBool(std::string_view s) {
 }
 
 std::string TryParseExtension::AutoCheckString(std::string s) {
-    pb::log::Info("字符串错误,正在尝试纠正字符串...");
+    pb::log::Debug("字符串错误,正在尝试纠正字符串...");
     if (s.find('"') != std::string::npos) {
         s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
         pb::log::Info("纠正成功,多余字符:\"");

@@ -86,7 +86,7 @@ protected:
     // Runs the installed game headless for a few frames with its own data folder and dump.
     Ran Game(const fs::path& prefix, const std::string& name, int frames = 30) {
         auto data = tmp_.path() / (name + "-data");
-        return Shell(Quoted((prefix / "bin/paintbot").string()) + " --headless --frames " + std::to_string(frames) +
+        return Shell(Quoted((prefix / "games/paintbot").string()) + " --headless --frames " + std::to_string(frames) +
                          " --data-dir " + Quoted(data.string()) + " --dump-state " +
                          Quoted((tmp_.path() / (name + ".json")).string()),
                      120);
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(InstallTest, ThePrefixHoldsTheProgramsAndTheAssetsWithoutTheirSources) {
     for (const char* program : {"paintbot", "paintbot-time-server", "paintbot-levels", "paintbot-tables"})
-        EXPECT_TRUE(fs::exists(prefix_ / "bin" / program)) << program;
+        EXPECT_TRUE(fs::exists(prefix_ / "games" / program)) << program;
     auto assets = prefix_ / "share/paintbot/assets";
     EXPECT_TRUE(fs::exists(assets / "Level/Level1.json"));
     EXPECT_TRUE(fs::exists(assets / "config/配置.xlsx"));
@@ -133,7 +133,7 @@ TEST_F(InstallTest, TheInstalledGameRunsOnTheAssetsOfItsPrefixAlsoWhenMoved) {
 }
 
 TEST_F(InstallTest, VersionAndHelpAnswerWithoutStartingTheGame) {
-    auto game = Quoted((prefix_ / "bin/paintbot").string());
+    auto game = Quoted((prefix_ / "games/paintbot").string());
     auto v = Shell(game + " --version", 30);
     EXPECT_EQ(v.code, 0) << v.out;
     EXPECT_EQ(v.out, std::string("paintbot ") + PAINTBOT_VERSION + "\n");

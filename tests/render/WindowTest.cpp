@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -146,6 +147,52 @@ TEST(Window, TheProgramOpensItsWindowUnderXvfbAndSavesItsLastFrameOnClose) {
     std::ifstream log(dir.path() / "data" / "paintbot.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("video: window 405x720 (x11)"), std::string::npos) << text << r.output;
+}
+
+// The window gets the game's icon and one renderer, named with its reason in one log line; the
+// accelerated renderer (Mesa's OpenGL under Xvfb) draws the same screen as the software one.
+TEST(Window, TheRendererIsPickedWithOneLineAndBothRenderersDrawTheGameScreen) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir dir;
+    struct Run {
+        std::string log;
+        std::optional<Pixels> shot;
+    };
+    auto run = [&](const std::string& name, const std::string& renderer) {
+        std::ofstream(dir.path() / "script.txt")
+            << "wait 150\nscreenshot " << (dir.path() / (name + ".png")).string() << "\nquit\n";
+        Ran r = Shell("xvfb-run -a -s '-screen 0 800x900x24' env " + std::string(kChildEnv) +
+                      (renderer.empty() ? "" : " PAINTBOT_RENDERER=" + renderer) + " timeout -s KILL 60 " +
+                      Quote(PAINTBOT_GAME_EXE) + " --data-dir " + Quote((dir.path() / name).string()) + " --script " +
+                      Quote((dir.path() / "script.txt").string()));
+        EXPECT_EQ(r.code, 0) << r.output;
+        std::ifstream log(dir.path() / name / "paintbot.log");
+        Run out{std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()), {}};
+        out.shot = Pixels::LoadPng((dir.path() / (name + ".png")).string());
+        return out;
+    };
+    auto count = [](const std::string& text, const std::string& needle) {
+        int n = 0;
+        for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+        return n;
+    };
+    Run picked = run("picked", "");
+    EXPECT_EQ(count(picked.log, "video: renderer "), 1) << picked.log;
+    EXPECT_EQ(count(picked.log, "window icon"), 0) << picked.log;
+    Run soft = run("soft", "software");
+    EXPECT_NE(soft.log.find("video: renderer software (PAINTBOT_RENDERER=software)"), std::string::npos) << soft.log;
+    Run gl = run("gl", "accelerated");
+    ASSERT_TRUE(soft.shot && gl.shot);
+    if (gl.log.find("video: renderer software") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL under this Xvfb: " << gl.log;
+    EXPECT_EQ(count(gl.log, "video: renderer "), 1) << gl.log;
+    // The same screen drawn two ways (the scrolling notices and the guide may have moved on a little):
+    // most pixels within a small step of the other's.
+    ASSERT_EQ(gl.shot->width(), soft.shot->width());
+    int far = 0, n = soft.shot->width() * soft.shot->height();
+    for (int y = 0; y < soft.shot->height(); ++y)
+        for (int x = 0; x < soft.shot->width(); ++x) far += gl.shot->Count(x, y, 1, 1, soft.shot->At(x, y), 40) == 0;
+    EXPECT_LT(far, n / 8) << far << " of " << n << " pixels differ";
 }
 
 TEST(Window, AScriptPlaysInTheWindowAndEndsAtItsQuitOrItsFailingLine) {

@@ -1,9 +1,12 @@
 #include "platform/sdl/SdlVideo.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include <SDL_image.h>
 
@@ -20,6 +23,68 @@ void SetColor(SDL_Renderer* r, Color c) {
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
 }
 constexpr size_t kTextCacheMax = 512;
+// Stretched pictures kept for the software renderer: each at most a 720x1280 screen, 16 MB in all.
+constexpr int kScaledMaxPixels = 720 * 1280;
+constexpr size_t kScaledCachePixels = 4u << 20;
+bool HasRenderNode() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+// The OpenGL implementation behind the renderer just made (empty when it is not an OpenGL one).
+std::string GlRendererName() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto fn = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = fn ? fn(0x1F01 /* GL_RENDERER */) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+bool IsSoftwareGl(std::string name) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* w : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (name.find(w) != std::string::npos) return true;
+    return false;
+}
+// The window's renderer. SDL's accelerated one (OpenGL through SDL_Renderer, vsync) where a GPU
+// draws it; otherwise the software renderer, which draws this game's frames in about half the
+// time of Mesa's software OpenGL (llvmpipe) and without its 100 MB (bench_render, docs/PERFORMANCE.md).
+// PAINTBOT_RENDERER=software or =accelerated overrides the pick. Logs one line: which and why.
+SDL_Renderer* MakeWindowRenderer(SDL_Window* window, bool& software) {
+    const char* env = SDL_getenv("PAINTBOT_RENDERER");
+    std::string forced = env ? env : "";
+    std::string why;
+    bool tryGpu = forced != "software";
+    if (forced == "software") why = "PAINTBOT_RENDERER=software";
+    else if (forced != "accelerated" && !HasRenderNode()) {
+        tryGpu = false;
+        why = "no GPU: no /dev/dri render node; Mesa's OpenGL in software draws slower";
+    }
+    if (tryGpu) {
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        if (!r) {
+            why = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+        } else {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            std::string gl = GlRendererName();
+            if (forced == "accelerated" || !IsSoftwareGl(gl)) {
+                software = false;
+                log::Info("video: renderer {} on {}, vsync {} ({})", info.name ? info.name : "?", gl.empty() ? "?" : gl,
+                          (info.flags & SDL_RENDERER_PRESENTVSYNC) ? "on" : "off",
+                          forced == "accelerated" ? "PAINTBOT_RENDERER=accelerated" : "a GPU draws it");
+                return r;
+            }
+            SDL_DestroyRenderer(r);
+            why = "OpenGL here is " + gl + ", a software rasteriser that draws slower";
+        }
+    }
+    software = true;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (r) log::Info("video: renderer software ({})", why);
+    return r;
+}
 std::vector<FontChoice>& FontOverride() {
     static std::vector<FontChoice> list;
     return list;
@@ -41,7 +106,12 @@ std::vector<FontChoice> CjkFontCandidates() {
             out.push_back({s, 0});
         }
     }
-    if (FILE* p = popen("fc-match -f '%{file}:%{index}' 'Noto Sans CJK SC' 2>/dev/null", "r")) {
+    // Debian's Noto CJK is what fontconfig names for it; asking fc-match costs a process at start.
+    const FontChoice noto{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2};
+    std::error_code ec;
+    if (std::filesystem::exists(noto.file, ec)) {
+        out.push_back(noto);
+    } else if (FILE* p = popen("fc-match -f '%{file}:%{index}' 'Noto Sans CJK SC' 2>/dev/null", "r")) {
         char buf[512] = {};
         size_t n = fread(buf, 1, sizeof buf - 1, p);
         pclose(p);
@@ -51,7 +121,7 @@ std::vector<FontChoice> CjkFontCandidates() {
             out.push_back({s.substr(0, colon), std::atoi(s.c_str() + colon + 1)});
         }
     }
-    out.push_back({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2});
+    out.push_back(noto);
     out.push_back({"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0});
     return out;
 }
@@ -94,7 +164,14 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
             error = std::string(SDL_GetError()) + " (no display? run with --headless)";
             return nullptr;
         }
-        v->renderer_ = SDL_CreateRenderer(v->window_, -1, SDL_RENDERER_SOFTWARE);
+        auto icon = Atlas::FindDir() / "icon.png";
+        if (SDL_Surface* pic = IMG_Load(icon.string().c_str())) {
+            SDL_SetWindowIcon(v->window_, pic);
+            SDL_FreeSurface(pic);
+        } else {
+            log::Warn("window icon {}: {}", icon.string(), IMG_GetError());
+        }
+        v->renderer_ = MakeWindowRenderer(v->window_, v->software_);
     } else {
         v->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!v->surface_) {
@@ -134,6 +211,8 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
 }
 
 Video::~Video() {
+    for (auto& [k, e] : scaled_)
+        if (e.tex) SDL_DestroyTexture(e.tex);
     atlas_.Reset();
     for (auto& [k, t] : textCache_)
         if (t.tex) SDL_DestroyTexture(t.tex);
@@ -264,6 +343,8 @@ void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
 }
 
 bool Video::DirectTarget(Target& t) {
+    // Only the software renderer draws into memory the game may write too.
+    if (!software_) return false;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
     SDL_RenderFlush(renderer_);
@@ -456,8 +537,39 @@ void Video::DrawTextRotated(const std::string& s, float cx, float cy, float w, f
     SDL_RenderCopyExF(renderer_, p.text->tex, &p.src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
 }
 
+namespace {
+// Milliseconds since this process started (to the kernel's clock tick).
+long MsSinceProcessStart() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buf[1024] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::string s(buf, n);
+    auto paren = s.rfind(')');  // the command name may hold spaces
+    if (paren == std::string::npos) return -1;
+    unsigned long long start = 0;
+    // Field 22 (starttime) is the 20th after the closing parenthesis.
+    if (std::sscanf(s.c_str() + paren + 1,
+                    " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &start) != 1)
+        return -1;
+    double up = 0;
+    if (std::FILE* u = std::fopen("/proc/uptime", "r")) {
+        if (std::fscanf(u, "%lf", &up) != 1) up = 0;
+        std::fclose(u);
+    }
+    return static_cast<long>(up * 1000.0 -
+                             static_cast<double>(start) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+}  // namespace
+
 void Video::Present() {
-    if (window_) SDL_RenderPresent(renderer_);
+    if (!window_) return;
+    SDL_RenderPresent(renderer_);
+    if (!presented_) {
+        presented_ = true;
+        log::Debug("video: first frame shown {} ms after the process started", MsSinceProcessStart());
+    }
 }
 
 const Atlas& Video::art() {
@@ -490,7 +602,7 @@ void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, f
         static_cast<int>(std::lround((u1 - u0) * p.src.w)), static_cast<int>(std::lround((v1 - v0) * p.src.h))};
     if (src.w <= 0 || src.h <= 0) return;
     SDL_FRect dst{x, y, w, h};
-    SDL_RenderCopyF(renderer_, p.texture, &src, &dst);
+    CopyPicture(p.texture, src, dst);
 }
 
 void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h, Color c, float degrees) {
@@ -503,7 +615,7 @@ void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h,
     SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(p.texture, s.a);
     SDL_FRect dst{x, y, w, h};
-    if (degrees == 0) SDL_RenderCopyF(renderer_, p.texture, &p.src, &dst);
+    if (degrees == 0) CopyPicture(p.texture, p.src, dst);
     else SDL_RenderCopyExF(renderer_, p.texture, &p.src, &dst, degrees, nullptr, SDL_FLIP_NONE);
 }
 
@@ -516,8 +628,71 @@ void Video::DrawPictureSliced(const ArtPicture& p, float x, float y, float w, fl
         SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
                      static_cast<int>(std::lround(q.sw)), static_cast<int>(std::lround(q.sh))};
         SDL_FRect dst{q.dx, q.dy, q.dw, q.dh};
-        SDL_RenderCopyF(renderer_, p.texture, &src, &dst);
+        CopyPicture(p.texture, src, dst);
     }
+}
+
+void Video::CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst) {
+    // The software renderer places a copy at whole pixels, its size cut to whole pixels too.
+    int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(t, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t, &a);
+    bool tinted = (r & g & b & a) != 255;
+    if (software_ && (tinted || w != src.w || h != src.h) && w > 0 && h > 0 && w * h <= kScaledMaxPixels) {
+        if (SDL_Texture* kept = Scaled(t, src, w, h, SDL_Color{r, g, b, a})) {
+            SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, kept, nullptr, &at);
+            return;
+        }
+    }
+    SDL_RenderCopyF(renderer_, t, &src, &dst);
+}
+
+SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
+    ScaledKey key{t,     src.x, src.y, src.w,
+                  src.h, w,     h,     static_cast<uint32_t>(tint.r) << 24 | tint.g << 16 | tint.b << 8 | tint.a};
+    if (scaled_.size() >= 4096) {
+        // Sizes and tints seen once (tween steps) would pile up over a long run.
+        for (auto it = scaled_.begin(); it != scaled_.end();) it = it->second.tex ? std::next(it) : scaled_.erase(it);
+    }
+    ScaledPicture& e = scaled_[key];
+    e.lastUse = ++scaledUse_;
+    // A size or tint seen once may be a step of a tween: drawn as it is, kept from the second time.
+    if (e.tex || e.uses++ == 0) return e.tex;
+    if (scaledPixels_ + static_cast<size_t>(w) * static_cast<size_t>(h) > kScaledCachePixels) {
+        // Drop the least recently used half.
+        std::vector<std::pair<uint64_t, ScaledKey>> order;
+        for (auto& [k, v] : scaled_)
+            if (v.tex) order.push_back({v.lastUse, k});
+        std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t i = 0; i < (order.size() + 1) / 2; ++i) {
+            auto it = scaled_.find(order[i].second);
+            SDL_DestroyTexture(it->second.tex);
+            scaledPixels_ -= static_cast<size_t>(it->first.w) * static_cast<size_t>(it->first.h);
+            scaled_.erase(it);
+        }
+    }
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    // The stretch and the tint the renderer applies at every draw, made once into a picture of its
+    // own, which then blends 1:1 on the renderer's fast path.
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(t, &mode);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, out);
+    SDL_RenderCopy(renderer_, t, &src, nullptr);
+    // An opaque result (a frame's middle, a stretched band) is copied without blending.
+    std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0 &&
+                  std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    scaled_[key].tex = out;
+    scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);
+    return out;
 }
 
 bool Video::SaveScreenshot(const std::string& path, std::string& error) {

@@ -1,11 +1,12 @@
 #pragma once
-// The SDL2 window (or an offscreen surface for headless screenshots), its software renderer,
+// The SDL2 window (or an offscreen surface for headless screenshots), its renderer,
 // the event pump that feeds the engine's input, and a small 2-D drawing kit with CJK text.
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -41,6 +42,8 @@ public:
     bool PumpEvents(Engine& e);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The software renderer draws (offscreen always; in a window unless a GPU was picked).
+    bool software() const { return software_; }
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -118,12 +121,34 @@ private:
         SDL_FPoint at{};
     };
     PlacedPicture PlaceText(const std::string& utf8, float w, float h, int px, Color c, int hAlign, int vAlign);
+    // A picture's part copied into a box; with the software renderer a part drawn again at the same
+    // scaled size or tint is stretched and tinted once and kept (see Scaled).
+    void CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
+    SDL_Texture* Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint);
+    struct ScaledKey {
+        SDL_Texture* tex;
+        int x, y, sw, sh, w, h;
+        uint32_t tint;
+        bool operator<(const ScaledKey& o) const {
+            return std::tie(tex, x, y, sw, sh, w, h, tint) < std::tie(o.tex, o.x, o.y, o.sw, o.sh, o.w, o.h, o.tint);
+        }
+    };
+    struct ScaledPicture {
+        SDL_Texture* tex = nullptr;
+        int uses = 0;
+        uint64_t lastUse = 0;
+    };
+    std::map<ScaledKey, ScaledPicture> scaled_;
+    size_t scaledPixels_ = 0;
+    uint64_t scaledUse_ = 0;
     Atlas atlas_;
     bool artTried_ = false;
     std::string artError_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     SDL_Renderer* renderer_ = nullptr;
+    bool presented_ = false;
+    bool software_ = true;  // the software renderer (always offscreen; the usual pick in a window)
     int w_ = 0, h_ = 0;
     bool pointerDown_ = false;
     bool pointerSwallowed_ = false;

@@ -1,0 +1,126 @@
+// Frames drawn and presented in a real window (run it under a display, e.g. xvfb-run -s
+// "-screen 0 800x1400x24"): the whole game booted as it starts, the game screen alone and with
+// each panel open over it, on the software renderer and on SDL's accelerated one (OpenGL). Each
+// benchmark draws a fixed number of frames and reports the median and 99th percentile of one
+// frame's draw-and-present time (p50_ms, p99_ms); vsync is off so a frame's own cost shows.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "GameRender.h"
+#include "GameRun.h"
+#include "GameWiring.h"
+#include "core/Singletons.h"
+#include "platform/Paths.h"
+#include "platform/sdl/SdlVideo.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+
+struct WindowGame {
+    std::unique_ptr<GameRun> run;
+    std::unique_ptr<pb::sdl::Video> video;
+    std::filesystem::path data;
+    std::string error;
+
+    WindowGame(const std::string& renderer, const std::string& panel) {
+        data = std::filesystem::temp_directory_path() / ("paintbot-winbench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(data);
+        setenv("PAINTBOT_RENDERER", renderer.c_str(), 1);
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        GameOptions o;
+        o.headless = true;  // the bench draws the frames itself
+        o.dataDir = data.string();
+        o.assetsDir = PAINTBOT_BENCH_ASSETS;
+        o.host = "sim";
+        o.logFile = (data / "paintbot.log").string();
+        run = std::make_unique<GameRun>(o);
+        if (!run->Start()) {
+            error = "the game did not start";
+            return;
+        }
+        video = pb::sdl::Video::Create(true, 720, 1280, "bench", error);
+        if (!video) return;
+        if (renderer == "accelerated" && video->software()) {
+            error = "no accelerated renderer here";
+            video.reset();
+            return;
+        }
+        run->engine().RunFrames(240);  // past the loading panel to the game screen
+        if (!panel.empty()) {
+            UIManager::Instance().Show(panel);
+            run->engine().RunFrames(30);  // the panel's pop-in has ended
+        }
+    }
+    ~WindowGame() {
+        video.reset();
+        run.reset();
+        singletons::ResetAll();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+};
+
+void Frames(benchmark::State& state, std::string renderer, std::string panel) {
+    WindowGame g(renderer, panel);
+    if (!g.video) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    RenderWired(*g.run, *g.video);  // the text pictures are made once and kept
+    g.video->Present();
+    std::vector<double> ms;
+    ms.reserve(kFrames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.run->engine().RunFrames(1);
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        RenderWired(*g.run, *g.video);
+        g.video->Present();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["p50_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        state.counters["max_ms"] = ms.back();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        fprintf(stderr, "bench_window: needs a display (run it under xvfb-run)\n");
+        return 0;
+    }
+    // The panels the scene registers, found by booting it once.
+    std::vector<std::string> panels = {""};
+    {
+        WindowGame probe("software", "");
+        for (const auto& [key, ui] : UIManager::Instance().allUIs())
+            if (key != "GamePanel" && key != "LoginPanel") panels.push_back(key);
+    }
+    for (const char* renderer : {"software", "accelerated"}) {
+        for (const auto& p : panels) {
+            std::string name = std::string("BM_Window720x1280/") + renderer + "/" + (p.empty() ? "GamePanel" : p);
+            benchmark::RegisterBenchmark(name.c_str(), Frames, std::string(renderer), p)
+                ->Iterations(kFrames)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
