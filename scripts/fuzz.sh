@@ -3,6 +3,7 @@
 # for SECONDS (default 30), side by side (FUZZ_JOBS at a time, default nproc), from its seeds (fuzz/<name>/seeds) and the corpus
 # kept from earlier runs (build/fuzz/corpus/<target>).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 fuzz_savefile
+#   FUZZ_BUILD_ONLY=1 scripts/fuzz.sh         builds the targets only
 # A finding stops the run with a non-zero exit; the input that shows it is kept under
 # build/fuzz/findings/ and the fuzzer's report is printed.
 set -euo pipefail
@@ -28,6 +29,8 @@ if ! cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}" >build/f
   echo "fuzz: the targets do not build (build/fuzz/logs/build.log)" >&2
   exit 1
 fi
+# FUZZ_BUILD_ONLY=1: build the targets and stop (scripts/test.sh builds them beside the debug build).
+[ "${FUZZ_BUILD_ONLY:-0}" = 1 ] && { echo "fuzz: ${#targets[@]} targets built"; exit 0; }
 
 # The targets run side by side, as many at a time as there are CPUs, each for its full SECONDS:
 # the same fuzzing per target as one after the other, in a fraction of the wall time.

@@ -78,13 +78,18 @@ void BM_Build(benchmark::State& state) {
     LevelSimulation sim;
     GameObject* root = sim.engine().CreateObject("LevelsManager");
     auto* lm = root->AddComponent<LevelsManager>();
+    // The room's own frames run after its build, never after it was torn down behind the
+    // manager's back: the manager forgets the old room only when the next build starts.
     for (auto _ : state) {
         state.PauseTiming();
         ClearRoom(sim.engine(), root);
-        sim.engine().Frame(1.f / 60);
         state.ResumeTiming();
         lm->BuildLevel(lv.data, "Level1");
         benchmark::DoNotOptimize(lm->remainingTiles);
+        state.PauseTiming();
+        sim.engine().Frame(1.f / 60);
+        sim.engine().Frame(1.f / 60);
+        state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(sim.engine().objectCount());
 }
@@ -100,12 +105,11 @@ void BM_Clear(benchmark::State& state) {
         state.PauseTiming();
         lm->BuildLevel(lv.data, "Level1");
         sim.engine().Frame(1.f / 60);
-        state.ResumeTiming();
-        // As a new build clears the room: every child at once, outside a frame.
-        ClearRoom(sim.engine(), root);
-        state.PauseTiming();
         sim.engine().Frame(1.f / 60);
         state.ResumeTiming();
+        // As a new build clears the room: every child at once, outside a frame (the next build
+        // follows at once, as in the game).
+        ClearRoom(sim.engine(), root);
     }
 }
 BENCHMARK(BM_Clear)->Apply(Sizes)->Unit(benchmark::kMillisecond);

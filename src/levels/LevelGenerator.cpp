@@ -309,7 +309,6 @@ std::optional<Attempt> TrySizedRoom(const SizedRoomOptions& o, Rng& rng, bool& o
     }
     SolveOptions so;
     so.maxNodes = o.solverNodes;
-    so.manyStops = 256;
     SolveResult r = SolveLevel(*g, so);
     if (!r.solved) return std::nullopt;
     LevelPlay play(*g);

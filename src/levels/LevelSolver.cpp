@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -39,13 +40,17 @@ struct Problem {
     int goals = 0;
     size_t words = 0;             // words of a goal set
     std::vector<Bits> edgeGoals;  // edge -> goals it paints
-    std::vector<uint16_t> bound;  // goal * stops + stop -> fewest slides until the goal is painted
+    struct Word {
+        uint32_t index;
+        uint64_t bits;
+    };
+    std::vector<std::vector<Word>> edgeWords;  // edge -> the words of edgeGoals that are not 0
+    // Per stop, every goal from the farthest to the nearest (in slides until it is painted), so
+    // the farthest undone goal is the first undone one in the list.
+    std::vector<uint16_t> farGoal;    // stop * goals + i -> goal
+    std::vector<uint16_t> farSlides;  // stop * goals + i -> its slides
     bool haveBound = false;
     std::string error;
-
-    int Bound(int goal, int stop) const {
-        return bound[static_cast<size_t>(goal) * stopTile.size() + static_cast<size_t>(stop)];
-    }
 };
 
 constexpr uint16_t kFar = 0xffff;
@@ -114,16 +119,20 @@ Problem Prepare(const LevelGrid& g) {
     for (size_t c = 0; c < kept.size(); ++c)
         for (size_t e = 0; e < E; ++e)
             if (Test(kept[c], e)) Set(p.edgeGoals[e], c);
+    p.edgeWords.resize(E);
+    for (size_t e = 0; e < E; ++e)
+        for (size_t w = 0; w < p.words; ++w)
+            if (p.edgeGoals[e][w]) p.edgeWords[e].push_back({static_cast<uint32_t>(w), p.edgeGoals[e][w]});
 
     // Lower bounds: backwards breadth-first search from the slides of each goal.
     size_t N = p.stopTile.size();
     if (kept.size() * N <= (size_t{8} << 20)) {
         std::vector<std::vector<int>> in(N);
         for (size_t e = 0; e < E; ++e) in[static_cast<size_t>(p.edges[e].to)].push_back(p.edges[e].from);
-        p.bound.assign(kept.size() * N, kFar);
+        std::vector<uint16_t> bound(kept.size() * N, kFar);  // goal * stops + stop
         std::vector<int> q;
         for (size_t c = 0; c < kept.size(); ++c) {
-            uint16_t* d = &p.bound[c * N];
+            uint16_t* d = &bound[c * N];
             q.clear();
             for (size_t e = 0; e < E; ++e) {
                 int f = p.edges[e].from;
@@ -139,6 +148,19 @@ Problem Prepare(const LevelGrid& g) {
                         d[u] = static_cast<uint16_t>(d[v] + 1);
                         q.push_back(u);
                     }
+            }
+        }
+        size_t G = kept.size();
+        p.farGoal.resize(G * N);
+        p.farSlides.resize(G * N);
+        std::vector<uint16_t> order(G);
+        for (size_t s = 0; s < N; ++s) {
+            for (size_t c = 0; c < G; ++c) order[c] = static_cast<uint16_t>(c);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](uint16_t a, uint16_t b) { return bound[a * N + s] > bound[b * N + s]; });
+            for (size_t i = 0; i < G; ++i) {
+                p.farGoal[s * G + i] = order[i];
+                p.farSlides[s * G + i] = bound[order[i] * N + s];
             }
         }
         p.haveBound = true;
@@ -212,29 +234,31 @@ struct Arena {
     }
 };
 
+bool Done(const uint64_t* done, int goal) { return (done[goal >> 6] >> (goal & 63)) & 1; }
+
+// Slides until the farthest undone goal is painted (0 when all are done, kFar when one cannot be).
 int Heuristic(const Problem& p, const uint64_t* done, int stop) {
-    int best = 0;
-    bool any = false;
-    for (size_t w = 0; w < p.words; ++w) {
-        uint64_t open = ~done[w];
-        if (w == p.words - 1 && p.goals % 64) open &= (uint64_t{1} << (p.goals % 64)) - 1;
-        if (p.goals == 0) open = 0;
-        while (open) {
-            int c = static_cast<int>(w * 64) + std::countr_zero(open);
-            open &= open - 1;
-            any = true;
-            if (!p.haveBound) return 1;
-            best = std::max(best, static_cast<int>(p.Bound(c, stop)));
-        }
+    size_t G = static_cast<size_t>(p.goals);
+    if (G == 0) return 0;
+    if (!p.haveBound) {
+        for (size_t c = 0; c < G; ++c)
+            if (!Done(done, static_cast<int>(c))) return 1;
+        return 0;
     }
-    return any ? best : 0;
+    const uint16_t* goal = &p.farGoal[static_cast<size_t>(stop) * G];
+    for (size_t i = 0; i < G; ++i)
+        if (!Done(done, goal[i])) return p.farSlides[static_cast<size_t>(stop) * G + i];
+    return 0;
 }
 
-bool Complete(const Problem& p, const uint64_t* done) {
-    for (int c = 0; c < p.goals; ++c)
-        if (!((done[c >> 6] >> (c & 63)) & 1)) return false;
-    return true;
+// Goals still undone.
+int Open(const Problem& p, const uint64_t* done) {
+    int n = 0;
+    for (size_t w = 0; w < p.words; ++w) n += std::popcount(done[w]);
+    return p.goals - n;
 }
+
+bool Complete(const Problem& p, const uint64_t* done) { return Open(p, done) == 0; }
 
 // Every state one swipe from `id`: fn(swipe, stop reached, its state, whether the state is new).
 // `next` is scratch space of p.words words.
@@ -296,43 +320,135 @@ bool AStar(const Problem& p, const SolveOptions& o, SolveResult& r) {
     return true;  // searched everything: no solution at all
 }
 
+// A set of 64-bit fingerprints (open addressing, 0 stands for empty).
+class FingerprintSet {
+public:
+    // Whether it was new.
+    bool Insert(uint64_t f) {
+        f |= 1;  // never 0
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        size_t mask = slots_.size() - 1, i = f & mask;
+        while (slots_[i]) {
+            if (slots_[i] == f) return false;
+            i = (i + 1) & mask;
+        }
+        slots_[i] = f;
+        ++count_;
+        return true;
+    }
+    void Clear() {
+        std::fill(slots_.begin(), slots_.end(), 0);
+        count_ = 0;
+    }
+
+private:
+    void Grow() {
+        std::vector<uint64_t> old(slots_.size() * 2, 0);
+        old.swap(slots_);
+        count_ = 0;
+        for (uint64_t f : old)
+            if (f) Insert(f);
+    }
+    std::vector<uint64_t> slots_ = std::vector<uint64_t>(1 << 10, 0);
+    size_t count_ = 0;
+};
+
+// Breadth-first by number of swipes, keeping the `beamWidth` states with the fewest goals left
+// (then the nearest farthest goal). Only the current layer's goal sets are held, and every state
+// the beam kept is a parent index and a swipe. Candidates of one layer are told apart by a 64-bit
+// fingerprint, the xor of a random key per done goal and one per stop, kept up to date slide by
+// slide; a clash would only drop a candidate, never make a wrong sequence.
 bool Beam(const Problem& p, const SolveOptions& o, SolveResult& r) {
-    Arena a(p.words);
-    Bits start(p.words, 0);
-    a.Find(start.data(), 0);
-    std::vector<uint32_t> layer{0};
-    Bits next(p.words);
-    auto open = [&](uint32_t id) {
-        const uint64_t* b = a.Bits(id);
-        int n = 0;
-        for (int c = 0; c < p.goals; ++c) n += ((b[c >> 6] >> (c & 63)) & 1) ? 0 : 1;
-        return n;
+    const size_t W = p.words;
+    uint64_t seed = 0x2545f4914f6cdd1dull;
+    auto key = [&] { return Mix(seed += 0x9e3779b97f4a7c15ull); };
+    std::vector<uint64_t> goalKey(static_cast<size_t>(p.goals)), stopKey(p.stopTile.size());
+    for (auto& k : goalKey) k = key();
+    for (auto& k : stopKey) k = key();
+
+    struct Step {
+        uint32_t parent;
+        uint8_t swipe;
+    };
+    std::vector<Step> kept{{0, 0}};  // kept[0]: the start
+    struct State {
+        uint32_t id;  // into kept
+        uint16_t stop;
+        int open;
+        uint64_t print;
+    };
+    std::vector<State> layer{{0, 0, p.goals, stopKey[0]}}, nextLayer;
+    std::vector<uint64_t> layerBits(W, 0), nextBits;
+    struct Cand {
+        int open, h;
+        uint32_t from;  // layer index
+        uint8_t swipe;
+        uint64_t print;
+    };
+    std::vector<Cand> cand;
+    FingerprintSet layerSeen;
+    std::vector<uint64_t> next(W);
+    auto pathTo = [&](uint32_t id) {
+        std::vector<SwipeDirection> out;
+        for (; id != 0; id = kept[id].parent) out.push_back(static_cast<SwipeDirection>(kept[id].swipe));
+        std::reverse(out.begin(), out.end());
+        return out;
     };
     int maxDepth = 4 * p.goals + static_cast<int>(p.stopTile.size()) + 8;
     for (int depth = 0; depth < maxDepth && !layer.empty(); ++depth) {
-        std::vector<std::pair<std::pair<int, int>, uint32_t>> cand;
-        for (uint32_t id : layer) {
-            if (Complete(p, a.Bits(id))) {
-                r.swipes = a.PathTo(id);
+        cand.clear();
+        layerSeen.Clear();
+        for (size_t li = 0; li < layer.size(); ++li) {
+            const State& st = layer[li];
+            const uint64_t* cur = &layerBits[li * W];
+            if (st.open == 0) {
+                r.swipes = pathTo(st.id);
                 r.solved = true;
-                r.nodes += a.count;
                 return true;
             }
-            ForEachSuccessor(p, a, id, next, [&](SwipeDirection d, int to, uint32_t nid, bool fresh) {
-                if (!fresh) return;
-                a.parent[nid] = id;
-                a.swipe[nid] = static_cast<uint8_t>(d);
+            for (SwipeDirection d : kAllSwipes) {
+                int e = p.out[st.stop][static_cast<size_t>(d)];
+                if (e < 0) continue;
+                int to = p.edges[static_cast<size_t>(e)].to;
+                uint64_t f = st.print ^ stopKey[st.stop] ^ stopKey[static_cast<size_t>(to)];
+                int open = st.open;
+                std::copy_n(cur, W, next.data());
+                for (const auto& [w, bits] : p.edgeWords[static_cast<size_t>(e)]) {
+                    for (uint64_t fresh = bits & ~cur[w]; fresh; fresh &= fresh - 1) {
+                        f ^= goalKey[w * 64 + static_cast<size_t>(std::countr_zero(fresh))];
+                        --open;
+                    }
+                    next[w] |= bits;
+                }
+                if (!layerSeen.Insert(f)) continue;
                 int hh = Heuristic(p, next.data(), to);
-                if (hh == kFar) return;
-                cand.push_back({{open(nid), hh}, nid});
-            });
+                if (hh == kFar) continue;
+                ++r.nodes;
+                cand.push_back({open, hh, static_cast<uint32_t>(li), static_cast<uint8_t>(d), f});
+            }
         }
         size_t keep = std::min(cand.size(), o.beamWidth);
-        std::partial_sort(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(keep), cand.end());
-        layer.clear();
-        for (size_t i = 0; i < keep; ++i) layer.push_back(cand[i].second);
+        // Ties go to the earlier candidate.
+        std::partial_sort(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(keep), cand.end(),
+                          [&](const Cand& a, const Cand& b) {
+                              return std::tie(a.open, a.h, a.from, a.swipe) < std::tie(b.open, b.h, b.from, b.swipe);
+                          });
+        nextLayer.clear();
+        nextBits.resize(keep * W);
+        for (size_t k = 0; k < keep; ++k) {
+            const Cand& c = cand[k];
+            const State& from = layer[c.from];
+            int e = p.out[from.stop][c.swipe];
+            uint64_t* b = &nextBits[k * W];
+            std::copy_n(&layerBits[c.from * W], W, b);
+            for (const auto& [w, bits] : p.edgeWords[static_cast<size_t>(e)]) b[w] |= bits;
+            nextLayer.push_back({static_cast<uint32_t>(kept.size()),
+                                 static_cast<uint16_t>(p.edges[static_cast<size_t>(e)].to), c.open, c.print});
+            kept.push_back({from.id, c.swipe});
+        }
+        layer.swap(nextLayer);
+        layerBits.swap(nextBits);
     }
-    r.nodes += a.count;
     return false;
 }
 

@@ -5,7 +5,8 @@
 // fixed run of tiles. Tiles painted by exactly the same slides are one goal; a goal whose slides
 // all also paint another goal is implied by it and dropped. A* then runs over (stop, goals done)
 // with a consistent lower bound: the farthest undone goal, in slides, from the robot. Past the
-// node budget a beam search still finds a sequence, not proven shortest.
+// node budget a beam search still finds a sequence, not proven shortest; it holds only its
+// current layer's goal sets, so it stays small on the largest rooms.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ struct SolveOptions {
     size_t beamWidth = 2048;
     // Rooms with more than this many stops (0: no such rooms) give up on A* after
     // manyStopsNodes states instead: a proof there is rarely found and costs the most.
-    size_t manyStops = 0;
+    size_t manyStops = 128;
     size_t manyStopsNodes = 100'000;
 };
 

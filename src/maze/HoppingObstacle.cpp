@@ -8,6 +8,19 @@
 
 namespace pb::maze {
 
+// Stay contacts matter only while isCheck is set; the rest of the time they are not dispatched.
+void SpecilalObstacle::Listen(bool on) {
+    ListenForStay(on);
+    for (TriggerRelay* r : gameObject()->GetComponentsInChildren<TriggerRelay>(true)) r->ListenForStay(on);
+}
+
+void SpecilalObstacle::Check() {
+    isCheck = true;
+    Listen(true);
+}
+
+void SpecilalObstacle::Awake() { ListenForStay(isCheck); }
+
 void SpecilalObstacle::Start() {
     WaitSeconds(0.5f, [this] {
         if (GameObject* p = engine().FindWithTag("Player")) robotController = p->GetComponent<RobotController>();
@@ -27,12 +40,19 @@ void SpecilalObstacle::OnTriggerStay(Collider* other) {
     for (JumpObjs* j : jumpObjs)
         if (j) j->Jump();
     isCheck = false;
+    Listen(false);
 }
 
 SpecilalObstacle* TriggerRelay::Target(Collider* other) const {
     Transform* parent = transform().parent();
     if (!parent || other->gameObject() == parent->gameObject()) return nullptr;
     return parent->gameObject()->GetComponent<SpecilalObstacle>();
+}
+
+void TriggerRelay::Awake() {
+    Transform* parent = transform().parent();
+    auto* s = parent ? parent->gameObject()->GetComponent<SpecilalObstacle>() : nullptr;
+    ListenForStay(s && s->isCheck);
 }
 
 void TriggerRelay::OnTriggerEnter(Collider* other) {

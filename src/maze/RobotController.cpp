@@ -150,7 +150,7 @@ void RobotController::FixedUpdate() {
     if (hit.distance < kStopDistance && (other->CompareTag("Obstacle") || other->CompareTag("Edge"))) {
         if (other->CompareTag("Obstacle")) {
             if (!isAnim) Bump(other);
-            if (auto* special = other->GetComponent<SpecilalObstacle>()) special->isCheck = true;
+            if (auto* special = other->GetComponent<SpecilalObstacle>()) special->Check();
         }
         transform().SetPosition(snapPos);
         direction = Vector3::Zero();

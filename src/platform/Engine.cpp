@@ -12,10 +12,10 @@
 namespace pb {
 namespace {
 Engine* g_current = nullptr;
-uint64_t g_triggerHooksGrowth = 0;
+uint64_t g_triggerHooksVersion = 0;
 }  // namespace
 
-uint64_t GameObject::triggerHooksGrowth() { return g_triggerHooksGrowth; }
+uint64_t GameObject::triggerHooksVersion() { return g_triggerHooksVersion; }
 
 Engine::Engine() : audio_(std::make_unique<NullAudio>()), tweens_(std::make_unique<TweenManager>()) {
     previous_ = g_current;
@@ -518,11 +518,19 @@ void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint
     raw->go_ = this;
     raw->triggerHooks_ = triggerHooks;
     raw->frameHooks_ = frameHooks;
-    if ((triggerHooks_ | triggerHooks) != triggerHooks_) ++g_triggerHooksGrowth;
+    if ((triggerHooks_ | triggerHooks) != triggerHooks_) ++g_triggerHooksVersion;
     triggerHooks_ |= triggerHooks;
     components_.push_back(std::move(c));
     raw->InternalCreated();
     if (!raw->removed_ && !destroyed_) engine_->Register(raw);
+}
+
+void GameObject::RefreshTriggerHooks() {
+    uint8_t h = 0;
+    for (const auto& c : components_) h |= c->triggerHooks_;
+    if (h == triggerHooks_) return;
+    triggerHooks_ = h;
+    ++g_triggerHooksVersion;
 }
 
 bool GameObject::IsRemoved(const Component* c) const { return c->removed_; }
@@ -555,6 +563,13 @@ void GameObject::RefreshActive(bool parentActive) {
 }
 
 // ---- Component ----
+
+void Component::ListenForStay(bool on) {
+    auto h = static_cast<uint8_t>(on ? triggerHooks_ | kTriggerStay : triggerHooks_ & ~kTriggerStay);
+    if (h == triggerHooks_) return;
+    triggerHooks_ = h;
+    go_->RefreshTriggerHooks();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;

@@ -164,16 +164,17 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Trigger hooks (kTriggerEnter | kTriggerStay | kTriggerExit) some component of this object
-    // has ever had; the physics step passes over objects without the one it is calling.
+    // listens for; the physics step passes over objects without the one it is calling.
     uint8_t triggerHooks() const { return triggerHooks_; }
-    // Goes up whenever some object gains a trigger hook it did not have.
-    static uint64_t triggerHooksGrowth();
+    // Goes up whenever some object gains or gives up a trigger hook.
+    static uint64_t triggerHooksVersion();
 
 private:
     friend class Engine;
     friend class Transform;
     friend class Component;
     void Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks);
+    void RefreshTriggerHooks();
     bool IsRemoved(const Component* c) const;
     void RefreshActive(bool parentActive);
 
@@ -220,6 +221,10 @@ public:
     virtual void OnTransformParentChanged() {}
     // The collider this component is, if it is one (found without a cast).
     virtual Collider* AsCollider() { return nullptr; }
+
+    // A component whose stay hook does nothing most of the time turns it off meanwhile, so the
+    // physics step does not call it for every contact it holds (on by default when overridden).
+    void ListenForStay(bool on);
 
     // Calls fn after delay seconds of game time, then every rate seconds (rate <= 0: once).
     void Invoke(const std::string& name, float delay, std::function<void()> fn);

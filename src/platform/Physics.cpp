@@ -105,6 +105,7 @@ void PhysicsWorld::OnDestroy() {
         if (e.live && e.c) e.c->world_ = nullptr;
     entries_.clear();
     pairs_.clear();
+    ++pairsVersion_;
     bodies_.clear();
     auto& ws = Worlds();
     ws.erase(std::remove_if(ws.begin(), ws.end(), [this](auto& p) { return p.second == this; }), ws.end());
@@ -595,7 +596,10 @@ void PhysicsWorld::DropPairsOf(uint32_t slot, std::vector<uint64_t>* gone) {
         pp.erase(std::remove(pp.begin(), pp.end(), slot), pp.end());
         if (!gone) {
             auto it = std::lower_bound(pairs_.begin(), pairs_.end(), k);
-            if (it != pairs_.end() && *it == k) pairs_.erase(it);
+            if (it != pairs_.end() && *it == k) {
+                pairs_.erase(it);
+                ++pairsVersion_;
+            }
         }
     }
     e.partners.clear();
@@ -675,12 +679,16 @@ void PhysicsWorld::Step(float dt) {
     exits_.clear();
     std::set_difference(fresh_.begin(), fresh_.end(), gone_.begin(), gone_.end(), std::back_inserter(enters_));
     std::set_difference(gone_.begin(), gone_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(exits_));
-    if (!gone_.empty() || !fresh_.empty()) {
+    // A collider set again where it was (the resting robot) finds the pairs it dropped: no change.
+    const uint64_t pairsBefore = pairsVersion_;
+    if (!enters_.empty() || !exits_.empty()) {
         merged_.clear();
         std::set_difference(pairs_.begin(), pairs_.end(), gone_.begin(), gone_.end(), std::back_inserter(merged_));
         pairs_.clear();
         std::set_union(merged_.begin(), merged_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(pairs_));
+        ++pairsVersion_;
     }
+    const uint64_t pairsMerged = pairsVersion_;
 
     // Dispatch on copies: hooks may add, move or remove colliders.
     auto run = [&](const std::vector<uint64_t>& keys, int kind) {
@@ -713,16 +721,29 @@ void PhysicsWorld::Step(float dt) {
     run(enters_, 0);
     // Stay goes only to pairs where some side listens for it (most pairs are furniture on tiles).
     // Kept from step to step while the pairs and the objects' hooks stay the same.
-    if (pairs_ != stayFrom_ || stayGrowth_ != GameObject::triggerHooksGrowth()) {
-        stayFrom_ = pairs_;
-        stayGrowth_ = GameObject::triggerHooksGrowth();
+    auto listens = [&](uint64_t k) {
+        return ((entries_[Lo(k)].c->gameObject()->triggerHooks() | entries_[Hi(k)].c->gameObject()->triggerHooks()) &
+                kTriggerStay) != 0;
+    };
+    if (stayHooks_ == GameObject::triggerHooksVersion() && stayFrom_ == pairsBefore && pairsVersion_ == pairsMerged &&
+        pairsMerged != pairsBefore) {
+        // Only this step's enters and exits changed the pairs (no hook dropped any since): bring
+        // the list along with them.
+        merged_.clear();
+        std::set_difference(stayPairs_.begin(), stayPairs_.end(), exits_.begin(), exits_.end(),
+                            std::back_inserter(merged_));
+        fresh_.clear();
+        for (uint64_t k : enters_)
+            if (std::binary_search(pairs_.begin(), pairs_.end(), k) && listens(k)) fresh_.push_back(k);
         stayPairs_.clear();
-        for (uint64_t k : pairs_) {
-            uint32_t a = Lo(k), b = Hi(k);
-            if ((entries_[a].c->gameObject()->triggerHooks() | entries_[b].c->gameObject()->triggerHooks()) &
-                kTriggerStay)
-                stayPairs_.push_back(k);
-        }
+        std::set_union(merged_.begin(), merged_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(stayPairs_));
+        stayFrom_ = pairsVersion_;
+    } else if (pairsVersion_ != stayFrom_ || stayHooks_ != GameObject::triggerHooksVersion()) {
+        stayFrom_ = pairsVersion_;
+        stayHooks_ = GameObject::triggerHooksVersion();
+        stayPairs_.clear();
+        for (uint64_t k : pairs_)
+            if (listens(k)) stayPairs_.push_back(k);
     }
     stays_ = stayPairs_;
     run(stays_, 1);

@@ -240,8 +240,9 @@ private:
     };
     std::vector<Crossing> crossings_;
     std::vector<uint64_t> crossed_;
-    std::vector<uint64_t> stayFrom_, stayPairs_;  // the pairs that get stay, and what they came from
-    uint64_t stayGrowth_ = 0;
+    std::vector<uint64_t> stayPairs_;            // the pairs that get stay
+    uint64_t pairsVersion_ = 0;                  // goes up with every change of pairs_
+    uint64_t stayFrom_ = ~0ull, stayHooks_ = 0;  // what stayPairs_ was made from
     bool dispatching_ = false;
     // Per pass: ancestors already checked, and whether they moved; kept: their last numbers.
     std::vector<std::pair<const Transform*, bool>> memo_;

@@ -198,16 +198,24 @@ TEST(LevelSolver, ExplainsRoomsThatCannotBeSolved) {
 }
 
 TEST(LevelSolver, BeamFallbackStillSolvesPastTheBudget) {
-    LevelGrid g = Rows({"#.....", "......", "..R...", "......", ".....#"});
-    SolveOptions tight;
-    tight.maxNodes = 3;
-    auto r = SolveLevel(g, tight);
-    ASSERT_TRUE(r.solved) << r.error;
-    EXPECT_FALSE(r.optimal);
-    LevelPlay play(g);
-    for (SwipeDirection s : r.swipes) play.Apply(s);
-    EXPECT_TRUE(play.IsWin());
-    EXPECT_GE(r.swipes.size(), SolveLevel(g).swipes.size());
+    // Open floor, a room only solved by going back over painted tiles, and one with furniture.
+    const std::vector<std::vector<std::string>> rooms = {
+        {"#.....", "......", "..R...", "......", ".....#"},
+        {"##.", "...", ".R."},
+        {"..#..", ".....", "#.R.#", "....."},
+    };
+    for (const auto& rows : rooms) {
+        LevelGrid g = Rows(rows);
+        SolveOptions tight;
+        tight.maxNodes = 3;
+        auto r = SolveLevel(g, tight);
+        ASSERT_TRUE(r.solved) << rows[0] << ": " << r.error;
+        EXPECT_FALSE(r.optimal) << rows[0];
+        LevelPlay play(g);
+        for (SwipeDirection s : r.swipes) play.Apply(s);
+        EXPECT_TRUE(play.IsWin()) << rows[0];
+        EXPECT_GE(r.swipes.size(), SolveLevel(g).swipes.size()) << rows[0];
+    }
 }
 
 TEST(LevelSolver, SweepSearchTellsDetoursFromPlainSweeps) {

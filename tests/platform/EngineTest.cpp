@@ -337,4 +337,40 @@ TEST(FramePacer, HoldsTheTargetRateWithWholeMillisecondSleeps) {
     EXPECT_NEAR(frames, 600, 1);
     EXPECT_GT(shortest, 15'000u);  // no frame hurried to make up for a late one
 }
+
+// The same with a yield of 20 us after the sleeps: every frame starts within a yield of its due
+// time (start + n / 60 s), the sleeps cover all but about the last two milliseconds, and a frame
+// far too late restarts the schedule rather than rushing the next ones.
+TEST(FramePacer, YieldsTheLastMillisecondsToStartEachFrameOnTime) {
+    uint64_t now = 0;  // microseconds
+    int yields = 0;
+    pb::sdl::FramePacer::Clock c;
+    c.now = [&] { return now; };
+    c.frequency = 1'000'000;
+    c.sleepMs = [&](uint32_t ms) { now += ms * 1000 + 700; };  // a sleep that runs over
+    c.yield = [&] {
+        now += 20;
+        ++yields;
+    };
+    pb::sdl::FramePacer pacer(c);
+    pacer.Wait(60);  // frame 1 of a schedule that starts at 0
+    uint64_t worst = 0;
+    int frames = 0;
+    while (now < 10'000'000) {
+        now += 2000 + (static_cast<uint64_t>(frames) * 7919 % 9000);
+        pacer.Wait(60);
+        ++frames;
+        uint64_t due = static_cast<uint64_t>(frames + 1) * 1'000'000 / 60;
+        ASSERT_GE(now, due) << frames;
+        worst = std::max(worst, now - due);
+    }
+    EXPECT_NEAR(frames, 599, 1);
+    EXPECT_LT(worst, 20u);
+    EXPECT_LE(yields, (frames + 1) * 100);  // at most two milliseconds of every wait
+    now += 100'000;                         // a frame six periods late: a new schedule from here
+    uint64_t late = now;
+    pacer.Wait(60);
+    EXPECT_GE(now, late + 16'666u);
+    EXPECT_LT(now, late + 16'666u + 20u);
+}
 #endif

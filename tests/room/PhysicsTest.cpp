@@ -220,6 +220,21 @@ TEST_F(PhysicsTest, HooksReachTheirComponentsWhenAddedLateInheritedOrMovedByAPar
     holder->transform().SetPosition({0, 0, 0});
     world().Step(0.02f);
     EXPECT_EQ(enters->n, 2);
+    // A stay hook turned off is not called while the pair lasts, and is again once back on;
+    // the other stay hook on the same object goes on all along.
+    stays->ListenForStay(false);
+    world().Step(0.02f);
+    world().Step(0.02f);
+    EXPECT_EQ(stays->n, 3);
+    EXPECT_EQ(inherited->n, 5);
+    inherited->ListenForStay(false);
+    world().Step(0.02f);
+    EXPECT_EQ(inherited->n, 5);
+    EXPECT_EQ(mover->gameObject()->triggerHooks() & kTriggerStay, 0);
+    stays->ListenForStay(true);
+    world().Step(0.02f);
+    EXPECT_EQ(stays->n, 4);
+    EXPECT_EQ(inherited->n, 5);
 }
 
 TEST_F(PhysicsTest, TheEngineStepRunsAfterFixedUpdateAndBodiesKeepFrozenAxes) {

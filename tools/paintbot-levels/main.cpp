@@ -104,12 +104,16 @@ int GenerateSized(uint64_t seed, const std::string& size, const std::string& kin
     return 0;
 }
 
-int Solve(const std::string& file, size_t maxNodes) {
+int Solve(const std::string& file, std::optional<size_t> maxNodes) {
     std::string err;
     auto l = Load(file, err);
     if (!l) return Fail(err);
     SolveOptions o;
-    o.maxNodes = maxNodes;
+    // A budget asked for is used as is; without one, rooms with many stops get a short A* first.
+    if (maxNodes) {
+        o.maxNodes = *maxNodes;
+        o.manyStops = 0;
+    }
     auto r = SolveLevel(*l->grid, o);
     if (!r.solved) return Fail(fmt::format("{}: no solution: {}", file, r.error));
     fmt::print("{}\n", FormatSwipes(r.swipes));
@@ -204,10 +208,11 @@ int main(int argc, char** argv) {
 
     auto* solve = app.add_subcommand("solve", "print a shortest swipe sequence");
     std::string solveFile;
-    size_t maxNodes = 2'000'000;
+    std::optional<size_t> maxNodes;
     solve->add_option("FILE", solveFile, "level file")->required();
-    solve->add_option("--max-nodes", maxNodes, "search states before settling for an unproven sequence")
-        ->capture_default_str();
+    solve->add_option("--max-nodes", maxNodes,
+                      "search states before settling for an unproven sequence (default 2000000, 100000 in rooms "
+                      "with more than 128 stops)");
 
     auto* verify = app.add_subcommand("verify", "prove that every level's solution paints every tile");
     std::string verifyDir;

@@ -1,5 +1,7 @@
 #include "platform/sdl/FramePacer.h"
 
+#include <thread>
+
 #include <SDL.h>
 
 namespace pb::sdl {
@@ -9,6 +11,7 @@ FramePacer FramePacer::Sdl() {
     c.now = [] { return static_cast<uint64_t>(SDL_GetPerformanceCounter()); };
     c.frequency = static_cast<uint64_t>(SDL_GetPerformanceFrequency());
     c.sleepMs = [](uint32_t ms) { SDL_Delay(ms); };
+    c.yield = [] { std::this_thread::yield(); };
     return FramePacer(std::move(c));
 }
 
@@ -24,9 +27,24 @@ void FramePacer::Wait(int targetFps) {
         frame_ = 0;
     }
     due_ = dueOf(++frame_);
-    // Sleeping to the next whole millisecond past the due time: the frame is at most that late,
-    // and the one after is due on the schedule all the same, so no lateness adds up.
-    if (now < due_) clock_.sleepMs(static_cast<uint32_t>(((due_ - now) * 1000 + f - 1) / f));
+    if (now >= due_) return;
+    if (!clock_.yield) {
+        // Sleeping to the next whole millisecond past the due time: the frame is at most that
+        // late, and the one after is due on the schedule all the same.
+        clock_.sleepMs(static_cast<uint32_t>(((due_ - now) * 1000 + f - 1) / f));
+        return;
+    }
+    // A sleep may run over by a good part of a millisecond: sleep whole milliseconds while more
+    // than two are left, then yield to the due time.
+    const uint64_t ms = f / 1000 > 0 ? f / 1000 : 1;
+    while (now < due_ && due_ - now > 2 * ms) {
+        clock_.sleepMs(static_cast<uint32_t>((due_ - now) / ms - 1));
+        now = clock_.now();
+    }
+    while (now < due_) {
+        clock_.yield();
+        now = clock_.now();
+    }
 }
 
 }  // namespace pb::sdl
