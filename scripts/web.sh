@@ -16,7 +16,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CACHE_ROOT=${PAINTBOT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/paintbot-web}
-JOBS=${JOBS:-8}
+JOBS=${JOBS:-$(nproc)}
 # Bump when the way the libraries are built below changes.
 DEPS_RECIPE=2
 # Debian's emscripten finds its JavaScript helpers (acorn, ...) here.
@@ -228,12 +228,22 @@ do_font() {
 }
 
 # --- game --------------------------------------------------------------------------------------
+# The game links the font into its preloaded data, so a missing font is made first. The large
+# files get a .gz beside them (the time server sends a fresh one as is), so a first visit gets
+# them compressed at once rather than after the server has compressed them itself.
 do_game() {
   PAINTBOT_WEB_DEPS=$(deps_dir)
   export PAINTBOT_WEB_DEPS
   if [ ! -f "$PAINTBOT_WEB_DEPS/.complete" ]; then do_deps; fi
-  cmake --preset web
+  [ -f "$ROOT/build/web/font.otf" ] || do_font
+  cmake --preset web >/dev/null
   cmake --build --preset web -j "$JOBS"
+  local f
+  for f in paintbot.wasm paintbot.data paintbot.js; do
+    if [ ! -f "$ROOT/build/web/$f.gz" ] || [ "$ROOT/build/web/$f" -nt "$ROOT/build/web/$f.gz" ]; then
+      gzip -k -9 -f "$ROOT/build/web/$f"
+    fi
+  done
 }
 
 case "${1:-all}" in

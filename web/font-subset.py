@@ -92,7 +92,15 @@ def main():
     os.makedirs(os.path.dirname(os.path.abspath(a.out)), exist_ok=True)
     tmp = a.out + ".tmp"
     subset.save_font(ft, tmp, opts)
-    os.replace(tmp, a.out)
+    # An unchanged subset keeps its file (and its time), so the game is not linked again for it.
+    same = False
+    if os.path.exists(a.out):
+        with open(tmp, "rb") as new, open(a.out, "rb") as old:
+            same = new.read() == old.read()
+    if same:
+        os.remove(tmp)
+    else:
+        os.replace(tmp, a.out)
     size = os.path.getsize(a.out)
     print(f"font-subset: {len(chars)} characters from {files} files, {font[0]} face {font[1]} -> "
           f"{a.out}: {size / 1e6:.2f} MB ({size} bytes)")

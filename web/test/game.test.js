@@ -10,14 +10,23 @@ const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const { PHONE, launch, phonePage, waitForLine, swipe } = require("./browser");
-const { startGameServer, timeServerServesFiles } = require("./game-server");
+const { startGameServer } = require("./game-server");
 
 const DIR = path.resolve(process.argv[2] || path.join(__dirname, "../../build/web"));
 const SHOT = path.resolve(process.argv[3] || path.join(__dirname, "../../docs/web-screenshot.png"));
 const results = [];
-async function check(name, fn) {
-  try { await fn(); results.push([name, true]); console.log("ok   " + name); }
+// Every check has its own time limit, and the whole run one more (a fault fails with a message
+// rather than holding up the test command): the page's own waits are shorter still.
+const CHECK_MS = 75000;
+const RUN_MS = 180000;
+async function check(name, fn, timeoutMs = CHECK_MS) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`did not finish in ${timeoutMs} ms`)), timeoutMs);
+  });
+  try { await Promise.race([fn(), limit]); results.push([name, true]); console.log("ok   " + name); }
   catch (e) { results.push([name, false]); console.log("FAIL " + name + "\n     " + String(e.stack || e).split("\n").join("\n     ")); }
+  finally { clearTimeout(timer); }
 }
 function expect(cond, what) { if (!cond) throw new Error(what); }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -73,6 +82,8 @@ async function load(page, url) {
   return page.evaluate(() => Module.firstFrameAt);
 }
 
+const mb = (n) => (n / 1048576).toFixed(2) + " MB";
+
 function percentile(xs, p) {
   const s = [...xs].sort((a, b) => a - b);
   return s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : NaN;
@@ -83,23 +94,56 @@ function percentile(xs, p) {
     if (!fs.existsSync(path.join(DIR, f))) throw new Error(`${DIR}/${f} is missing: build it with scripts/web.sh`);
   }
   let server = await startGameServer(DIR);
-  console.log(`serving ${DIR} at ${server.url} (${timeServerServesFiles() ? "paintbot-time-server --web" : "node stand-in"})`);
-  const browser = await launch({ userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "paintbot-chromium-")) });
+  console.log(`serving ${DIR} at ${server.url} (paintbot-time-server --web)`);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "paintbot-chromium-"));
+  const browser = await launch({ userDataDir: profile });
+  const watchdog = setTimeout(() => {
+    console.log(`FAIL the game's browser test did not finish in ${RUN_MS} ms`);
+    if (server) console.log("     the time server's log:\n     " + server.log().split("\n").slice(-20).join("\n     "));
+    try { browser.process().kill("SIGKILL"); } catch (e) { /* gone already */ }
+    if (server) server.kill();
+    fs.rmSync(profile, { recursive: true, force: true });
+    process.exit(1);
+  }, RUN_MS);
   const page = await phonePage(browser);
   let won = null;
   const scriptFile = path.join(DIR, "paintbot-test-script.txt");
   try {
     await check("the game starts on a phone and shows level 1", async () => {
-      // What the first visit moves over the wire (compressed as the server sent it).
+      // What the first visit moves over the wire: every response's bytes as received (headers and
+      // the body as sent, gzipped or not), from the browser's own network log, with its cache off.
       const net = await page.createCDPSession();
       await net.send("Network.enable");
-      let wire = 0;
-      net.on("Network.loadingFinished", (e) => { wire += e.encodedDataLength; });
+      await net.send("Network.setCacheDisabled", { cacheDisabled: true });
+      const reqs = new Map();
+      const entry = (id) => reqs.get(id) || reqs.set(id, { url: "", status: 0, gzip: false, bytes: -1 }).get(id);
+      net.on("Network.responseReceived", (e) => {
+        const r = entry(e.requestId);
+        const enc = Object.entries(e.response.headers).find(([k]) => k.toLowerCase() === "content-encoding");
+        Object.assign(r, { url: e.response.url, status: e.response.status, gzip: !!enc && /gzip/.test(enc[1]),
+                           sw: e.response.fromServiceWorker });
+      });
+      net.on("Network.loadingFinished", (e) => { entry(e.requestId).bytes = e.encodedDataLength; });
+      net.on("Network.loadingFailed", (e) => { entry(e.requestId).failed = e.errorText; });
       const ms = await load(page, server.url + "index.html");
-      console.log(`     figure: page load to first drawn frame ${ms.toFixed(0)} ms`);
-      await sleep(500);
-      console.log(`     figure: first visit transferred ${(wire / 1048576).toFixed(2)} MB`);
+      console.log(`     figure: page load to first drawn frame ${ms.toFixed(0)} ms (first visit, nothing cached)`);
+      // Everything the page asked for has arrived (the clock may be asked again later).
+      const start = Date.now();
+      while ([...reqs.values()].some((r) => r.bytes < 0 && !r.failed && !r.url.includes("/api/"))) {
+        expect(Date.now() - start < 20000, "requests still open: " + JSON.stringify([...reqs.values()].filter((r) => r.bytes < 0)));
+        await sleep(100);
+      }
       await net.detach();
+      const got = [...reqs.values()].filter((r) => r.bytes >= 0);
+      const wire = got.reduce((n, r) => n + r.bytes, 0);
+      const of = (name) => got.find((r) => new URL(r.url || "http://x/").pathname === "/" + name);
+      const big = ["paintbot.wasm", "paintbot.data", "paintbot.js"].map((f) => [f, of(f)]);
+      for (const [f, r] of big) {
+        expect(r && r.status === 200 && !r.sw && r.gzip, `${f} did not come gzipped from the server: ${JSON.stringify(r)}`);
+      }
+      console.log(`     figure: first visit transferred ${mb(wire)} over ${got.length} responses (` +
+                  big.map(([f, r]) => `${f} ${mb(r.bytes)}`).join(", ") + ")");
+      expect(wire <= 8 * 1048576, "the first visit moved " + mb(wire));
       await waitForState(page, "level 1 on the game screen", playing(1));
       const m = await page.evaluate(() => ({ cw: Module.canvas.width, ch: Module.canvas.height, r: window.paintbot.pixelRatio() }));
       expect(m.r > 1 && m.cw === Math.round(PHONE.width * m.r) && m.ch === Math.round(PHONE.height * m.r), "canvas " + JSON.stringify(m));
@@ -138,15 +182,26 @@ function percentile(xs, p) {
     });
 
     await check("a frame of the game screen is measured", async () => {
-      await page.evaluate(() => window.paintbot.frameTimes());  // warm
-      await sleep(3000);
-      const all = await page.evaluate(() => window.paintbot.frameTimes());
+      // The idle game screen, settled: a second after level 2 shows, then five seconds of frames
+      // (counted by the page, so only this window's frames are taken from the game's last 600).
+      await sleep(1000);
+      await page.evaluate(() => {
+        window.frameWindow = { frames: 0, on: true };
+        const tick = () => { if (!frameWindow.on) return; frameWindow.frames++; requestAnimationFrame(tick); };
+        requestAnimationFrame(tick);
+      });
+      await sleep(5000);
+      const all = await page.evaluate(() => {
+        frameWindow.on = false;
+        const times = window.paintbot.frameTimes(), n = Math.min(frameWindow.frames, times.frame.length);
+        return { frame: times.frame.slice(-n), draw: times.draw.slice(-n), present: times.present.slice(-n) };
+      });
       const t = all.frame;
       const line = (xs) => `p50 ${percentile(xs, 0.5).toFixed(2)} ms, p99 ${percentile(xs, 0.99).toFixed(2)} ms, ` +
                            `max ${Math.max(...xs).toFixed(2)} ms`;
       console.log(`     figure: game-screen frame over ${t.length} frames: ${line(t)}; of it drawing ${line(all.draw)}, ` +
-                  `showing on the canvas ${line(all.present)}`);
-      expect(t.length > 30, "only " + t.length + " frames in 3 s");
+                  `showing on the canvas ${line(all.present)} (5 s of the idle game screen; load average ${os.loadavg()[0].toFixed(1)})`);
+      expect(t.length > 30, "only " + t.length + " frames in 5 s");
     });
 
     await check("a screenshot of the game screen is not blank", async () => {
@@ -178,8 +233,18 @@ function percentile(xs, p) {
     });
 
     await check("with the server gone the game starts from the service worker's cache", async () => {
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      expect(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page is not under the worker");
+      // The worker has kept every file of the page (its install is over) and controls the page.
+      const sw = await page.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then(async () => {
+          const kept = await caches.open("paintbot-v1").then((c) => c.keys()).then((ks) => ks.map((k) => new URL(k.url).pathname));
+          return { controlled: !!navigator.serviceWorker.controller, kept };
+        }),
+        new Promise((r) => setTimeout(() => r({ timeout: true }), 15000))]));
+      expect(!sw.timeout, "the service worker was not ready in 15 s");
+      expect(sw.controlled, "the page is not under the worker");
+      for (const f of ["/index.html", "/paintbot.js", "/paintbot.wasm", "/paintbot.data"]) {
+        expect(sw.kept.includes(f), `the worker did not keep ${f}: ${sw.kept.join(" ")}`);
+      }
       await server.close();
       server = null;
       await load(page, page.url());
@@ -231,11 +296,15 @@ function percentile(xs, p) {
       expect(typeof dumped.state === "string" && dumped.record, "the script's dump: " + JSON.stringify(dumped).slice(0, 200));
       // Level 1 by the script's solver, then the envelope, as the desktop's scripts do.
       await waitForState(p3, "level 1", playing(1));
-      const refusedNothing = await p3.evaluate(() =>
-        window.paintbot.runScript("solve\nwait 5\ntap HBPanel.openBtn\nwait 90\ntap HBPanel.goOnBtn1\nwait 2\n"));
-      expect(refusedNothing === "", "refused: " + refusedNothing);
-      status = await done();
-      expect(status === "done", "script " + status + "\n  " + p3.lines.slice(-20).join("\n  "));
+      // Each tap once its button shows (the win's motion takes its own time).
+      for (const [line, next] of [["solve\n", "HBPanel.openBtn"], ["tap HBPanel.openBtn\n", "HBPanel.goOnBtn1"],
+                                  ["tap HBPanel.goOnBtn1\nwait 2\n", null]]) {
+        const refusedNothing = await p3.evaluate((t) => window.paintbot.runScript(t), line);
+        expect(refusedNothing === "", "refused: " + refusedNothing);
+        status = await done();
+        expect(status === "done", "script " + status + "\n  " + p3.lines.slice(-20).join("\n  "));
+        if (next) await waitForButton(p3, next);
+      }
       const d = await waitForState(p3, "level 2 by the script", playing(2), 10000);
       expect(d.record.Level === 2, "level " + d.record.Level);
       // A line the game cannot parse is refused with its number, before anything runs.
@@ -245,24 +314,32 @@ function percentile(xs, p) {
     });
   } finally {
     fs.rmSync(scriptFile, { force: true });
-    await browser.close();
+    await Promise.race([browser.close(), sleep(10000)]);
+    try { browser.process().kill("SIGKILL"); } catch (e) { /* gone already */ }
     if (server) await server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    clearTimeout(watchdog);
   }
 
-  // Transfer sizes, as a server sending gzip would.
+  // What the site holds: the page's files as the server sends them (a .gz beside a file is what
+  // goes out for it), the font inside paintbot.data, the program.
   const sizes = {};
   let total = 0;
   for (const f of fs.readdirSync(DIR)) {
     const p = path.join(DIR, f);
-    if (!fs.statSync(p).isFile() || f === "font.otf") continue;
-    const z = zlib.gzipSync(fs.readFileSync(p), { level: 6 }).length;
+    if (!fs.statSync(p).isFile() || f.endsWith(".gz") || f === "font.otf" || f.startsWith(".") || !/\.(html|css|js|wasm|data|webmanifest|png)$/.test(f)) continue;
+    const gz = p + ".gz";
+    const z = fs.existsSync(gz) ? fs.statSync(gz).size : Math.min(zlib.gzipSync(fs.readFileSync(p), { level: 6 }).length, fs.statSync(p).size);
     sizes[f] = z;
     total += z;
   }
-  const mb = (n) => (n / 1048576).toFixed(2) + " MB";
-  console.log(`     figure: page transfer gzipped ${mb(total)}; paintbot.wasm ${mb(fs.statSync(path.join(DIR, "paintbot.wasm")).size)} ` +
-              `(${mb(sizes["paintbot.wasm"])} gzipped), paintbot.data ${mb(sizes["paintbot.data"])} gzipped, ` +
-              `font ${mb(fs.statSync(path.join(DIR, "font.otf")).size)}`);
+  const wasm = fs.statSync(path.join(DIR, "paintbot.wasm")).size, font = fs.statSync(path.join(DIR, "font.otf")).size;
+  console.log(`     figure: site gzipped ${mb(total)}; paintbot.wasm ${mb(wasm)} (${mb(sizes["paintbot.wasm"])} gzipped), ` +
+              `paintbot.data ${mb(sizes["paintbot.data"])} gzipped, font subset ${mb(font)}`);
+  await check("the page's sizes keep their budget (site 8 MB gzipped, wasm 4 MB, font 2 MB)", async () => {
+    expect(total <= 8 * 1048576 && wasm <= 4 * 1048576 && font <= 2 * 1048576,
+           `site ${mb(total)}, wasm ${mb(wasm)}, font ${mb(font)}`);
+  });
 
   const failed = results.filter((r) => !r[1]).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);

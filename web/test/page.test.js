@@ -23,7 +23,8 @@ function expect(cond, what) { if (!cond) throw new Error(what); }
   const made = spawnSync("/usr/bin/python3", [path.join(WEB, "make-icon.py"), icons], { stdio: "inherit" });
   if (made.status !== 0) throw new Error("make-icon.py failed");
   let server = await serve([WEB, icons], { "/paintbot.js": path.join(__dirname, "stub-game.js") });
-  const browser = await launch({ userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "paintbot-chromium-")) });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "paintbot-chromium-"));
+  const browser = await launch({ userDataDir: profile });
   const page = await phonePage(browser);
   try {
     await check("the page starts the game on a phone", async () => {
@@ -119,6 +120,7 @@ function expect(cond, what) { if (!cond) throw new Error(what); }
   } finally {
     await browser.close();
     if (server) await server.close();
+    for (const d of [profile, icons]) fs.rmSync(d, { recursive: true, force: true });
   }
   const failed = results.filter((r) => !r[1]).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);
