@@ -148,6 +148,20 @@ quit
 EOF
 run "$work/video" "$work/video.txt" --host sim
 
+# The award pop-up: the wheel's own sign-in (a video, granted at once without a host) grants
+# today's phone fragments and shows them.
+mkdir "$work/award"
+cat >"$work/award.txt" <<EOF
+wait 3s
+tap GamePanel.turnBtn
+wait 1s
+tap LottryPanel.signBtn
+wait 1s
+screenshot $out/27-award.png
+quit
+EOF
+run "$work/award" "$work/award.txt"
+
 # Later levels. The starter bags greet every later start.
 for level in 20 60 99; do
     start "$work/l$level"
@@ -182,23 +196,30 @@ quit
 EOF
 run "$work/fifth" "$work/fifth.txt"
 
-# A balance of 120 yuan: the 100-yuan cash task. Then the withdrawal panel's test control (a
-# development run only) fills the progress and passes the level condition: a withdrawal paid.
+# A balance of 120 yuan: the 100-yuan cash task.
 start "$work/cash"
 seed "$work/cash" 1 hB=120.0
 {
     printf 'wait 3s\ntap InitBagPanel.skipBtn\nwait 1s\ntap GamePanel.cashBtn\nwait 1s\n'
     printf 'tap CashPanel.NoclickBtn100\nwait 5\ntap CashPanel.weiChatBtn\nwait 1s\n'
-    printf 'screenshot %s\n' "$out/24-cash-task.png"
-    printf 'tap CashInfoPanel.exitbtn1\nwait 1s\n'
+    printf 'screenshot %s\nquit\n' "$out/24-cash-task.png"
+} >"$work/cash.txt"
+run "$work/cash" "$work/cash.txt"
+
+# A withdrawal paid: past level 9 (the first tier's level condition), the withdrawal panel's
+# test control (a development run only) fills the progress, and the first tier pays.
+start "$work/paid"
+seed "$work/paid" 10
+{
+    printf 'wait 3s\ntap InitBagPanel.skipBtn\nwait 1s\ntap GamePanel.cashBtn\nwait 1s\n'
     i=0
     while [ $i -lt 25 ]; do
         printf 'tap CashPanel.testBtn\nwait 2\n'
         i=$((i + 1))
     done
     printf 'tap CashPanel.weiChatBtn\nwait 2s\nscreenshot %s\nquit\n' "$out/25-withdrawal-paid.png"
-} >"$work/cash.txt"
-run "$work/cash" "$work/cash.txt" --dev
+} >"$work/paid.txt"
+run "$work/paid" "$work/paid.txt" --dev
 
 # Ice time: four quick red envelopes (the button is touched where it is drawn, in screen pixels
 # from the bottom left), the ice panel, then the frosted button with its shadow shrinking.

@@ -59,6 +59,8 @@ void GamePanel::OnDestroy() {
     if (onUpdateUI_) EventSystem::Cancel(Const::UpdateGamePanelUI, onUpdateUI_);
     if (onUpdateBar_) EventSystem::Cancel(Const::UpdateGamePanelBar, onUpdateBar_);
     if (onButtonMusic_) EventSystem::Cancel(Const::AddButtonMusic, onButtonMusic_);
+    cashCount_.Finish();
+    pinCount_.Finish();
 }
 
 void GamePanel::Open(const std::string& panelClass, const char* statistics) {
@@ -209,9 +211,11 @@ void GamePanel::PulseIcon() {
 
 void GamePanel::UpdateHBfillBar(const std::any&) {
     auto& p = GameData::Instance().PlayerInfo();
-    if (cashText) cashText->text = fmt::format("{:.2f}%", p.hBFill);
+    if (cashCount_.text() != cashText) cashCount_.Attach(cashText, [](float v) { return fmt::format("{:.2f}%", v); });
+    if (pinCount_.text() != pinText) pinCount_.Attach(pinText, [](float v) { return fmt::format("{:.2f}元", v); });
+    cashCount_.Set(p.hBFill);
     if (cashImage) cashImage->SetFillAmount(p.hBFill * 0.01f);
-    if (pinText) pinText->text = fmt::format("{:.2f}元", p.dayRandomMoney);
+    pinCount_.Set(p.dayRandomMoney);
 }
 
 void GamePanel::UpdateHBLevelbar() {

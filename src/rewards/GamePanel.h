@@ -7,6 +7,7 @@
 
 #include "core/CoreApi.h"
 #include "maze/MazeApi.h"
+#include "rewards/RewardCalls.h"
 #include "ui/UiApi.h"
 
 class GamePanel : public UIBase {
@@ -62,6 +63,10 @@ public:
     // "还剩{0}格" with the tiles left to paint, or empty while no room is built.
     static std::string TilesLeftText(int remaining);
 
+    // The labels that count the withdrawal percentage and the pocket money up (drawing only).
+    const rewards::CountingLabel& cashCount() const { return cashCount_; }
+    const rewards::CountingLabel& pinCount() const { return pinCount_; }
+
     // The skip button's ticket text (its child at index 3).
     pb::Text* ticketText() const;
 
@@ -73,6 +78,8 @@ private:
     EventCallback onUpdateUI_, onUpdateBar_, onButtonMusic_;
     bool iconAnimating_ = false;
     int shownTilesLeft_ = -2;
+    // The withdrawal percentage and today's pocket money count up to a new amount.
+    rewards::CountingLabel cashCount_, pinCount_;
 };
 
 // Registers the game screen's panels and widgets with the layouts, the level flow's overlays

@@ -75,6 +75,61 @@ void ShowFillProgress(pb::Image* fill, pb::Text* label, pb::Text* goal) {
         });
 }
 
+CountingLabel::~CountingLabel() { tween_.Kill(); }
+
+void CountingLabel::Attach(pb::Text* text, std::function<std::string(float)> format) {
+    text_ = text;
+    format_ = std::move(format);
+    if (!text_) return;
+    alpha_ = text_->color.a;
+    pb::GameObject* go = pb::engine().CreateObject("counting", &text_->transform());
+    auto* rt = go->AddComponent<pb::RectTransform>();
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({0, 0});
+    rt->SetAnchoredPosition({0, 0});
+    shown_ = go->AddComponent<pb::Text>();
+    shown_->fontSize = text_->fontSize;
+    shown_->alignment = text_->alignment;
+    shown_->color = text_->color;
+}
+
+void CountingLabel::Set(float value) {
+    if (!text_) return;
+    text_->text = format_(value);
+    const std::optional<float> from = counting() ? std::optional<float>(drawn_) : value_;
+    value_ = value;
+    if (!from || !(value > *from) || !shown_) {
+        Finish();
+        return;
+    }
+    // A rise: count from what is on the screen now to the new amount.
+    tween_.Kill();
+    drawn_ = *from;
+    text_->color.a = 0;
+    shown_->text = format_(drawn_);
+    tween_ = pb::engine()
+                 .tweens()
+                 .To([this] { return drawn_; },
+                     [this](float x) {
+                         drawn_ = x;
+                         shown_->text = format_(x);
+                     },
+                     value, kSeconds)
+                 .SetEase(pb::Ease::OutQuad)
+                 .SetTarget(shown_->gameObject())
+                 .OnComplete([this] { Show(); });
+}
+
+void CountingLabel::Finish() {
+    tween_.Kill();
+    Show();
+}
+
+void CountingLabel::Show() {
+    if (text_) text_->color.a = alpha_;
+    if (shown_) shown_->text.clear();
+}
+
 void ShowThroughManager(UIBase* panel) {
     if (!panel) return;
     auto& m = UIManager::Instance();

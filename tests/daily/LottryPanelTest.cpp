@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "DailyFixture.h"
 #include "daily/DailyPanels.h"
@@ -72,6 +73,32 @@ TEST_F(LottryTest, TheWheelTurnsForTwoSecondsToTheExactStop) {
         EXPECT_NEAR(std::remainder(WheelZ() - 45.f * float(s), 360.f), 0.f, 0.01f) << s;
         EXPECT_EQ(LottryPanel::SectorAt(WheelZ()), s);
     }
+}
+
+TEST_F(LottryTest, TheDiscSlowsDownAsItComesToItsStop) {
+    // From rest at 0, sector 7: 2115 degrees in 2 s, always forwards, fast at first and slow
+    // at the end (an ease-out), stopping exactly on the sector.
+    int done = 0;
+    panel->StartTurn(7, [&] { ++done; });
+    const int frames = static_cast<int>(LottryPanel::kTurnSeconds * 60 + 0.5f);
+    std::vector<float> turned{0.f};
+    float last = WheelZ();
+    for (int f = 0; f < frames + 2; ++f) {
+        Frames(1);
+        float z = WheelZ();
+        float step = std::remainder(z - last, 360.f);
+        ASSERT_GE(step, -0.01f) << "frame " << f;
+        ASSERT_LT(step, 90.f) << "frame " << f;
+        turned.push_back(turned.back() + step);
+        last = z;
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_NEAR(turned.back(), 2115.f, 0.5f);
+    const float half = turned[static_cast<size_t>(frames / 2)];
+    EXPECT_GT(half, 0.65f * 2115.f);  // three quarters of the way at half time for a quadratic ease-out
+    const float firstTenth = turned[static_cast<size_t>(frames / 10)];
+    const float lastTenth = turned.back() - turned[static_cast<size_t>(frames * 9 / 10)];
+    EXPECT_GT(firstTenth, 5 * lastTenth);
 }
 
 TEST_F(LottryTest, SpinsCostAVideoAndAreRefusedWhenNoneAreLeft) {

@@ -24,6 +24,7 @@
 #include "support/GameOptionsFor.h"
 #include "support/TempDir.h"
 #include "ui/ScriptRunner.h"
+#include "ui/StateDump.h"
 #include "ui/UIManager.h"
 
 using testing_support::ResetGameWorld;
@@ -441,6 +442,58 @@ TEST_F(FlowRun, TheGameScreenShowsTheBarsTheLevelBarAndTheRedDots) {
         }
         EXPECT_EQ(GP()->levelIndex->fifLevel->signImage->activeSelf(), c.fifth);
     }
+}
+
+TEST_F(FlowRun, TheGameScreenAmountsCountUpOnTheScreenOnlyWhileTheTextsHoldTheTruth) {
+    Start();
+    auto& p = P();
+    p.hBFill = 10.f;
+    p.dayRandomMoney = 1.f;
+    GP()->UpdateHBfillBar();
+    Seconds(1);
+    const auto& cash = GP()->cashCount();
+    const auto& pin = GP()->pinCount();
+    ASSERT_NE(cash.shown(), nullptr);
+    ASSERT_NE(pin.shown(), nullptr);
+    auto dumped = [](const char* field) {
+        return StateDump::Snapshot()["panels"]["GamePanel"][field]["text"].get<std::string>();
+    };
+
+    // A rise: the texts, the dump and the bar have the new amount at once; the drawn label
+    // climbs from the old one and the true text is not drawn meanwhile.
+    p.hBFill = 60.f;
+    p.dayRandomMoney = 3.5f;
+    GP()->UpdateHBfillBar();
+    EXPECT_EQ(GP()->cashText->text, "60.00%");
+    EXPECT_EQ(GP()->pinText->text, "3.50元");
+    EXPECT_EQ(dumped("cashText"), "60.00%");
+    EXPECT_FLOAT_EQ(GP()->cashImage->fillAmount(), 0.6f);
+    EXPECT_TRUE(cash.counting());
+    EXPECT_EQ(cash.shown()->text, "10.00%");
+    EXPECT_EQ(GP()->cashText->DrawAlpha(), 0.f);
+    Seconds(0.25f);
+    EXPECT_EQ(dumped("cashText"), "60.00%");
+    float mid = std::stof(cash.shown()->text);
+    EXPECT_GT(mid, 10.f);
+    EXPECT_LT(mid, 60.f);
+    EXPECT_NE(pin.shown()->text, "3.50元");
+    // A second rise mid-count goes on from what is drawn, not from the old amount.
+    p.hBFill = 80.f;
+    GP()->UpdateHBfillBar();
+    EXPECT_GE(std::stof(cash.shown()->text), mid);
+    Seconds(rewards::CountingLabel::kSeconds + 0.1f);
+    EXPECT_FALSE(cash.counting());
+    EXPECT_FALSE(pin.counting());
+    EXPECT_EQ(cash.shown()->text, "");
+    EXPECT_GT(GP()->cashText->DrawAlpha(), 0.f);
+    EXPECT_EQ(GP()->cashText->text, "80.00%");
+
+    // A fall (a withdrawal paid) shows at once.
+    p.hBFill = 5.f;
+    GP()->UpdateHBfillBar();
+    EXPECT_FALSE(cash.counting());
+    EXPECT_EQ(GP()->cashText->text, "5.00%");
+    EXPECT_GT(GP()->cashText->DrawAlpha(), 0.f);
 }
 
 TEST_F(FlowRun, TheTaskDotsFollowTheFirstKnownRowAndTheNewPlayersStage) {
