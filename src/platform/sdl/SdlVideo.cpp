@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -287,7 +288,24 @@ bool Video::PumpEvents(Engine& e) {
     return open;
 }
 
+void Video::FillPixels(const Target& t, const SDL_Rect& r, Uint32 pixel) {
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&r, &t.clip, &in)) return;
+    for (int y = in.y; y < in.y + in.h; ++y) {
+        auto* line = reinterpret_cast<Uint32*>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch);
+        std::fill(line + in.x, line + in.x + in.w, pixel);
+    }
+}
+
 void Video::Clear(Color c) {
+    if (Target t; DirectTarget(t)) {
+        // The whole target whatever the clip, as SDL_RenderClear does.
+        SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+        t.clip = {0, 0, s->w, s->h};
+        SDL_Color sc = ToSdl(c);
+        FillPixels(t, t.clip, SDL_MapRGBA(t.format, sc.r, sc.g, sc.b, sc.a));
+        return;
+    }
     SetColor(renderer_, c);
     SDL_RenderClear(renderer_);
 }
@@ -299,6 +317,16 @@ void Video::FillRect(float x, float y, float w, float h, Color c) {
         // SDL's blended fill is several times slower than the row blender.
         Vector2 q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
         FillConvex(q, 4, c);
+        return;
+    }
+    if (Target t; DirectTarget(t)) {
+        // The rectangle SDL's software renderer fills (corner and size cut to whole pixels, at
+        // least one), stored row by row: SDL's own fill streams past the cache, and what is drawn
+        // next over these pixels then reads them back from memory.
+        SDL_Rect r{static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(w), 1),
+                   std::max(static_cast<int>(h), 1)};
+        SDL_Color s = ToSdl(c);
+        FillPixels(t, r, SDL_MapRGBA(t.format, s.r, s.g, s.b, 255));
         return;
     }
     SetColor(renderer_, c);
@@ -359,6 +387,42 @@ bool Video::DirectTarget(Target& t) {
         if (!SDL_IntersectRect(&all, &c, &t.clip)) t.clip = {0, 0, 0, 0};
     }
     return true;
+}
+
+namespace {
+bool WholeTarget(const SDL_Rect& clip, int w, int h) {
+    return clip.x == 0 && clip.y == 0 && clip.w == w && clip.h == h;
+}
+}  // namespace
+
+bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
+    Target t;
+    if (kept_.empty() || signature != keptSignature_ || !DirectTarget(t)) return false;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (s->w != keptW_ || s->h != keptH_ || !WholeTarget(t.clip, s->w, s->h)) return false;
+    const size_t row = static_cast<size_t>(keptW_) * 4;
+    for (int y = 0; y < keptH_; ++y)
+        std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, kept_.data() + static_cast<size_t>(y) * keptW_,
+                    row);
+    return true;
+}
+
+void Video::Keep(const std::vector<uint32_t>& signature) {
+    Target t;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!DirectTarget(t) || !WholeTarget(t.clip, s->w, s->h)) {
+        kept_.clear();
+        keptSignature_.clear();
+        return;
+    }
+    keptW_ = s->w;
+    keptH_ = s->h;
+    kept_.resize(static_cast<size_t>(keptW_) * static_cast<size_t>(keptH_));
+    const size_t row = static_cast<size_t>(keptW_) * 4;
+    for (int y = 0; y < keptH_; ++y)
+        std::memcpy(kept_.data() + static_cast<size_t>(y) * keptW_, t.pixels + static_cast<ptrdiff_t>(y) * t.pitch,
+                    row);
+    keptSignature_ = signature;
 }
 
 void Video::FillConvex(const Vector2* pts, int n, Color c) {
