@@ -170,10 +170,8 @@ void SceneRenderer::Flush(Video& v) {
         if (!restored_) {
             v.Clear(background_);
             for (size_t i = 0; i < from; ++i) Draw(v, items_[order_[i]]);
-            // Kept from the second frame alike: a floor being painted changes every frame.
-            if (signature_ == lastSignature_) v.Keep(signature_);
+            v.Keep(signature_);
         }
-        std::swap(signature_, lastSignature_);
     }
     for (size_t i = from; i < order_.size(); ++i) Draw(v, items_[order_[i]]);
     items_.clear();

@@ -37,8 +37,8 @@ public:
 
     // From now on Flush first clears the target to `background`, and the layers below `layer`
     // (the room's walls and floor, which stay put while a level plays) are drawn once into a
-    // picture the target keeps: a frame that would draw them exactly as the last two did puts
-    // that picture back instead. The same pixels either way.
+    // picture the target keeps (Video::Keep): a frame that would draw them exactly as the kept
+    // one did puts that picture back instead. The same pixels either way.
     void KeepLayersBelow(int layer, Color background);
 
     // Draws and forgets everything added since Begin.
@@ -77,7 +77,7 @@ private:
     std::vector<Vector3> clip_, clipTmp_;
     int keepBelow_ = -1;  // no kept layers
     Color background_;
-    std::vector<uint32_t> signature_, lastSignature_;
+    std::vector<uint32_t> signature_;
     bool restored_ = false;
 };
 

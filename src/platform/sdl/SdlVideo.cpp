@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <SDL_image.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/Log.h"
 
@@ -408,6 +411,10 @@ bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
 }
 
 void Video::Keep(const std::vector<uint32_t>& signature) {
+    if (signature != offered_) {
+        offered_ = signature;
+        return;
+    }
     Target t;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (!DirectTarget(t) || !WholeTarget(t.clip, s->w, s->h)) {
@@ -470,8 +477,24 @@ void Video::FillConvex(const Vector2* pts, int n, Color c) {
             continue;
         }
         if (fastBlend) {
+            int x = xa;
+#ifdef __SSE2__
+            // Four pixels at a time, each channel in 16 bits: the same sums as below.
+            const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi32(0x00FFFFFF),
+                          alpha = _mm_set1_epi32(static_cast<int>(amask)),
+                          weight = _mm_set1_epi16(static_cast<short>(ia1));
+            const auto term = [&](int shift) { return static_cast<short>(((solid >> shift) & 0xFF) * a1); };
+            const __m128i add = _mm_setr_epi16(term(0), term(8), term(16), 0, term(0), term(8), term(16), 0);
+            for (; x + 4 <= xb; x += 4) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), weight), add), 8);
+                __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), weight), add), 8);
+                __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), keep), alpha);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), out);
+            }
+#endif
             // Red and blue in one multiply, green in another (weights summing to 256).
-            for (int x = xa; x < xb; ++x) {
+            for (; x < xb; ++x) {
                 uint32_t d = line[x];
                 uint32_t rb = (((d & 0xFF00FFu) * ia1 + srb) >> 8) & 0xFF00FFu;
                 uint32_t g = (((d & 0x00FF00u) * ia1 + sg) >> 8) & 0x00FF00u;

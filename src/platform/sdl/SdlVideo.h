@@ -84,8 +84,10 @@ public:
     void DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c);
     void Present();
     // A copy of the whole target kept with a signature of what it shows (the room's floor and
-    // walls, say), put back in place of drawing it again while that stays the same. Only where
-    // the game draws into plain pixels (the software renderer); false when nothing matching is kept.
+    // walls, say), put back in place of drawing it again while that stays the same. Keep takes
+    // the copy when the frame before offered the same signature (a floor being painted changes
+    // every frame). Only where the game draws into plain pixels (the software renderer);
+    // RestoreKept is false when nothing matching is kept.
     bool RestoreKept(const std::vector<uint32_t>& signature);
     void Keep(const std::vector<uint32_t>& signature);
     bool hasKept() const { return !kept_.empty(); }
@@ -149,7 +151,7 @@ private:
     std::map<ScaledKey, ScaledPicture> scaled_;
     size_t scaledPixels_ = 0;
     uint64_t scaledUse_ = 0;
-    std::vector<uint32_t> kept_, keptSignature_;
+    std::vector<uint32_t> kept_, keptSignature_, offered_;
     int keptW_ = 0, keptH_ = 0;
     Atlas atlas_;
     bool artTried_ = false;
