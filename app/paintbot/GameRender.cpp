@@ -391,11 +391,12 @@ std::vector<Color> PaintColors() { return {std::begin(kPaints), std::end(kPaints
 }  // namespace game_render
 
 void RenderRoom(pb::sdl::Video& v) {
-    v.Clear(game_render::kBackground);
     pb::Engine* e = pb::Engine::Current();
-    if (!e) return;
-    GameObject* cam = e->FindWithTag("MainCamera");
-    if (!cam) return;
+    GameObject* cam = e ? e->FindWithTag("MainCamera") : nullptr;
+    if (!cam) {
+        v.Clear(game_render::kBackground);
+        return;
+    }
     pb::CameraView view;
     view.position = cam->transform().position();
     view.rotation = cam->transform().rotation();
@@ -403,6 +404,9 @@ void RenderRoom(pb::sdl::Video& v) {
     else if (auto* uc = cam->GetComponent<pb::Camera>()) view = uc->view();
     SceneRenderer& s = R().scene;
     s.Begin(view, v.width(), v.height());
+    // The walls behind, the floor and its overlays stay put while nobody moves the camera or
+    // paints a tile: drawn once, then put back whole (the flush clears to the background).
+    s.KeepLayersBelow(kShadow, game_render::kBackground);
     R().paint = PaintOf();
     R().art = v.art().empty() ? nullptr : &v.art();
     R().unit = v.unit();

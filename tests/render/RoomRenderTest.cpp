@@ -171,6 +171,48 @@ TEST_F(RoomRender, BordersFollowThePaintedNeighbours) {
     EXPECT_GT(found, 0);
 }
 
+// The floor and walls drawn once and put back on the next frames: the same pixels as drawing
+// them, and a painted tile is seen on the very next frame.
+TEST_F(RoomRender, AKeptFloorShowsTheSamePixelsAndAPaintedTileAtOnce) {
+    Build(LargestShippedLevel());
+    auto same = [](const Pixels& a, const Pixels& b) {
+        int differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) differ += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        return differ;
+    };
+    // A picture stretched again is stretched once and kept from its second draw on, so the
+    // frames compared are the second (the floor drawn) and the third (the floor put back).
+    RenderRoom(*video_);
+    RenderRoom(*video_);
+    EXPECT_TRUE(video_->hasKept());
+    Pixels drawn = Pixels::Read(*video_);
+    RenderRoom(*video_);
+    EXPECT_EQ(same(drawn, Pixels::Read(*video_)), 0);
+
+    bool moved = false;
+    for (maze::SwipeDirection s : maze::kAllSwipes)
+        if (std::vector<bool> was = sim_->Painted(); sim_->Play(s) && sim_->Remaining() < maze_remaining_before(was)) {
+            moved = true;
+            break;
+        }
+    ASSERT_TRUE(moved);
+    sim_->Frames(40);
+    int before = drawn.Count(0, 0, 720, 1280, ToRgb(game_render::PaintedColor()), 2);
+    RenderRoom(*video_);
+    EXPECT_GT(PaintedPixels(), before + 1000);
+    RenderRoom(*video_);
+    RenderRoom(*video_);
+    Pixels kept = Pixels::Read(*video_);
+    // A fresh target, which has kept nothing yet, draws the same picture.
+    std::string error;
+    auto fresh = sdl::Video::Create(false, 720, 1280, "", error);
+    ASSERT_TRUE(fresh) << error;
+    RenderRoom(*fresh);
+    RenderRoom(*fresh);
+    EXPECT_EQ(same(kept, Pixels::Read(*fresh)), 0);
+}
+
 TEST_F(RoomRender, NoCameraDrawsJustTheBackground) {
     sim_ = std::make_unique<maze::LevelSimulation>();
     RenderGame(*video_);

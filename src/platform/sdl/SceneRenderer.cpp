@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Object.h"
 #include "platform/sdl/SdlVideo.h"
@@ -125,6 +126,19 @@ void SceneRenderer::Emit(int layer, const Vector3* in, int count, Color c, float
     items_.push_back(it);
 }
 
+void SceneRenderer::KeepLayersBelow(int layer, Color background) {
+    keepBelow_ = layer;
+    background_ = background;
+}
+
+namespace {
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+}  // namespace
+
 void SceneRenderer::Flush(Video& v) {
     order_.resize(items_.size());
     for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -134,17 +148,43 @@ void SceneRenderer::Flush(Video& v) {
         if (x.depth != y.depth) return x.depth > y.depth;  // far first
         return x.seq < y.seq;
     });
-    for (uint32_t idx : order_) {
-        const Item& it = items_[idx];
-        if (it.pic) {
-            const Vector2 &at = verts_[it.first], &size = verts_[it.first + 1];
-            v.DrawPicture(*it.pic, at.x, at.y, size.x, size.y, it.color);
-        } else {
-            v.FillConvex(verts_.data() + it.first, static_cast<int>(it.count), it.color);
+    size_t from = 0;
+    restored_ = false;
+    if (keepBelow_ >= 0) {
+        // What the kept layers draw, exactly: the target's size, the background and every item.
+        signature_.clear();
+        for (float f : {halfW_, halfH_, background_.r, background_.g, background_.b, background_.a})
+            signature_.push_back(Bits(f));
+        for (; from < order_.size() && items_[order_[from]].layer < keepBelow_; ++from) {
+            const Item& it = items_[order_[from]];
+            auto pic = reinterpret_cast<uintptr_t>(it.pic);
+            signature_.insert(signature_.end(), {static_cast<uint32_t>(it.layer), it.count, Bits(it.color.r),
+                                                 Bits(it.color.g), Bits(it.color.b), Bits(it.color.a),
+                                                 static_cast<uint32_t>(pic), static_cast<uint32_t>(pic >> 16 >> 16)});
+            for (uint32_t k = 0; k < it.count; ++k) {
+                signature_.push_back(Bits(verts_[it.first + k].x));
+                signature_.push_back(Bits(verts_[it.first + k].y));
+            }
+        }
+        restored_ = v.RestoreKept(signature_);
+        if (!restored_) {
+            v.Clear(background_);
+            for (size_t i = 0; i < from; ++i) Draw(v, items_[order_[i]]);
+            v.Keep(signature_);
         }
     }
+    for (size_t i = from; i < order_.size(); ++i) Draw(v, items_[order_[i]]);
     items_.clear();
     verts_.clear();
+}
+
+void SceneRenderer::Draw(Video& v, const Item& it) {
+    if (it.pic) {
+        const Vector2 &at = verts_[it.first], &size = verts_[it.first + 1];
+        v.DrawPicture(*it.pic, at.x, at.y, size.x, size.y, it.color);
+    } else {
+        v.FillConvex(verts_.data() + it.first, static_cast<int>(it.count), it.color);
+    }
 }
 
 }  // namespace pb::sdl

@@ -35,8 +35,16 @@ public:
     // Corners of an axis box [lo, hi] in local space, carried to world space by `t`.
     static void BoxCorners(const Transform& t, Vector3 lo, Vector3 hi, Vector3 out[8]);
 
+    // From now on Flush first clears the target to `background`, and the layers below `layer`
+    // (the room's walls and floor, which stay put while a level plays) are drawn once into a
+    // picture the target keeps (Video::Keep): a frame that would draw them exactly as the kept
+    // one did puts that picture back instead. The same pixels either way.
+    void KeepLayersBelow(int layer, Color background);
+
     // Draws and forgets everything added since Begin.
     void Flush(Video& v);
+    // Whether the last Flush put the kept layers back instead of drawing them.
+    bool restoredKept() const { return restored_; }
 
     // View-axis distance of a world point (what the painter sorts by).
     float Depth(Vector3 world) const;
@@ -57,6 +65,7 @@ private:
         const ArtPicture* pic = nullptr;  // a picture: verts_[first] is its corner, [first+1] its size
     };
     Vector3 ToView(Vector3 world) const;
+    void Draw(Video& v, const Item& it);
     void Emit(int layer, const Vector3* viewPts, int count, Color c, float depth);
 
     CameraView view_;
@@ -66,6 +75,10 @@ private:
     std::vector<Vector2> verts_;
     std::vector<uint32_t> order_;
     std::vector<Vector3> clip_, clipTmp_;
+    int keepBelow_ = -1;  // no kept layers
+    Color background_;
+    std::vector<uint32_t> signature_;
+    bool restored_ = false;
 };
 
 }  // namespace pb::sdl

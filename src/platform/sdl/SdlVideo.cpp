@@ -5,10 +5,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
 #include <SDL_image.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/Log.h"
 
@@ -287,7 +291,24 @@ bool Video::PumpEvents(Engine& e) {
     return open;
 }
 
+void Video::FillPixels(const Target& t, const SDL_Rect& r, Uint32 pixel) {
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&r, &t.clip, &in)) return;
+    for (int y = in.y; y < in.y + in.h; ++y) {
+        auto* line = reinterpret_cast<Uint32*>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch);
+        std::fill(line + in.x, line + in.x + in.w, pixel);
+    }
+}
+
 void Video::Clear(Color c) {
+    if (Target t; DirectTarget(t)) {
+        // The whole target whatever the clip, as SDL_RenderClear does.
+        SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+        t.clip = {0, 0, s->w, s->h};
+        SDL_Color sc = ToSdl(c);
+        FillPixels(t, t.clip, SDL_MapRGBA(t.format, sc.r, sc.g, sc.b, sc.a));
+        return;
+    }
     SetColor(renderer_, c);
     SDL_RenderClear(renderer_);
 }
@@ -299,6 +320,16 @@ void Video::FillRect(float x, float y, float w, float h, Color c) {
         // SDL's blended fill is several times slower than the row blender.
         Vector2 q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
         FillConvex(q, 4, c);
+        return;
+    }
+    if (Target t; DirectTarget(t)) {
+        // The rectangle SDL's software renderer fills (corner and size cut to whole pixels, at
+        // least one), stored row by row: SDL's own fill streams past the cache, and what is drawn
+        // next over these pixels then reads them back from memory.
+        SDL_Rect r{static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(w), 1),
+                   std::max(static_cast<int>(h), 1)};
+        SDL_Color s = ToSdl(c);
+        FillPixels(t, r, SDL_MapRGBA(t.format, s.r, s.g, s.b, 255));
         return;
     }
     SetColor(renderer_, c);
@@ -361,6 +392,46 @@ bool Video::DirectTarget(Target& t) {
     return true;
 }
 
+namespace {
+bool WholeTarget(const SDL_Rect& clip, int w, int h) {
+    return clip.x == 0 && clip.y == 0 && clip.w == w && clip.h == h;
+}
+}  // namespace
+
+bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
+    Target t;
+    if (kept_.empty() || signature != keptSignature_ || !DirectTarget(t)) return false;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (s->w != keptW_ || s->h != keptH_ || !WholeTarget(t.clip, s->w, s->h)) return false;
+    const size_t row = static_cast<size_t>(keptW_) * 4;
+    for (int y = 0; y < keptH_; ++y)
+        std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, kept_.data() + static_cast<size_t>(y) * keptW_,
+                    row);
+    return true;
+}
+
+void Video::Keep(const std::vector<uint32_t>& signature) {
+    if (signature != offered_) {
+        offered_ = signature;
+        return;
+    }
+    Target t;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!DirectTarget(t) || !WholeTarget(t.clip, s->w, s->h)) {
+        kept_.clear();
+        keptSignature_.clear();
+        return;
+    }
+    keptW_ = s->w;
+    keptH_ = s->h;
+    kept_.resize(static_cast<size_t>(keptW_) * static_cast<size_t>(keptH_));
+    const size_t row = static_cast<size_t>(keptW_) * 4;
+    for (int y = 0; y < keptH_; ++y)
+        std::memcpy(kept_.data() + static_cast<size_t>(y) * keptW_, t.pixels + static_cast<ptrdiff_t>(y) * t.pitch,
+                    row);
+    keptSignature_ = signature;
+}
+
 void Video::FillConvex(const Vector2* pts, int n, Color c) {
     if (n < 3 || c.a <= 0) return;
     Target t;
@@ -406,8 +477,24 @@ void Video::FillConvex(const Vector2* pts, int n, Color c) {
             continue;
         }
         if (fastBlend) {
+            int x = xa;
+#ifdef __SSE2__
+            // Four pixels at a time, each channel in 16 bits: the same sums as below.
+            const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi32(0x00FFFFFF),
+                          alpha = _mm_set1_epi32(static_cast<int>(amask)),
+                          weight = _mm_set1_epi16(static_cast<short>(ia1));
+            const auto term = [&](int shift) { return static_cast<short>(((solid >> shift) & 0xFF) * a1); };
+            const __m128i add = _mm_setr_epi16(term(0), term(8), term(16), 0, term(0), term(8), term(16), 0);
+            for (; x + 4 <= xb; x += 4) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), weight), add), 8);
+                __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), weight), add), 8);
+                __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), keep), alpha);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), out);
+            }
+#endif
             // Red and blue in one multiply, green in another (weights summing to 256).
-            for (int x = xa; x < xb; ++x) {
+            for (; x < xb; ++x) {
                 uint32_t d = line[x];
                 uint32_t rb = (((d & 0xFF00FFu) * ia1 + srb) >> 8) & 0xFF00FFu;
                 uint32_t g = (((d & 0x00FF00u) * ia1 + sg) >> 8) & 0x00FF00u;

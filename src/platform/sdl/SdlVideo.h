@@ -83,6 +83,14 @@ public:
                          float h, Color c);
     void DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c);
     void Present();
+    // A copy of the whole target kept with a signature of what it shows (the room's floor and
+    // walls, say), put back in place of drawing it again while that stays the same. Keep takes
+    // the copy when the frame before offered the same signature (a floor being painted changes
+    // every frame). Only where the game draws into plain pixels (the software renderer);
+    // RestoreKept is false when nothing matching is kept.
+    bool RestoreKept(const std::vector<uint32_t>& signature);
+    void Keep(const std::vector<uint32_t>& signature);
+    bool hasKept() const { return !kept_.empty(); }
     // Writes what the renderer holds to a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
     bool fontOk() const { return !fontChoice_.file.empty(); }
@@ -103,6 +111,8 @@ private:
     };
     // The pixels the renderer draws into, when they are plain 32-bit ones.
     bool DirectTarget(Target& t);
+    // Plain stores of one pixel value over a rectangle, under the target's clip.
+    static void FillPixels(const Target& t, const SDL_Rect& r, Uint32 pixel);
     TTF_Font* FontAt(int pixelSize);
     struct CachedText {
         SDL_Texture* tex = nullptr;
@@ -141,6 +151,8 @@ private:
     std::map<ScaledKey, ScaledPicture> scaled_;
     size_t scaledPixels_ = 0;
     uint64_t scaledUse_ = 0;
+    std::vector<uint32_t> kept_, keptSignature_, offered_;
+    int keptW_ = 0, keptH_ = 0;
     Atlas atlas_;
     bool artTried_ = false;
     std::string artError_;
