@@ -1,5 +1,6 @@
 // The game's pictures: nine-slice geometry, the atlas drawn through the renderer, and a layout
 // naming a picture that has no art.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -31,7 +32,9 @@ TEST(NineSlice, CornersKeepTheirSizeEdgesAndCentreStretchAndThePartsTileTheBox) 
         float cornerW, cornerTop, cornerBottom;  // the destination corners expected
     };
     for (Case c : {Case{1, 1, 600, 400, 48, 44, 52}, Case{2, 1, 600, 400, 48, 44, 52},
-                   Case{2, 0.5625f, 300, 200, 27, 24.75f, 29.25f},
+                   // a small window: 24.75 and 29.25 px corners land on whole pixels, so
+                   // neighbouring pieces share their edges and no seam shows between them
+                   Case{2, 0.5625f, 300, 200, 27, 25, 29},
                    // narrower than its two corners: they shrink evenly, the centre column goes
                    Case{1, 1, 48, 400, 24, 44, 52}}) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " box " << c.w << "x" << c.h);
@@ -51,9 +54,13 @@ TEST(NineSlice, CornersKeepTheirSizeEdgesAndCentreStretchAndThePartsTileTheBox) 
         EXPECT_NEAR(br.dy + br.dh, 20 + c.h, 1e-3);
         EXPECT_NEAR(br.dh, c.cornerBottom, 1e-3);
         EXPECT_FLOAT_EQ(br.sx + br.sw, static_cast<float>(p.src.x + p.src.w));
-        // The parts cover the box exactly once.
+        // The parts cover the box exactly once, each edge on a whole pixel.
         float area = 0;
-        for (const auto& q : parts) area += q.dw * q.dh;
+        for (const auto& q : parts) {
+            area += q.dw * q.dh;
+            EXPECT_FLOAT_EQ(q.dx, std::round(q.dx));
+            EXPECT_FLOAT_EQ(q.dy + q.dh, std::round(q.dy + q.dh));
+        }
         EXPECT_NEAR(area, c.w * c.h, 0.5);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/sdl/Atlas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include <SDL_image.h>
@@ -28,7 +29,13 @@ std::vector<SlicePart> NineSlice(const ArtPicture& p, float x, float y, float w,
                    static_cast<float>(p.src.x + p.src.w)};
     float sy[4] = {static_cast<float>(p.src.y), p.src.y + p.slice[1] * s, p.src.y + p.src.h - p.slice[3] * s,
                    static_cast<float>(p.src.y + p.src.h)};
-    float dx[4] = {x, x + l, x + w - r, x + w}, dy[4] = {y, y + t, y + h - b, y + h};
+    // Inner edges on whole pixels: pieces cut at 22.5 px would each be cut down to whole pixels
+    // when drawn and leave a seam between them. Neighbours share each rounded edge exactly.
+    auto px = [](float v) { return std::round(v); };
+    float dx[4] = {x, std::clamp(px(x + l), x, x + w), std::clamp(px(x + w - r), x, x + w), x + w};
+    float dy[4] = {y, std::clamp(px(y + t), y, y + h), std::clamp(px(y + h - b), y, y + h), y + h};
+    if (dx[2] < dx[1]) dx[2] = dx[1];
+    if (dy[2] < dy[1]) dy[2] = dy[1];
     std::vector<SlicePart> out;
     out.reserve(9);
     for (int j = 0; j < 3; ++j)
