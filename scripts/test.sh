@@ -16,8 +16,9 @@ wait "$fuzz" || { cat "$logs/fuzz-build.txt"; exit 1; }
 if [ "$status" -ne 0 ]; then exit "$status"; fi
 bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 &
 fuzz=$!
-# The browser build (it takes the workbook the debug build made) builds beside the suite too.
-JOBS=$jobs bash scripts/web.sh all >"$logs/web-build.txt" 2>&1 &
+# The browser build (it takes the workbook the debug build made) builds beside the suite too, on
+# what CPU the suite leaves: the window tests under Xvfb need their frames on time.
+JOBS=$jobs nice -n 19 bash scripts/web.sh all >"$logs/web-build.txt" 2>&1 &
 web=$!
 ctest --preset debug -j "$jobs" --timeout 900 "$@" || status=$?
 # The browser test in headless chromium (served by the debug time server), once the suite is done.
