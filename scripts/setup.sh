@@ -9,7 +9,7 @@ PKGS=(
   librsvg2-bin libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-wqy-microhei fontconfig
-  xvfb xauth python3 clang libclang-rt-14-dev
+  xvfb xauth python3 clang libclang-rt-14-dev lld
   strace time wrk xdotool lintian
 )
 missing=()

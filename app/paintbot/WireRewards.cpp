@@ -11,7 +11,7 @@
 
 namespace {
 template <typename T>
-T* Panel() {
+T* FoundPanel() {
     return dynamic_cast<T*>(UIManager::Instance().Find(UIManager::KeyOf<T>()));
 }
 }  // namespace
@@ -19,7 +19,7 @@ T* Panel() {
 void WireRewardsImports() {
     auto& r = RewardsImports::Get();
     r.showInitBagPanel = [] {
-        if (Panel<InitBagPanel>()) UIManager::Instance().Show<InitBagPanel>();
+        if (FoundPanel<InitBagPanel>()) UIManager::Instance().Show<InitBagPanel>();
         else RewardsImports{}.showInitBagPanel();
     };
     r.updateQuickIceBag = [] {
@@ -28,7 +28,7 @@ void WireRewardsImports() {
 
     // The host's import: the wake-up reward opens the red-envelope panel.
     HostImports::Get().openWakeUpRedEnvelope = [] {
-        if (auto* p = Panel<HBPanel>()) p->Open(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
+        if (auto* p = FoundPanel<HBPanel>()) p->Open(OpenHBPanelType::OnePanel, HBPanel::kSurprise, HBPanel::kWakeUp);
         else pb::log::Warn("wake-up red envelope: no panel to open it");
     };
 }

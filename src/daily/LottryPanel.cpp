@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kCheckData = "CheckData";
 constexpr const char* kTurnWait = "StartTurn";
 
-PlayerInfo& Record() { return GameData::Instance().PlayerInfo(); }
+PlayerInfo& WheelRecord() { return GameData::Instance().PlayerInfo(); }
 
 // GameClock.GetGameTime1, or the device's clock until the server time has come.
 pb::DateTime ServerTime() {
@@ -96,7 +96,7 @@ void LottryPanel::CheckData() {
     if (h < 12) window = 1, next = 2;
     else if (h < 16) window = 2, next = 3;
     else window = 3, next = 1;
-    auto& p = Record();
+    auto& p = WheelRecord();
     const bool flag = window == 1 ? p.isZeroRest : window == 2 ? p.isTwelveRest : p.isEighteenRest;
     if (flag) return;
     // Days move forward only: a window refills only when it lies after the last window that
@@ -121,7 +121,7 @@ int LottryPanel::RefillWindow(const pb::DateTime& t, int window) {
 }
 
 void LottryPanel::RefeshUI() {
-    auto& p = Record();
+    auto& p = WheelRecord();
     // A spin needs one left; a negative count (a damaged record) spins nothing.
     if (turnBtn) turnBtn->interactable = p.turnNum > 0;
     if (signBtn) signBtn->interactable = p.canSign;
@@ -135,7 +135,7 @@ void LottryPanel::RefeshUI() {
 }
 
 void LottryPanel::Begin() {
-    if (Record().turnNum <= 0) {
+    if (WheelRecord().turnNum <= 0) {
         pb::log::Info("no spins left today");
         return;
     }
@@ -143,7 +143,7 @@ void LottryPanel::Begin() {
     auto answered = std::make_shared<bool>(false);
     DailyImports::Get().showRwAd("zp_cj_video", [this, answered] {
         auto& gd = GameData::Instance();
-        if (*answered || !blocksRaycasts() || Record().turnNum <= 0) {
+        if (*answered || !blocksRaycasts() || WheelRecord().turnNum <= 0) {
             pb::log::Warn("a spin video answered while no spin can start; nothing spun");
             return;
         }
@@ -173,7 +173,7 @@ int LottryPanel::SectorFor(int a, int32_t phonePieces) {
 }
 
 int LottryPanel::RandomNum() {
-    selectNum = SectorFor(pb::random::Range(0, 100), Record().phonePieces);
+    selectNum = SectorFor(pb::random::Range(0, 100), WheelRecord().phonePieces);
     return selectNum;
 }
 
@@ -274,12 +274,12 @@ void LottryPanel::TurnCallBack(int i) {
 }
 
 void LottryPanel::Sign() {
-    if (!Record().canSign) {
+    if (!WheelRecord().canSign) {
         pb::log::Info("今日已签到");
         return;
     }
     DailyImports::Get().showRwAd("zp_qd_video", [this] {
-        auto& p = Record();
+        auto& p = WheelRecord();
         auto& gd = GameData::Instance();
         if (!p.canSign) return;  // already taken by an earlier answer
         if (p.SignDay < 0 || p.SignDay >= static_cast<int32_t>(piecesNum.size())) {

@@ -8,7 +8,7 @@
 #include "platform/Log.h"
 
 namespace {
-AndroidControl& AC() { return AndroidControl::Instance(); }
+AndroidControl& Control() { return AndroidControl::Instance(); }
 }  // namespace
 
 AndroidHelper* AndroidHelper::Create() {
@@ -61,15 +61,15 @@ void AndroidHelper::Receive(const std::string& method, const std::string& text) 
     pb::log::Warn("AndroidHelper: no message {}; dropped", pb::host::Shorten(method));
 }
 
-void AndroidHelper::AdCompleteCallbackAdd() { AC().OnAdCompleteCallbackAdd(); }
-void AndroidHelper::AdCompleteCallback() { AC().OnAdCompleteCallback(); }
-void AndroidHelper::AdCompleteGameAwake() { AC().OnAdCompleteGameAwake(); }
-void AndroidHelper::AdSkipCallback() { AC().OnAdSkipCallback(); }
-void AndroidHelper::AdCloseCallback() { AC().OnAdCloseCallback(); }
-void AndroidHelper::AdErrorCallback() { AC().OnAdErrorCallback(); }
-void AndroidHelper::AdReadyCallback() { AC().OnAdReadyCallback(); }
-void AndroidHelper::AdNoAdCallback() { AC().OnAdNoAdCallback(); }
-void AndroidHelper::ADMessageCallBack() { AC().OnADMessageCallBack(); }
-void AndroidHelper::CallBackAdMessage(const std::string& text) { AC().OnCallBackAdMessage(text); }
-void AndroidHelper::CallBackGetAndroid(const std::string& text) { AC().OnCallBackGetAndroid(text); }
-void AndroidHelper::CallBackIndulgenceTime(const std::string& text) { AC().OnCallBackIndulgenceTime(text); }
+void AndroidHelper::AdCompleteCallbackAdd() { Control().OnAdCompleteCallbackAdd(); }
+void AndroidHelper::AdCompleteCallback() { Control().OnAdCompleteCallback(); }
+void AndroidHelper::AdCompleteGameAwake() { Control().OnAdCompleteGameAwake(); }
+void AndroidHelper::AdSkipCallback() { Control().OnAdSkipCallback(); }
+void AndroidHelper::AdCloseCallback() { Control().OnAdCloseCallback(); }
+void AndroidHelper::AdErrorCallback() { Control().OnAdErrorCallback(); }
+void AndroidHelper::AdReadyCallback() { Control().OnAdReadyCallback(); }
+void AndroidHelper::AdNoAdCallback() { Control().OnAdNoAdCallback(); }
+void AndroidHelper::ADMessageCallBack() { Control().OnADMessageCallBack(); }
+void AndroidHelper::CallBackAdMessage(const std::string& text) { Control().OnCallBackAdMessage(text); }
+void AndroidHelper::CallBackGetAndroid(const std::string& text) { Control().OnCallBackGetAndroid(text); }
+void AndroidHelper::CallBackIndulgenceTime(const std::string& text) { Control().OnCallBackIndulgenceTime(text); }

@@ -11,7 +11,7 @@
 using namespace pb;
 
 namespace {
-PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
+PlayerInfo& BagRecord() { return GameData::Instance().PlayerInfo(); }
 bool InRange(int32_t i) { return i >= 0 && i < static_cast<int32_t>(PlayerInfo{}.isClickInit.size()); }
 }  // namespace
 
@@ -33,7 +33,7 @@ void InitBagItem::UpdateItem(int32_t num) {
         log::Error("starter bag {} is beyond the record's {} bags", num, PlayerInfo{}.isClickInit.size());
         return;
     }
-    auto& p = Rec();
+    auto& p = BagRecord();
     auto* img = btn ? btn->gameObject()->GetComponent<Image>() : nullptr;
     const auto i = static_cast<size_t>(num);
     if (p.isClickInit[i]) {
@@ -51,7 +51,7 @@ void InitBagItem::UpdateItem(int32_t num) {
 }
 
 void InitBagItem::Randomhb() {
-    if (static_cast<double>(Rec().hB) < GameData::kSmallBalanceLimit)
+    if (static_cast<double>(BagRecord().hB) < GameData::kSmallBalanceLimit)
         cashmoneyNum = rewards::Round2(random::Range(0.8f, 1.2f));
     else cashmoneyNum = GameData::Instance().RanomHB();
 }
@@ -59,7 +59,7 @@ void InitBagItem::Randomhb() {
 void InitBagItem::GethbBag() {
     if (!InRange(index)) return;
     auto& gd = GameData::Instance();
-    auto& p = Rec();
+    auto& p = BagRecord();
     const auto i = static_cast<size_t>(index);
     if (p.isClickInit[i]) return;
     Randomhb();
@@ -72,7 +72,7 @@ void InitBagItem::GethbBag() {
         int id = ++request_;
         float amount = cashmoneyNum;
         bool sent = AdControl::Instance().ShowRwAd("fp_hb_video", [this, id, amount, i] {
-            auto& rec = Rec();
+            auto& rec = BagRecord();
             // One payment per bag, for the latest request of it.
             if (id != request_ || rec.isClickInit[i]) {
                 log::Warn("starter bag {}: a video answer for an earlier request or an opened bag; nothing paid", i);

@@ -8,8 +8,8 @@
 using namespace pb;
 
 namespace {
-PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
-void SetShown(Component* c, bool on) {
+PlayerInfo& LimitRecord() { return GameData::Instance().PlayerInfo(); }
+void ShowPart(Component* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
 }  // namespace
@@ -49,17 +49,17 @@ void LimitPanel::Show() {
 }
 
 void LimitPanel::UpdateUI() {
-    SetShown(yuYueBtn, false);
-    SetShown(yibaoming, false);
-    SetShown(yilinquBtn, false);
-    auto& p = Rec();
-    if (!p.isYuyueXianshi) SetShown(yuYueBtn, true);
-    else if (p.isGetXianshi || (Now() - p.yuYueTime).Days() <= 0) SetShown(yibaoming, true);
-    else SetShown(yilinquBtn, true);
+    ShowPart(yuYueBtn, false);
+    ShowPart(yibaoming, false);
+    ShowPart(yilinquBtn, false);
+    auto& p = LimitRecord();
+    if (!p.isYuyueXianshi) ShowPart(yuYueBtn, true);
+    else if (p.isGetXianshi || (Now() - p.yuYueTime).Days() <= 0) ShowPart(yibaoming, true);
+    else ShowPart(yilinquBtn, true);
 }
 
 void LimitPanel::YuyueClick() {
-    if (Rec().isYuyueXianshi) return;  // reserved once; a second stamp would restart the day
+    if (LimitRecord().isYuyueXianshi) return;  // reserved once; a second stamp would restart the day
     auto& gd = GameData::Instance();
     gd.SaveMai(std::string(umeng::xshd_apply), "1元");
     gd.SetXianshiHuoDong("Yy");
@@ -68,11 +68,11 @@ void LimitPanel::YuyueClick() {
 }
 
 void LimitPanel::LinquClick() {
-    auto& p = Rec();
+    auto& p = LimitRecord();
     if (!p.isYuyueXianshi || p.isGetXianshi || (Now() - p.yuYueTime).Days() <= 0) return;
     int id = ++request_;
     bool sent = AdControl::Instance().ShowRwAd("xshd_video", [this, id] {
-        auto& rec = Rec();
+        auto& rec = LimitRecord();
         if (id != request_ || rec.isGetXianshi) {
             log::Warn("LimitPanel: a video answer for an earlier request or a claimed reward; nothing paid");
             return;

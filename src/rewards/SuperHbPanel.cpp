@@ -13,13 +13,13 @@
 using namespace pb;
 
 namespace {
-GameData& GD() { return GameData::Instance(); }
-PlayerInfo& Rec() { return GameData::Instance().PlayerInfo(); }
+GameData& EnvelopeData() { return GameData::Instance(); }
+PlayerInfo& EnvelopeRecord() { return GameData::Instance().PlayerInfo(); }
 AdControl& Ads() { return AdControl::Instance(); }
-void SetShown(Component* c, bool on) {
+void ShowEnvelopePart(Component* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
-void SetShown(GameObject* g, bool on) {
+void ShowEnvelopePart(GameObject* g, bool on) {
     if (g) g->SetActive(on);
 }
 }  // namespace
@@ -72,28 +72,28 @@ void SuperHbPanel::StartOnce() {
 }
 
 void SuperHbPanel::Init() {
-    SetShown(two, false);
-    SetShown(goOnBtn, false);
-    SetShown(one, true);
-    SetShown(doubleBtn, false);
+    ShowEnvelopePart(two, false);
+    ShowEnvelopePart(goOnBtn, false);
+    ShowEnvelopePart(one, true);
+    ShowEnvelopePart(doubleBtn, false);
 }
 
-void SuperHbPanel::RandomHBfill() { hbFill = GD().RandomHbFill(); }
-void SuperHbPanel::Randomhb() { hb = GD().RanomHB(); }
+void SuperHbPanel::RandomHBfill() { hbFill = EnvelopeData().RandomHbFill(); }
+void SuperHbPanel::Randomhb() { hb = EnvelopeData().RanomHB(); }
 
 void SuperHbPanel::AddMoney() {
     RandomHBfill();
     Randomhb();
     // The won level's mark goes to disk before the credit can.
     level_paid::Note(hb * 2, hbFill * 2, true, false);
-    GD().AddHB(hb * 2);
-    GD().AddHBfill(hbFill * 2);
+    EnvelopeData().AddHB(hb * 2);
+    EnvelopeData().AddHBfill(hbFill * 2);
 }
 
 void SuperHbPanel::Show() {
     StartOnce();
     rewards::PlaySound("奖励时刻");
-    SetShown(effect, true);
+    ShowEnvelopePart(effect, true);
     Init();
     ++request_;
     levelDone_ = false;
@@ -111,13 +111,13 @@ void SuperHbPanel::OpenTwoPanel() {
         }
         ++request_;
         rewards::PlaySound("撒金币");
-        SetShown(one, false);
-        SetShown(two, true);
-        SetShown(goOnBtn, true);
+        ShowEnvelopePart(one, false);
+        ShowEnvelopePart(two, true);
+        ShowEnvelopePart(goOnBtn, true);
         UpdateTwoPanel();
         Ads().ShowMessageAdWithDP("msg", {}, -1, -1);
         Ads().HideBanner();
-        GD().SaveMai(std::string(umeng::level_hb_click), std::to_string(Rec().levelindex));
+        EnvelopeData().SaveMai(std::string(umeng::level_hb_click), std::to_string(EnvelopeRecord().levelindex));
     });
     // Not sent (a second tap while the first video plays): the first request still opens.
     if (!sent && id == request_) --request_;
@@ -128,7 +128,7 @@ void SuperHbPanel::UpdateTwoPanel() {
     if (addMoney) addMoney->text = fmt::format("+{}元", rewards::F2(hb));
     if (addFill) addFill->text = fmt::format("+{}%", rewards::F2(hbFill));
     rewards::ShowFillProgress(fill, moneyFill, moneyType);
-    rewards::AppendCount(mAmountSequence, Rec().hB, allMoney);
+    rewards::AppendCount(mAmountSequence, EnvelopeRecord().hB, allMoney);
     // The amount won counts to twice the drawn amount: that is what was credited.
     rewards::AppendCount(mBalanceSequence, hb < 0 ? 0.f : hb, getMoney, 2.f);
 }

@@ -16,7 +16,7 @@ std::shared_ptr<int>& Session() {
 }
 
 // A body or error for the log: one line, bounded.
-std::string Shown(const std::string& text) {
+std::string ShownText(const std::string& text) {
     std::string out;
     for (unsigned char c : text.substr(0, 200)) out.push_back(c >= 0x20 && c != 0x7f ? static_cast<char>(c) : '?');
     if (text.size() > 200) out += "...";
@@ -32,7 +32,7 @@ struct Pending {
 
 void Finish(const std::shared_ptr<Pending>& p, const pb::http::Response& r) {
     if (p->done) {
-        pb::log::Info("web request {}: answer after its time-out dropped", Shown(p->url));
+        pb::log::Info("web request {}: answer after its time-out dropped", ShownText(p->url));
         return;
     }
     p->done = true;
@@ -41,11 +41,11 @@ void Finish(const std::shared_ptr<Pending>& p, const pb::http::Response& r) {
     auto cb = std::move(p->callback);
     if (!r.ok) {
         std::string error = r.error.empty() ? "request failed" : r.error;
-        pb::log::Error("web request {}: {}", Shown(p->url), error);
+        pb::log::Error("web request {}: {}", ShownText(p->url), error);
         if (cb) cb(error, false);
         return;
     }
-    pb::log::Debug("web request {}: {}", Shown(p->url), Shown(r.body));
+    pb::log::Debug("web request {}: {}", ShownText(p->url), ShownText(r.body));
     if (cb) cb(r.body, true);
 }
 }  // namespace

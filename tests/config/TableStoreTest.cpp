@@ -15,12 +15,12 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-const stdfs::path kSources = stdfs::path(PAINTBOT_TEST_ASSETS) / "config" / "src";
+const stdfs::path kShippedSources = stdfs::path(PAINTBOT_TEST_ASSETS) / "config" / "src";
 
 // A copy of the shipped CSVs that a case can edit cell by cell.
 class CsvCopy {
 public:
-    CsvCopy() { stdfs::copy(kSources, dir_.path(), stdfs::copy_options::recursive); }
+    CsvCopy() { stdfs::copy(kShippedSources, dir_.path(), stdfs::copy_options::recursive); }
     const stdfs::path& path() const { return dir_.path(); }
 
     pb::csv::Records Read(const std::string& sheet) const {
@@ -58,7 +58,7 @@ bool HasError(const LoadResult& r, const std::string& sheet, int row, const std:
 
 TEST(TableStore, ShippedSourcesLoadAndIndex) {
     TableStore store;
-    auto r = store.LoadCsvFolder(kSources);
+    auto r = store.LoadCsvFolder(kShippedSources);
     ASSERT_TRUE(r.ok()) << r.Message();
     ConfigTables t;
     ASSERT_TRUE(IndexTables(store, t).ok());
@@ -151,7 +151,7 @@ TEST(TableStore, MissingSheetAndColumnAreReported) {
 
 TEST(TableStore, AFailedLoadKeepsTheTablesItHadAndLogs) {
     TableStore store;
-    ASSERT_TRUE(store.LoadCsvFolder(kSources).ok());
+    ASSERT_TRUE(store.LoadCsvFolder(kShippedSources).ok());
     auto bands = store.GetList<HbConfig>().size();
     pb::log::ClearCaptured();
     testing_support::TempDir dir;

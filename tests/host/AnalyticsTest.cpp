@@ -8,7 +8,7 @@
 
 namespace {
 UmengSave& Tally() { return UmengUtill::umengSave(); }
-AdControl& Ads() { return AdControl::Instance(); }
+AdControl& TalliedAds() { return AdControl::Instance(); }
 }  // namespace
 
 // The list as the game's event plan gives it: name, and whether it is sent once.
@@ -73,11 +73,11 @@ TEST(AnalyticsEvents, TableIsTheFullListOfEvents) {
 }
 
 TEST_F(HostTest, EveryEventIsTalliedThenSent) {
-    Ads().UMStatistics(umeng::zp_hb);
-    Ads().UMStatistics(umeng::zp_hb, "");
-    Ads().UMStatistics(umeng::pp_hb_showu, "12");
-    Ads().UMStatistics(umeng::pp_hb_showu, "13");
-    Ads().UMStatistics(umeng::pp_hb_showu, "13");
+    TalliedAds().UMStatistics(umeng::zp_hb);
+    TalliedAds().UMStatistics(umeng::zp_hb, "");
+    TalliedAds().UMStatistics(umeng::pp_hb_showu, "12");
+    TalliedAds().UMStatistics(umeng::pp_hb_showu, "13");
+    TalliedAds().UMStatistics(umeng::pp_hb_showu, "13");
     EXPECT_EQ(Tally().umengKey, (std::map<std::string, int32_t>{{"zp_hb", 2}}));
     EXPECT_EQ(Tally().umengKeyLabel,
               (std::map<std::string, std::map<std::string, int32_t>>{{"pp_hb_showu", {{"12", 1}, {"13", 2}}}}));
@@ -87,7 +87,7 @@ TEST_F(HostTest, EveryEventIsTalliedThenSent) {
                                       {"umengOnEvent", {std::string("pp_hb_showu"), std::string("13")}},
                                       {"umengOnEvent", {std::string("pp_hb_showu"), std::string("13")}}};
     EXPECT_EQ(std::vector<pb::HostCall>(script->Calls().begin(), script->Calls().end()), want);
-    Ads().UMStatistics("not_an_event");
+    TalliedAds().UMStatistics("not_an_event");
     EXPECT_TRUE(pb::log::Contains("not one of the game's events", pb::log::Level::Warn));
 }
 
@@ -104,15 +104,15 @@ TEST_F(HostTest, OnceOnlyEventsGoThroughTheLedgerToTheChannel) {
 
 TEST_F(HostTest, TallyIsStoredAfterEachEventAndReadBackAtStart) {
     UseNoHost();
-    Ads().UMStatistics(umeng::ks_hb_get);
-    Ads().UMStatistics(umeng::daily_get, "3");
+    TalliedAds().UMStatistics(umeng::ks_hb_get);
+    TalliedAds().UMStatistics(umeng::daily_get, "3");
     UmengSave before = Tally();
     ASSERT_TRUE(pb::SaveStore::Has(UmengUtill::kStoreId));
     LazyInstance<UmengSave>::ResetForTests();
     EXPECT_TRUE(Tally().umengKey.empty());
     StaticData::Instance().InitInfo();  // start-up reads the stored tally
     EXPECT_EQ(Tally(), before);
-    Ads().UMStatistics(umeng::ks_hb_get);
+    TalliedAds().UMStatistics(umeng::ks_hb_get);
     EXPECT_EQ(Tally().umengKey["ks_hb_get"], 2);
 }
 
@@ -139,6 +139,6 @@ TEST_F(HostTest, BadStoredTallyKeepsWhatItCanAndTheOriginal) {
 
 TEST_F(HostTest, CountsStopAtTheLargestInt) {
     Tally().umengKey["zp_hb"] = std::numeric_limits<int32_t>::max();
-    Ads().UMStatistics(umeng::zp_hb);
+    TalliedAds().UMStatistics(umeng::zp_hb);
     EXPECT_EQ(Tally().umengKey["zp_hb"], std::numeric_limits<int32_t>::max());
 }
