@@ -17,13 +17,6 @@
 namespace pb::http {
 namespace {
 
-std::string Shorten(std::string_view s) {
-    std::string out;
-    for (unsigned char c : s.substr(0, 200)) out.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?');
-    if (s.size() > 200) out += "...";
-    return out;
-}
-
 std::string ErrorText(httplib::Error e, const Options& o) {
     switch (e) {
         case httplib::Error::Connection: return "connection failed (refused or unreachable)";

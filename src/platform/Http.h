@@ -34,6 +34,9 @@ struct Url {
 // Whether this build's client speaks https:// too (the browser's does; the desktop's does not).
 bool SpeaksHttps();
 
+// Text of a URL or an answer fit for a log line: printable ASCII, at most 200 characters.
+std::string Shorten(std::string_view s);
+
 // Splits an http:// URL (or https:// where the client speaks it). Empty with *error set for
 // anything malformed or of another scheme.
 std::optional<Url> ParseUrl(std::string_view text, std::string* error = nullptr);

@@ -24,14 +24,14 @@ bool IsPathChar(unsigned char c) {
            c != '|' && c != '}';
 }
 
+}  // namespace
+
 std::string Shorten(std::string_view s) {
     std::string out;
     for (unsigned char c : s.substr(0, 200)) out.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?');
     if (s.size() > 200) out += "...";
     return out;
 }
-
-}  // namespace
 
 std::optional<Url> ParseUrl(std::string_view text, std::string* error) {
     auto fail = [&](std::string why) -> std::optional<Url> {

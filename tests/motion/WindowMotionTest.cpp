@@ -10,28 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 using namespace render_test;
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string output;
-};
-Ran Shell(const std::string& cmd) {
-    Ran r;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-        int st = pclose(p);
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    return r;
-}
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test_support::Ran;
+using test_support::Shell;
+std::string Quote(const std::string& s) { return test_support::ShellQuote(s); }
 
 // The confetti's papers (their lit side; not the blue, which is also level 1's paint) and the
 // coin's rim and face.

@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/sdl/SdlAudio.h"
 #include "support/GameFixture.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/UiScene.h"
 
@@ -28,23 +29,10 @@ using namespace render_test;
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string output;
-};
-Ran Shell(const std::string& cmd) {
-    Ran r;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-        int st = pclose(p);
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    return r;
-}
+using test_support::Ran;
+using test_support::Shell;
 bool HaveXvfb() { return Shell("command -v xvfb-run").code == 0; }
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return test_support::ShellQuote(s); }
 // The libraries under X leave a few allocations for the process's end; they are not ours.
 const char* kChildEnv = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy";
 
