@@ -460,6 +460,18 @@ struct TimeServer::GzipEntry {
     bool Matches(const struct stat& st) const {
         return dev == st.st_dev && ino == st.st_ino && size == st.st_size && mtime == MtimeNs(st);
     }
+    // The cache's copy of a file as it was when stat'ed: its compressed form, or a note that
+    // compressing does not pay.
+    static std::shared_ptr<GzipEntry> Of(const struct stat& st, size_t rawSize, std::string gz) {
+        auto e = std::make_shared<GzipEntry>();
+        e->dev = st.st_dev;
+        e->ino = st.st_ino;
+        e->size = st.st_size;
+        e->mtime = MtimeNs(st);
+        if (gz.size() >= rawSize) e->noGain = true;
+        else e->gz = std::make_shared<const std::string>(std::move(gz));
+        return e;
+    }
 };
 
 TimeServer::TimeServer(TimeServerOptions options) : options_(std::move(options)) {
@@ -682,15 +694,8 @@ std::shared_ptr<const std::string> TimeServer::CachedGzip(const std::string& pat
     bool ok = ReadWhole(fd, static_cast<size_t>(st.st_size), raw) && GzipBytes(raw, gz, nullptr);
     close(fd);
     if (!ok) return nullptr;
-    auto entry = std::make_shared<GzipEntry>();
-    entry->dev = st.st_dev;
-    entry->ino = st.st_ino;
-    entry->size = st.st_size;
-    entry->mtime = MtimeNs(st);
-    if (gz.size() >= raw.size()) entry->noGain = true;
-    else entry->gz = std::make_shared<const std::string>(std::move(gz));
     std::lock_guard lk(gzipMu_);
-    StoreGzip(path, std::move(entry));
+    StoreGzip(path, GzipEntry::Of(st, raw.size(), std::move(gz)));
     auto& e = gzipCache_[path];
     if (e && e->noGain) *noGain = true;
     return e ? e->gz : nullptr;
@@ -733,14 +738,7 @@ void TimeServer::CompressLoop() {
             gzipCache_.erase(path);  // the next request tries again
             return;
         }
-        auto entry = std::make_shared<GzipEntry>();
-        entry->dev = before.st_dev;
-        entry->ino = before.st_ino;
-        entry->size = before.st_size;
-        entry->mtime = MtimeNs(before);
-        if (gz.size() >= raw.size()) entry->noGain = true;
-        else entry->gz = std::make_shared<const std::string>(std::move(gz));
-        StoreGzip(path, std::move(entry));
+        StoreGzip(path, GzipEntry::Of(before, raw.size(), std::move(gz)));
     };
 
     std::error_code ec;
