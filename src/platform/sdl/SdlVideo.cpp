@@ -404,6 +404,11 @@ bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (s->w != keptW_ || s->h != keptH_ || !WholeTarget(t.clip, s->w, s->h)) return false;
     const size_t row = static_cast<size_t>(keptW_) * 4;
+    // One copy when the rows are packed (in the browser each copy call has a fixed cost).
+    if (static_cast<size_t>(t.pitch) == row) {
+        std::memcpy(t.pixels, kept_.data(), row * static_cast<size_t>(keptH_));
+        return true;
+    }
     for (int y = 0; y < keptH_; ++y)
         std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, kept_.data() + static_cast<size_t>(y) * keptW_,
                     row);
