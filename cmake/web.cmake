@@ -7,6 +7,19 @@ if(NOT EMSCRIPTEN)
 endif()
 
 set(PAINTBOT_WEB_DEPS "$ENV{PAINTBOT_WEB_DEPS}" CACHE PATH "The WebAssembly libraries built by scripts/web.sh")
+# scripts/web.sh names the folder of the libraries' current key: a new key (a new package or
+# recipe) replaces the one an existing build folder remembers.
+# What the find calls found in the old folder is forgotten, so they look again in the new one.
+if(DEFINED ENV{PAINTBOT_WEB_DEPS} AND NOT "$ENV{PAINTBOT_WEB_DEPS}" STREQUAL "${PAINTBOT_WEB_DEPS}")
+  get_cmake_property(_web_cached CACHE_VARIABLES)
+  foreach(_v IN LISTS _web_cached)
+    string(FIND "${${_v}}" "${PAINTBOT_WEB_DEPS}/" _at)
+    if(NOT _v STREQUAL "PAINTBOT_WEB_DEPS" AND (_at GREATER_EQUAL 0 OR _v MATCHES "^__pkg_config_checked_"))
+      unset(${_v} CACHE)
+    endif()
+  endforeach()
+  set(PAINTBOT_WEB_DEPS "$ENV{PAINTBOT_WEB_DEPS}" CACHE PATH "The WebAssembly libraries built by scripts/web.sh" FORCE)
+endif()
 if(NOT EXISTS "${PAINTBOT_WEB_DEPS}/.complete")
   message(FATAL_ERROR "web: no libraries at '${PAINTBOT_WEB_DEPS}'; run scripts/web.sh (it builds them once and sets PAINTBOT_WEB_DEPS)")
 endif()
@@ -33,6 +46,12 @@ _web_header_only(fmt fmt::fmt "FMT_HEADER_ONLY=1")
 _web_header_only(spdlog spdlog::spdlog "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL")
 _web_header_only(CLI11 CLI11::CLI11 "")
 _web_header_only(FastFloat FastFloat::fast_float "")
+
+# WebAssembly SIMD (every browser of the last years runs it): the pixel loops that use SSE2 on the
+# desktop take the same path here, emscripten mapping the SSE2 intrinsics to SIMD instructions,
+# and the compiler vectorises plain loops too.
+add_compile_options(-msimd128 -msse2)
+add_link_options(-msimd128)
 
 # What the browser cannot have: tests, benchmarks and fuzzers run on the desktop build.
 set(PAINTBOT_TESTS OFF CACHE BOOL "" FORCE)

@@ -17,8 +17,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CACHE_ROOT=${PAINTBOT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/paintbot-web}
 JOBS=${JOBS:-$(nproc)}
-# Bump when the way the libraries are built below changes.
-DEPS_RECIPE=2
+# Bump when the way the libraries are built below changes (the SDL patch is hashed into the key).
+DEPS_RECIPE=3
+# Our one change to SDL: its canvas present and its pixel-alpha blends in WebAssembly SIMD
+# (web/sdl-framebuffer.patch, docs/WEB.md).
+SDL_PATCH="$ROOT/web/sdl-framebuffer.patch"
 # Debian's emscripten finds its JavaScript helpers (acorn, ...) here.
 export NODE_PATH=/usr/share/nodejs
 SYSPY=/usr/bin/python3  # Debian's python, which has fonttools (a pyenv python may not)
@@ -81,6 +84,7 @@ src_version() { apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Versio
 deps_key() {
   {
     echo "recipe $DEPS_RECIPE"
+    sha256sum <"$SDL_PATCH"
     emcc --version | head -1
     local p
     for p in "${SRC_PKGS[@]}"; do echo "$p $(src_version "$p")"; done
@@ -182,6 +186,7 @@ do_deps() {
 
   log "SDL2"
   s=$(fetch_src libsdl2)
+  patch -s -p1 -d "$s" <"$SDL_PATCH"
   cmake_dep "$s" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 
   log "SDL2_ttf"

@@ -199,6 +199,12 @@ EM_JS(int, page_size, (int which), {
 EM_JS(char*, page_origin, (), {
     return stringToNewUTF8(location.origin);
 });
+// ?renderer=accelerated (SDL's WebGL renderer) or =software, as PAINTBOT_RENDERER on the desktop:
+// for measuring the two; the page's own pick is the software renderer (docs/WEB.md).
+EM_JS(char*, page_renderer, (), {
+    const r = new URLSearchParams(location.search).get("renderer");
+    return r ? stringToNewUTF8(r) : 0;
+});
 // clang-format on
 
 // clang-format off
@@ -321,6 +327,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
+    if (char* renderer = page_renderer()) {
+        setenv("PAINTBOT_RENDERER", renderer, 1);
+        std::free(renderer);
+    }
     const int w = page_size(0), h = page_size(1);
     g_video = pb::sdl::Video::Create(true, w, h, "涂涂机器人", error);
     if (!g_video) {

@@ -404,6 +404,11 @@ bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (s->w != keptW_ || s->h != keptH_ || !WholeTarget(t.clip, s->w, s->h)) return false;
     const size_t row = static_cast<size_t>(keptW_) * 4;
+    // One copy when the rows are packed (in the browser each copy call has a fixed cost).
+    if (static_cast<size_t>(t.pitch) == row) {
+        std::memcpy(t.pixels, kept_.data(), row * static_cast<size_t>(keptH_));
+        return true;
+    }
     for (int y = 0; y < keptH_; ++y)
         std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, kept_.data() + static_cast<size_t>(y) * keptW_,
                     row);
@@ -452,10 +457,11 @@ void Video::FillConvex(const Vector2* pts, int n, Color c) {
     const bool opaque = sc.a == 255;
     const uint32_t a = sc.a, ia = 255 - a;
     const uint32_t pr = sc.r * a, pg = sc.g * a, pb = sc.b * a;
-    const bool fastBlend = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
+    // Red and blue in bytes 0 and 2, either way round (the desktop's ARGB, the browser canvas' XBGR).
+    const bool fastBlend =
+        f->Gshift == 8 && ((f->Rshift == 16 && f->Bshift == 0) || (f->Rshift == 0 && f->Bshift == 16));
     const uint32_t a1 = a + (a >> 7), ia1 = 256 - a1, amask = f->Amask;
-    const uint32_t srb = ((static_cast<uint32_t>(sc.r) << 16) | sc.b) * a1,
-                   sg = (static_cast<uint32_t>(sc.g) << 8) * a1;
+    const uint32_t srb = (solid & 0xFF00FFu) * a1, sg = (solid & 0x00FF00u) * a1;
     for (int row = rowA; row < rowB; ++row) {
         float yc = static_cast<float>(row) + 0.5f;
         float xl = 1e30f, xr = -1e30f;
