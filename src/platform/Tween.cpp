@@ -303,8 +303,14 @@ void SequenceCore::Extended(float oldEnd) {
     }
 }
 
-bool SequenceCore::HasTargetIn(const std::unordered_set<const void*>& ts) const {
-    if (ts.count(target_)) return true;
+void SequenceCore::CollectTargets(PointerSet& ts) const {
+    ts.insert(target_);
+    for (const Item& it : items_)
+        if (it.tween) it.tween->CollectTargets(ts);
+}
+
+bool SequenceCore::HasTargetIn(const PointerSet& ts) const {
+    if (ts.contains(target_)) return true;
     for (const Item& it : items_) {
         if (it.tween && it.tween->HasTargetIn(ts)) return true;
     }
@@ -765,8 +771,19 @@ int TweenManager::PlayTarget(const void* target) {
 
 void TweenManager::FlushKills() {
     if (soon_.empty()) return;
-    std::unordered_set<const void*> targets(soon_.begin(), soon_.end());
+    // A room torn down names tens of thousands of targets, the tweens only a few: the tweens'
+    // targets are hashed, and each gathered target is only looked up among them.
+    soonTargets_.clear();
+    for (auto* list : {&active_, &pending_})
+        for (const auto& t : *list)
+            if (!t->killed_ && !t->parent_) t->CollectTargets(soonTargets_);
+    soonHit_.clear();
+    if (!soonTargets_.empty())
+        for (const void* p : soon_)
+            if (soonTargets_.contains(p)) soonHit_.insert(p);
     soon_.clear();
+    if (soonHit_.empty()) return;
+    const PointerSet& targets = soonHit_;
     for (auto* list : {&active_, &pending_}) {
         const size_t n = list->size();
         for (size_t i = 0; i < n && i < list->size(); ++i) {

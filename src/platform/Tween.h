@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ObjectSet.h"
 #include "platform/TweenEase.h"
 
 namespace pb {
@@ -269,6 +269,7 @@ public:
 private:
     friend class detail::TweenBase;
     std::vector<const void*> soon_;
+    PointerSet soonTargets_, soonHit_;  // scratch of FlushKills
     bool gather_ = false;
     friend class detail::SequenceCore;
     friend class Sequence;
