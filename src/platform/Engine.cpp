@@ -533,6 +533,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint
     raw->frameHooks_ = frameHooks;
     if ((triggerHooks_ | triggerHooks) != triggerHooks_) ++g_triggerHooksVersion;
     triggerHooks_ |= triggerHooks;
+    if (components_.empty()) components_.reserve(4);  // one allocation for most objects' list
     components_.push_back(std::move(c));
     raw->InternalCreated();
     if (!raw->removed_ && !destroyed_) engine_->Register(raw);

@@ -169,13 +169,13 @@ private:
     std::unique_ptr<TweenManager> tweens_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the next collection
-    PointerSet alive_;                                   // pointers may be stale: never dereferenced
-    std::vector<Component*> components_;  // creation order; null once removed
+    PointerSet alive_;                                    // pointers may be stale: never dereferenced
+    std::vector<Component*> components_;                  // creation order; null once removed
     // The components with an Update / FixedUpdate of their own, in creation order: a frame walks
     // only these, so objects that only sit in the room cost nothing per frame.
     std::vector<Component*> updaters_, fixedUpdaters_;
     bool garbage_ = false;
-    std::vector<Transform*> changed_;  // null where a transform went away meanwhile
+    std::vector<Transform*> changed_;        // null where a transform went away meanwhile
     std::vector<GameObject*> destroyStack_;  // children waiting for DestroyNow, deepest last
     bool gatheringKills_ = false;            // tween kills of objects destroyed outside a frame
     std::vector<Component*> startQueue_;

@@ -185,9 +185,8 @@ void PhysicsWorld::Settle() {
 
 size_t PhysicsWorld::pairCount() const {
     if (!pairsStale_) return pairs_.size();
-    return static_cast<size_t>(std::count_if(pairs_.begin(), pairs_.end(), [this](uint64_t k) {
-        return entries_[Lo(k)].live && entries_[Hi(k)].live;
-    }));
+    return static_cast<size_t>(std::count_if(
+        pairs_.begin(), pairs_.end(), [this](uint64_t k) { return entries_[Lo(k)].live && entries_[Hi(k)].live; }));
 }
 
 void PhysicsWorld::RemoveObject(GameObject* go) {

@@ -545,7 +545,10 @@ void TweenRef::SetAutoKillImpl(bool autoKill) {
 }
 
 void TweenRef::SetTargetImpl(const void* target) {
-    if (auto c = Lock()) c->target_ = target;
+    if (auto c = Lock()) {
+        c->target_ = target;
+        if (c->mgr_) c->mgr_->targets_.insert(target);
+    }
 }
 
 void TweenRef::SetIdImpl(int id) {
@@ -667,6 +670,11 @@ TweenManager::~TweenManager() {
 void TweenManager::Compact() {
     std::erase_if(active_, [](const std::shared_ptr<TweenBase>& t) { return t->killed_ || t->parent_; });
     dirty_ = false;
+    // The targets of the tweens still here (and of those they hold).
+    targets_.clear();
+    for (auto* list : {&active_, &pending_})
+        for (const auto& t : *list)
+            if (!t->killed_) t->CollectTargets(targets_);
 }
 
 void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
@@ -771,18 +779,11 @@ int TweenManager::PlayTarget(const void* target) {
 
 void TweenManager::FlushKills() {
     if (soon_.empty()) return;
-    // A room torn down names tens of thousands of targets, the tweens only a few: the tweens'
-    // targets are hashed, and each gathered target is only looked up among them.
-    soonTargets_.clear();
-    for (auto* list : {&active_, &pending_})
-        for (const auto& t : *list)
-            if (!t->killed_ && !t->parent_) t->CollectTargets(soonTargets_);
+    // A room torn down names tens of thousands of objects, the tweens only a few: the gathered
+    // targets are those some tween was given (KillTargetSoon), hashed once here.
     soonHit_.clear();
-    if (!soonTargets_.empty())
-        for (const void* p : soon_)
-            if (soonTargets_.contains(p)) soonHit_.insert(p);
+    for (const void* p : soon_) soonHit_.insert(p);
     soon_.clear();
-    if (soonHit_.empty()) return;
     const PointerSet& targets = soonHit_;
     for (auto* list : {&active_, &pending_}) {
         const size_t n = list->size();
