@@ -220,9 +220,11 @@ size_t Engine::objectCount() const {
 
 void Engine::RunStarts() {
     // Components that become active during a Start wait for the next frame's pass.
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    std::sort(queue.begin(), queue.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    auto byOrder = [](Component* a, Component* b) { return a->order_ < b->order_; };
+    // Mostly in order already (a room's components queue as they are made).
+    if (!std::is_sorted(queue.begin(), queue.end(), byOrder)) std::sort(queue.begin(), queue.end(), byOrder);
     for (Component* c : queue) {
         if (c->removed_ || c->started_ || !c->isActiveAndEnabled()) {
             if (!c->removed_ && !c->started_) startQueue_.push_back(c);  // inactive: start later
@@ -231,6 +233,10 @@ void Engine::RunStarts() {
         c->started_ = true;
         CallSafe(c, "Start", [c] { c->Start(); });
     }
+    // The queue keeps its room for the next room's components.
+    queue.clear();
+    queue.insert(queue.end(), startQueue_.begin(), startQueue_.end());
+    startQueue_.swap(queue);
 }
 
 void Engine::RunFixedStep() {
@@ -503,11 +509,13 @@ void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     // Destroy hooks of every object, newest first, then the last flush.
+    tweens_->SetGatherKills(true);
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         if (*it && !(*it)->transform().parent()) DestroyNow(it->get());
     }
     for (auto& o : objects_)
         if (o) DestroyNow(o.get());
+    tweens_->SetGatherKills(false);
     CollectGarbage();
     components_.clear();
     flushingAll_ = true;

@@ -734,6 +734,7 @@ int TweenManager::KillAll(bool complete) {
 }
 
 int TweenManager::KillTarget(const void* target, bool complete) {
+    if (!targets_.contains(target)) return 0;  // no tween has it (a room's objects, mostly)
     if (gather_ && !complete) {
         soon_.push_back(target);
         return 0;
