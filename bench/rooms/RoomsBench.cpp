@@ -68,51 +68,91 @@ void BM_Verify(benchmark::State& state) {
 }
 BENCHMARK(BM_Verify)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
+// As a new build clears the room: every child at once (LevelsManager::ClearRoot does the same).
 void ClearRoom(Engine& e, GameObject* root) {
     for (Transform* ch : std::vector<Transform*>(root->transform().children())) e.DestroyImmediate(ch->gameObject());
 }
 
+// A scene with an empty level root and a physics world, as the game has before its first level.
+struct RoomScene {
+    LevelSimulation sim;
+    GameObject* root = nullptr;
+    LevelsManager* lm = nullptr;
+    RoomScene() {
+        root = sim.engine().CreateObject("LevelsManager");
+        lm = root->AddComponent<LevelsManager>();
+        sim.engine().Frame(1.f / 60);
+    }
+    Engine& engine() { return sim.engine(); }
+    // The room's first frames: its starts, the first border refresh, its colliders paired up.
+    void Settle() {
+        engine().Frame(1.f / 60);
+        engine().Frame(1.f / 60);
+    }
+};
+
+// Building a room into a cleared scene: the old room's objects are gone (collected, forgotten by
+// physics and tweens) before the clock starts.
 void BM_Build(benchmark::State& state) {
     log::Init({}, false);
     const GeneratedLevel& lv = Room(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    LevelSimulation sim;
-    GameObject* root = sim.engine().CreateObject("LevelsManager");
-    auto* lm = root->AddComponent<LevelsManager>();
-    // The room's own frames run after its build, never after it was torn down behind the
-    // manager's back: the manager forgets the old room only when the next build starts.
+    RoomScene s;
     for (auto _ : state) {
         state.PauseTiming();
-        ClearRoom(sim.engine(), root);
+        ClearRoom(s.engine(), s.root);
+        s.engine().Frame(1.f / 60);
         state.ResumeTiming();
-        lm->BuildLevel(lv.data, "Level1");
-        benchmark::DoNotOptimize(lm->remainingTiles);
+        s.lm->BuildLevel(lv.data, "Level1");
+        benchmark::DoNotOptimize(s.lm->remainingTiles);
         state.PauseTiming();
-        sim.engine().Frame(1.f / 60);
-        sim.engine().Frame(1.f / 60);
+        s.Settle();
         state.ResumeTiming();
     }
-    state.counters["objects"] = static_cast<double>(sim.engine().objectCount());
+    state.counters["objects"] = static_cast<double>(s.engine().objectCount());
 }
 BENCHMARK(BM_Build)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
+// Clearing a room until its objects are really gone: destroy hooks, tween kills, physics removal
+// and the frame whose collection frees them (the frame has nothing else to do).
 void BM_Clear(benchmark::State& state) {
     log::Init({}, false);
     const GeneratedLevel& lv = Room(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    LevelSimulation sim;
-    GameObject* root = sim.engine().CreateObject("LevelsManager");
-    auto* lm = root->AddComponent<LevelsManager>();
+    RoomScene s;
+    size_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        lm->BuildLevel(lv.data, "Level1");
-        sim.engine().Frame(1.f / 60);
-        sim.engine().Frame(1.f / 60);
+        s.lm->BuildLevel(lv.data, "Level1");
+        s.Settle();
+        objects = s.engine().objectCount();
         state.ResumeTiming();
-        // As a new build clears the room: every child at once, outside a frame (the next build
-        // follows at once, as in the game).
-        ClearRoom(sim.engine(), root);
+        ClearRoom(s.engine(), s.root);
+        s.engine().Frame(1.f / 60);
+        benchmark::DoNotOptimize(s.engine().objectCount());
     }
+    state.counters["objects"] = static_cast<double>(objects);
 }
 BENCHMARK(BM_Clear)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+// What a level change costs, as the game does it: the old room cleared, the new one built at
+// once, then the frame that frees the old room and starts the new one (its colliders paired up).
+void BM_LevelChange(benchmark::State& state) {
+    log::Init({}, false);
+    const GeneratedLevel& lv = Room(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    RoomScene s;
+    s.lm->BuildLevel(lv.data, "Level1");
+    s.Settle();
+    for (auto _ : state) {
+        ClearRoom(s.engine(), s.root);
+        s.lm->BuildLevel(lv.data, "Level1");
+        s.engine().Frame(1.f / 60);
+        benchmark::DoNotOptimize(s.lm->remainingTiles);
+        state.PauseTiming();
+        s.engine().Frame(1.f / 60);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(s.engine().objectCount());
+}
+BENCHMARK(BM_LevelChange)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void IdleFrames(benchmark::State& state, const LevelData& d) {
     log::Init({}, false);

@@ -107,7 +107,9 @@ std::vector<std::string> TileSpritePaths() {
 void RegisterMazeTemplates() {
     for (const std::string& p : TileSpritePaths()) Resources::RegisterSprite(p);
 
-    Resources::RegisterTemplate(kTileTemplate, [](Transform* parent) {
+    // Looked up once: every tile of a room starts with the same overlay.
+    const Sprite dirty = Resources::LoadSprite("Materias/TilePics/darty_mat");
+    Resources::RegisterTemplate(kTileTemplate, [dirty](Transform* parent) {
         GameObject* go = Make(parent, "Tile", "Tile");
         AddLook(go, LookKind::Floor, "Tile", Color::White(), {1, 1, 1})->material = "clean_mat";
         // A tile's scale is (1, 0.2, 1): ten units tall locally is y 0..2 in the room.
@@ -115,8 +117,7 @@ void RegisterMazeTemplates() {
         go->AddComponent<Tile>();
         Make(&go->transform(), "Frame", "Untagged");
         GameObject* dirt = Make(&go->transform(), "DirtOverlay", "Untagged");
-        AddLook(dirt, LookKind::Sprite, "DirtOverlay", Color::White(), {1, 1, 1})->sprite =
-            Resources::LoadSprite("Materias/TilePics/darty_mat");
+        AddLook(dirt, LookKind::Sprite, "DirtOverlay", Color::White(), {1, 1, 1})->sprite = dirty;
         dirt->SetActive(false);  // shown by the tile before its first frame
         return go;
     });

@@ -97,10 +97,17 @@ void Engine::Destroy(GameObject* go) {
 
 void Engine::DestroyImmediate(GameObject* go) {
     if (!go) return;
-    // Outside a frame (a room cleared for the next) tween kills are gathered into one pass,
-    // done when the destroyed objects are collected.
-    if (!inFrame_) tweens_->SetGatherKills(true);
-    DestroyNow(go);
+    // The tweens of the whole subtree are killed in one pass over the tweens. Outside a frame (a
+    // room cleared for the next, object by object) that pass waits for the collection.
+    if (inFrame_) {
+        tweens_->SetGatherKills(true);
+        DestroyNow(go);
+        tweens_->SetGatherKills(false);
+    } else {
+        if (!gatheringKills_) tweens_->SetGatherKills(true);
+        gatheringKills_ = true;
+        DestroyNow(go);
+    }
     // The object list is compacted once, at the end of this frame or at the start of the next,
     // however many objects go: clearing a room stays linear in its objects.
 }
@@ -113,25 +120,23 @@ void Engine::DestroyComponent(Component* c) {
 void Engine::DestroyNow(GameObject* go) {
     if (!IsAlive(go)) return;
     for (auto& l : destroyListeners_) l.second(go);
-    // Outside a frame (a room cleared for the next) the kills are gathered into one pass.
-    if (inFrame_) {
-        tweens_->KillTarget(go);
-        tweens_->KillTarget(&go->transform());
-        for (auto& c : go->components_) tweens_->KillTarget(c.get());
-    } else {
-        tweens_->KillTargetSoon(go);
-        tweens_->KillTargetSoon(&go->transform());
-        for (auto& c : go->components_) tweens_->KillTargetSoon(c.get());
-    }
-    // Children first, so a parent's destroy hook still sees a whole object of its own.
-    auto kids = go->transform().children();
-    for (Transform* ch : kids) DestroyNow(ch->gameObject());
+    // Every caller has the tween kills gathered: one pass over the tweens for all it destroys.
+    tweens_->KillTargetSoon(go);
+    tweens_->KillTargetSoon(&go->transform());
+    for (auto& c : go->components_) tweens_->KillTargetSoon(c.get());
+    // Children first, so a parent's destroy hook still sees a whole object of its own. They wait
+    // on one shared stack (a destroy hook may change the child list meanwhile).
+    const size_t from = destroyStack_.size();
+    for (Transform* ch : go->transform().children()) destroyStack_.push_back(ch->gameObject());
+    const size_t to = destroyStack_.size();
+    for (size_t i = from; i < to; ++i) DestroyNow(destroyStack_[i]);
+    destroyStack_.resize(from);
     for (auto& c : go->components_) {
         if (c->removed_) continue;
         if (c->enabledCalled_) CallSafe(c.get(), "OnDisable", [&] { c->OnDisable(); });
         if (c->awoken_) CallSafe(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
         c->removed_ = true;
-        CancelTimers(c.get());
+        if (c->hasTimers_) CancelTimers(c.get());
         for (auto& f : c->onRemoved_) CallSafe(c.get(), "cleanup", f);
         c->onRemoved_.clear();
         c->InternalDestroyed();
@@ -164,7 +169,11 @@ void Engine::CollectGarbage() {
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), removed), updaters_.end());
     fixedUpdaters_.erase(std::remove_if(fixedUpdaters_.begin(), fixedUpdaters_.end(), removed), fixedUpdaters_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), removed), startQueue_.end());
-    tweens_->SetGatherKills(false);  // the gathered kills, before the objects they name are freed
+    if (gatheringKills_) {
+        gatheringKills_ = false;
+        tweens_->SetGatherKills(false);  // the gathered kills, before the objects they name are freed
+    }
+    tweens_->FlushKills();
     graveyard_.clear();
 }
 
@@ -193,7 +202,7 @@ GameObject* Engine::FindById(uint64_t id) const {
     return nullptr;
 }
 
-bool Engine::IsAlive(const GameObject* go) const { return go && alive_.count(go) != 0; }
+bool Engine::IsAlive(const GameObject* go) const { return alive_.contains(go); }
 
 std::vector<GameObject*> Engine::Roots() const {
     std::vector<GameObject*> out;
@@ -211,9 +220,11 @@ size_t Engine::objectCount() const {
 
 void Engine::RunStarts() {
     // Components that become active during a Start wait for the next frame's pass.
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    std::sort(queue.begin(), queue.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    auto byOrder = [](Component* a, Component* b) { return a->order_ < b->order_; };
+    // Mostly in order already (a room's components queue as they are made).
+    if (!std::is_sorted(queue.begin(), queue.end(), byOrder)) std::sort(queue.begin(), queue.end(), byOrder);
     for (Component* c : queue) {
         if (c->removed_ || c->started_ || !c->isActiveAndEnabled()) {
             if (!c->removed_ && !c->started_) startQueue_.push_back(c);  // inactive: start later
@@ -222,6 +233,10 @@ void Engine::RunStarts() {
         c->started_ = true;
         CallSafe(c, "Start", [c] { c->Start(); });
     }
+    // The queue keeps its room for the next room's components.
+    queue.clear();
+    queue.insert(queue.end(), startQueue_.begin(), startQueue_.end());
+    startQueue_.swap(queue);
 }
 
 void Engine::RunFixedStep() {
@@ -258,6 +273,7 @@ uint64_t Engine::AddTimer(float delay, float rate, std::function<void()> fn, boo
     t.owner = owner;
     t.name = std::move(name);
     t.fn = std::move(fn);
+    if (owner) owner->hasTimers_ = true;
     newTimers_.push_back(std::move(t));
     return newTimers_.back().id;
 }
@@ -272,6 +288,7 @@ uint64_t Engine::AddFrameWait(int frames, std::function<void()> fn, const Compon
     t.owner = owner;
     t.name = "__wait";
     t.fn = std::move(fn);
+    if (owner) owner->hasTimers_ = true;
     newTimers_.push_back(std::move(t));
     return newTimers_.back().id;
 }
@@ -349,7 +366,7 @@ void Engine::Frame(float realDelta) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 
-    if (garbage_) CollectGarbage();
+    if (garbage_ || gatheringKills_) CollectGarbage();
     clock::OnFrame(time_.realtimeSinceStartup);
     // 1. work from other threads
     mainthread::Drain();
@@ -385,14 +402,16 @@ void Engine::Frame(float realDelta) {
             if (c->awoken_) CallSafe(c, "OnDestroy", [c] { c->OnDestroy(); });
             c->removed_ = true;
             garbage_ = true;
-            CancelTimers(c);
+            if (c->hasTimers_) CancelTimers(c);
             for (auto& f : c->onRemoved_) CallSafe(c, "cleanup", f);
             c->onRemoved_.clear();
             c->InternalDestroyed();
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
+        tweens_->SetGatherKills(true);
         for (GameObject* g : objs) DestroyNow(g);
+        tweens_->SetGatherKills(false);
     }
     if (garbage_) CollectGarbage();
     // Nobody looks at the changed transforms without a physics world: forget them.
@@ -490,11 +509,13 @@ void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     // Destroy hooks of every object, newest first, then the last flush.
+    tweens_->SetGatherKills(true);
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         if (*it && !(*it)->transform().parent()) DestroyNow(it->get());
     }
     for (auto& o : objects_)
         if (o) DestroyNow(o.get());
+    tweens_->SetGatherKills(false);
     CollectGarbage();
     components_.clear();
     flushingAll_ = true;
@@ -520,6 +541,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint
     raw->frameHooks_ = frameHooks;
     if ((triggerHooks_ | triggerHooks) != triggerHooks_) ++g_triggerHooksVersion;
     triggerHooks_ |= triggerHooks;
+    if (components_.empty()) components_.reserve(4);  // one allocation for most objects' list
     components_.push_back(std::move(c));
     raw->InternalCreated();
     if (!raw->removed_ && !destroyed_) engine_->Register(raw);

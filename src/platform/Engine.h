@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
+#include "platform/ObjectSet.h"
 #include "platform/Time.h"
 
 namespace pb {
@@ -168,16 +168,16 @@ private:
     std::function<void(float, float)> lateUpdate_;
     std::unique_ptr<TweenManager> tweens_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<std::unique_ptr<GameObject>> graveyard_;
-    std::unordered_set<const GameObject*>
-        alive_;  // pointers may be stale: never dereferenced  // destroyed this frame, freed at its end
-    std::vector<Component*> components_;  // creation order; null once removed
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the next collection
+    PointerSet alive_;                                    // pointers may be stale: never dereferenced
+    std::vector<Component*> components_;                  // creation order; null once removed
     // The components with an Update / FixedUpdate of their own, in creation order: a frame walks
     // only these, so objects that only sit in the room cost nothing per frame.
     std::vector<Component*> updaters_, fixedUpdaters_;
     bool garbage_ = false;
-    std::vector<Transform*> changed_;  // null where a transform went away meanwhile  // objects destroyed outside a
-                                       // frame wait for the next collection
+    std::vector<Transform*> changed_;        // null where a transform went away meanwhile
+    std::vector<GameObject*> destroyStack_;  // children waiting for DestroyNow, deepest last
+    bool gatheringKills_ = false;            // tween kills of objects destroyed outside a frame
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -73,6 +73,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Touch();
     if (p) {
         siblingSlot_ = p->children_.size();
+        if (p->children_.capacity() == 0) p->children_.reserve(4);
         p->children_.push_back(this);
     }
     if (worldPositionStays) {

@@ -258,6 +258,7 @@ private:
     bool removed_ = false;
     uint8_t triggerHooks_ = kTriggerEnter | kTriggerStay | kTriggerExit;
     uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook;
+    mutable bool hasTimers_ = false;  // some timer or wait was ever added for it
     std::vector<std::function<void()>> onRemoved_;
 };
 

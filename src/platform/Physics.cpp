@@ -105,6 +105,9 @@ void PhysicsWorld::OnDestroy() {
         if (e.live && e.c) e.c->world_ = nullptr;
     entries_.clear();
     pairs_.clear();
+    freeSlots_.clear();
+    deadSlots_.clear();
+    pairsStale_ = false;
     ++pairsVersion_;
     bodies_.clear();
     auto& ws = Worlds();
@@ -120,6 +123,7 @@ size_t PhysicsWorld::colliderCount() const {
 
 void PhysicsWorld::Add(Collider* c) {
     if (!c || c->world_ == this) return;
+    Settle();  // no slot is handed out again while a pair may still name it
     uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -147,20 +151,48 @@ void PhysicsWorld::Remove(Collider* c) {
     uint32_t slot = c->slot_;
     c->world_ = nullptr;
     if (slot >= entries_.size() || entries_[slot].c != c) return;
-    // A collider that goes away takes its pairs with it; nobody is told.
-    DropPairsOf(slot, nullptr);
-    GridErase(slot);
+    // A collider that goes away takes its pairs with it; nobody is told. A room torn down drops
+    // thousands of pairs: the sorted list is swept once for all of them (Settle), before the
+    // next step, query or new collider, unless hooks of this step are running on it.
     Entry& e = entries_[slot];
+    if (dispatching_) {
+        DropPairsOf(slot, nullptr);
+    } else {
+        for (uint32_t p : e.partners) {
+            auto& pp = entries_[p].partners;
+            pp.erase(std::remove(pp.begin(), pp.end(), slot), pp.end());
+            pairsStale_ = true;
+        }
+        e.partners.clear();
+    }
+    GridErase(slot);
     e.live = false;
     e.active = false;
     e.c = nullptr;
     std::memset(static_cast<void*>(&e.snap), 0, sizeof e.snap);
-    freeSlots_.push_back(slot);
+    deadSlots_.push_back(slot);
+}
+
+void PhysicsWorld::Settle() {
+    if (pairsStale_) {
+        pairsStale_ = false;
+        std::erase_if(pairs_, [this](uint64_t k) { return !entries_[Lo(k)].live || !entries_[Hi(k)].live; });
+        ++pairsVersion_;
+    }
+    freeSlots_.insert(freeSlots_.end(), deadSlots_.begin(), deadSlots_.end());
+    deadSlots_.clear();
+}
+
+size_t PhysicsWorld::pairCount() const {
+    if (!pairsStale_) return pairs_.size();
+    return static_cast<size_t>(std::count_if(
+        pairs_.begin(), pairs_.end(), [this](uint64_t k) { return entries_[Lo(k)].live && entries_[Hi(k)].live; }));
 }
 
 void PhysicsWorld::RemoveObject(GameObject* go) {
     if (!go) return;
-    for (Collider* c : go->GetComponents<Collider>()) Remove(c);
+    for (const auto& comp : go->components())
+        if (Collider* c = comp->AsCollider()) Remove(c);
 }
 
 void PhysicsWorld::AddBody(Rigidbody* b) {
@@ -253,6 +285,7 @@ bool PhysicsWorld::Validate(Entry& e) {
 
 void PhysicsWorld::SyncForQuery() {
     if (dispatching_) return;
+    Settle();
     if (autoSyncTransforms) return SyncTransforms();
     // Colliders made since the last step are seen at once; moves wait for the step.
     for (uint32_t s : newSlots_) {
@@ -628,6 +661,7 @@ void PhysicsWorld::Deliver(uint32_t slot, uint32_t gen, uint32_t otherSlot, uint
 }
 
 void PhysicsWorld::Step(float dt) {
+    Settle();
     // Bodies first, so the pairs below see where they went.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* b = bodies_[i];

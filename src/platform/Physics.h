@@ -163,7 +163,7 @@ public:
 
     // Inspection.
     size_t colliderCount() const;
-    size_t pairCount() const { return pairs_.size(); }
+    size_t pairCount() const;
     bool AreTouching(const Collider* a, const Collider* b) const;
 
     void Add(Collider* c);
@@ -199,6 +199,7 @@ private:
     };
 
     bool Validate(Entry& e);
+    void Settle();
     void SyncChanged();
     void Touch(uint32_t slot);
     void SweepCrossings(uint32_t slot, const Bounds& from);
@@ -219,6 +220,8 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> deadSlots_;  // removed, free once no pair names them (Settle)
+    bool pairsStale_ = false;          // pairs_ may hold pairs of removed colliders
     std::vector<Rigidbody*> bodies_;
     std::vector<uint64_t> pairs_;  // sorted (lo slot << 32 | hi slot)
     // Grid over x/z, one unit per cell.

@@ -303,8 +303,14 @@ void SequenceCore::Extended(float oldEnd) {
     }
 }
 
-bool SequenceCore::HasTargetIn(const std::unordered_set<const void*>& ts) const {
-    if (ts.count(target_)) return true;
+void SequenceCore::CollectTargets(PointerSet& ts) const {
+    ts.insert(target_);
+    for (const Item& it : items_)
+        if (it.tween) it.tween->CollectTargets(ts);
+}
+
+bool SequenceCore::HasTargetIn(const PointerSet& ts) const {
+    if (ts.contains(target_)) return true;
     for (const Item& it : items_) {
         if (it.tween && it.tween->HasTargetIn(ts)) return true;
     }
@@ -539,7 +545,10 @@ void TweenRef::SetAutoKillImpl(bool autoKill) {
 }
 
 void TweenRef::SetTargetImpl(const void* target) {
-    if (auto c = Lock()) c->target_ = target;
+    if (auto c = Lock()) {
+        c->target_ = target;
+        if (c->mgr_) c->mgr_->targets_.insert(target);
+    }
 }
 
 void TweenRef::SetIdImpl(int id) {
@@ -661,6 +670,11 @@ TweenManager::~TweenManager() {
 void TweenManager::Compact() {
     std::erase_if(active_, [](const std::shared_ptr<TweenBase>& t) { return t->killed_ || t->parent_; });
     dirty_ = false;
+    // The targets of the tweens still here (and of those they hold).
+    targets_.clear();
+    for (auto* list : {&active_, &pending_})
+        for (const auto& t : *list)
+            if (!t->killed_) t->CollectTargets(targets_);
 }
 
 void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
@@ -720,6 +734,7 @@ int TweenManager::KillAll(bool complete) {
 }
 
 int TweenManager::KillTarget(const void* target, bool complete) {
+    if (!targets_.contains(target)) return 0;  // no tween has it (a room's objects, mostly)
     if (gather_ && !complete) {
         soon_.push_back(target);
         return 0;
@@ -765,8 +780,12 @@ int TweenManager::PlayTarget(const void* target) {
 
 void TweenManager::FlushKills() {
     if (soon_.empty()) return;
-    std::unordered_set<const void*> targets(soon_.begin(), soon_.end());
+    // A room torn down names tens of thousands of objects, the tweens only a few: the gathered
+    // targets are those some tween was given (KillTargetSoon), hashed once here.
+    soonHit_.clear();
+    for (const void* p : soon_) soonHit_.insert(p);
     soon_.clear();
+    const PointerSet& targets = soonHit_;
     for (auto* list : {&active_, &pending_}) {
         const size_t n = list->size();
         for (size_t i = 0; i < n && i < list->size(); ++i) {

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ObjectSet.h"
 #include "platform/TweenEase.h"
 
 namespace pb {
@@ -242,7 +242,11 @@ public:
     int KillTarget(const void* target, bool complete = false);
     // As KillTarget, gathered and done in one pass over the tweens before the manager next
     // updates, answers or kills anything (or at FlushKills): for tearing down a whole room.
-    void KillTargetSoon(const void* target) { soon_.push_back(target); }
+    // Only targets some tween was given are kept: a room of objects no tween names costs a lookup
+    // each, not a list.
+    void KillTargetSoon(const void* target) {
+        if (targets_.contains(target)) soon_.push_back(target);
+    }
     void FlushKills();
     // While on, KillTarget is gathered the same way (and answers 0); off does the pass.
     void SetGatherKills(bool on) {
@@ -268,7 +272,11 @@ public:
 
 private:
     friend class detail::TweenBase;
+    friend class TweenRef;
     std::vector<const void*> soon_;
+    // Every target of a live tween is in here (and some of dead ones, until the next FlushKills).
+    PointerSet targets_;
+    PointerSet soonHit_;  // scratch of FlushKills
     bool gather_ = false;
     friend class detail::SequenceCore;
     friend class Sequence;

@@ -38,7 +38,9 @@ public:
     float ElapsedTotal() const { return static_cast<float>(completedLoops_) * duration_ + pos_; }
 
     virtual bool HasTargetDeep(const void* t) const { return target_ == t; }
-    virtual bool HasTargetIn(const std::unordered_set<const void*>& ts) const { return ts.count(target_) != 0; }
+    virtual bool HasTargetIn(const PointerSet& ts) const { return ts.contains(target_); }
+    // Adds the targets of this tween (and of the tweens it holds) to ts.
+    virtual void CollectTargets(PointerSet& ts) const { ts.insert(target_); }
     virtual bool IsSequence() const { return false; }
     // From(): swap ends now. Value tweens only.
     virtual bool MakeFrom(bool relative);
@@ -239,7 +241,8 @@ public:
     float LastStart() const { return lastStart_; }
 
     bool HasTargetDeep(const void* t) const override;
-    bool HasTargetIn(const std::unordered_set<const void*>& ts) const override;
+    bool HasTargetIn(const PointerSet& ts) const override;
+    void CollectTargets(PointerSet& ts) const override;
     bool IsSequence() const override { return true; }
 
 protected:

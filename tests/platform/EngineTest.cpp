@@ -1,3 +1,6 @@
+#include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/ObjectSet.h"
 #include "platform/Reactive.h"
 #include "platform/Signal.h"
 #include "platform/Tween.h"
@@ -266,6 +270,78 @@ TEST_F(EngineTest, TweensRunEachFrameAndDieWithTheirObject) {
     Frames(1);
     EXPECT_FALSE(engine().tweens().IsTweening(&t));
     Frames(60);  // a tween left behind would write to freed memory here
+}
+
+// Destroying a subtree inside a frame kills the tweens of every object in it (the object, its
+// transform, its components) before DestroyImmediate returns, and leaves the others running.
+TEST_F(EngineTest, DestroyImmediateInAFrameKillsTheSubtreesTweensAtOnce) {
+    struct Holder : pb::Component {};
+    auto* room = engine().CreateObject("room");
+    auto* tile = engine().CreateObject("tile", &room->transform());
+    auto* overlay = engine().CreateObject("overlay", &tile->transform());
+    auto* keep = engine().CreateObject("keep");
+    auto* holder = overlay->AddComponent<Holder>();
+    float sink = 0;
+    auto tween = [&](const void* target) {
+        engine().tweens().To([] { return 0.f; }, [&sink](float v) { sink = v; }, 1.f, 1.f).SetTarget(target);
+    };
+    tween(tile);
+    tween(&overlay->transform());
+    tween(holder);
+    tween(keep);
+    bool checked = false;
+    struct Clearer : pb::Component {
+        std::function<void()> fn;
+        void Update() override {
+            if (fn) fn();
+            fn = nullptr;
+        }
+    };
+    keep->AddComponent<Clearer>()->fn = [&] {
+        engine().DestroyImmediate(room);
+        EXPECT_FALSE(engine().tweens().IsTweening(tile));
+        EXPECT_FALSE(engine().tweens().IsTweening(&overlay->transform()));
+        EXPECT_FALSE(engine().tweens().IsTweening(holder));
+        EXPECT_TRUE(engine().tweens().IsTweening(keep));
+        EXPECT_EQ(engine().tweens().ActiveCount(), 1);
+        checked = true;
+    };
+    Frames(2);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(engine().IsAlive(overlay));
+    EXPECT_TRUE(engine().IsAlive(keep));
+}
+
+// The engine's set of live objects, against std::set: neighbours in memory (as a room's objects
+// are), wrap-around at the end of the table, erasing in the middle of a run and regrowth.
+TEST(PointerSet, AgreesWithAnOrderedSet) {
+    std::vector<char> block(1 << 18);
+    std::mt19937 rng(7);
+    pb::PointerSet set;
+    std::set<const void*> model;
+    auto at = [&](size_t i) { return static_cast<const void*>(block.data() + i); };
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 20000; ++i) {
+            // Mostly close together, some anywhere in the block.
+            size_t where = rng() % 4 ? (rng() % 4096) * 16 : rng() % block.size();
+            const void* p = at(where);
+            if (rng() % 3) {
+                EXPECT_EQ(set.insert(p), model.insert(p).second);
+            } else {
+                EXPECT_EQ(set.erase(p), model.erase(p) == 1);
+            }
+        }
+        ASSERT_EQ(set.size(), model.size());
+        for (size_t i = 0; i < block.size(); i += 16) ASSERT_EQ(set.contains(at(i)), model.count(at(i)) == 1) << i;
+        // Everything out in creation order, as a room is cleared.
+        if (round % 2) {
+            for (const void* p : model) EXPECT_TRUE(set.erase(p));
+            model.clear();
+            EXPECT_TRUE(set.empty());
+        }
+    }
+    EXPECT_FALSE(set.contains(nullptr));
+    EXPECT_FALSE(set.insert(nullptr));
 }
 
 // The frame walks only components with a per-frame hook of their own, and a room of objects

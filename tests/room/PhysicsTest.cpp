@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,41 @@ TEST_F(PhysicsTest, TriggerEnterStayExit) {
     engine().DestroyImmediate(mover->gameObject());
     EXPECT_EQ(step(), V{});
     EXPECT_EQ(world().pairCount(), 0u);
+}
+
+// A room torn down at once drops its pairs in one sweep: nothing is told, no pair outlives its
+// collider, and the slots it frees serve new colliders without inheriting the old pairs.
+TEST_F(PhysicsTest, ARoomTornDownTakesItsPairsAndFreesItsSlotsClean) {
+    std::vector<std::string> log;
+    auto* zone = Box("zone", {0, 0, 0}, {4, 1, 4}, true);
+    zone->gameObject()->AddComponent<Trace>()->log = &log;
+    GameObject* room = engine().CreateObject("room");
+    for (int i = 0; i < 3; ++i) {
+        auto* c = Box("old" + std::to_string(i), {static_cast<float>(i) - 1, 0, 0}, {0.5f, 0.5f, 0.5f});
+        c->transform().SetParent(&room->transform());
+        c->gameObject()->AddComponent<Trace>()->log = &log;
+    }
+    world().Step(0.02f);
+    EXPECT_EQ(world().pairCount(), 3u);
+    for (Transform* ch : std::vector<Transform*>(room->transform().children()))
+        engine().DestroyImmediate(ch->gameObject());
+    EXPECT_EQ(world().pairCount(), 0u);
+    // New colliders in the freed slots: one far from the zone, one on it.
+    auto* far = Box("far", {10, 0, 0}, {0.5f, 0.5f, 0.5f});
+    auto* near = Box("near", {1, 0, 1}, {0.5f, 0.5f, 0.5f});
+    EXPECT_FALSE(world().AreTouching(zone, far));
+    log.clear();
+    world().Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"zone enter near", "zone stay near"}));
+    EXPECT_EQ(world().pairCount(), 1u);
+    EXPECT_TRUE(world().AreTouching(zone, near));
+    EXPECT_FALSE(world().AreTouching(zone, far));
+    far->transform().SetPosition({-1, 0, -1});
+    log.clear();
+    world().Step(0.02f);
+    std::sort(log.begin() + 1, log.end());  // stays go in slot order
+    EXPECT_EQ(log, (std::vector<std::string>{"zone enter far", "zone stay far", "zone stay near"}));
+    EXPECT_EQ(world().pairCount(), 2u);
 }
 
 struct EnterCount : Component {
