@@ -3,8 +3,9 @@
 # and builds and tests the browser build. Each step's wall and CPU time is printed at the end.
 #
 # With 8 CPUs or more the steps run side by side. The debug build makes the workbook and the
-# atlases first (the browser build takes them); the browser build (nice 19) and the fuzz targets (a
-# separate clang build) then build beside the rest of it. The fuzzing (one CPU per target, for its
+# atlases first (the browser build takes them); the browser build and the fuzz targets (a separate
+# clang build) then build beside the rest of it, and what is left of the browser build runs at
+# nice 19 once the suite starts. The fuzzing (one CPU per target, for its
 # full 30 s) runs beside the suite, which keeps the other CPUs for itself: the window tests under
 # Xvfb need their frames on time. The browser test and the fuzz report come last.
 # With fewer CPUs, side by side only makes each step wait on the others: one step at a time.
@@ -31,6 +32,12 @@ ntargets=$(for d in fuzz/*/; do compgen -G "$d*.cpp" >/dev/null && echo "$d"; do
 status=0
 cmake --preset debug >/dev/null
 
+renice_tree() {  # PID: nice 19 for the process and all below it (new children inherit it)
+  local p
+  renice -n 19 -p "$1" >/dev/null 2>&1 || true
+  for p in $(pgrep -P "$1" || true); do renice_tree "$p"; done
+}
+
 fail_log() {  # NAME LOG: prints a failed step's log
   cat "$2" 2>/dev/null || true
   echo "test: $1 failed" >&2
@@ -41,7 +48,7 @@ if [ "$jobs" -ge 8 ]; then
   fuzz=$!
   web=""
   if timed debug-build-inputs cmake --build --preset debug -j "$jobs" --target paintbot_workbook paintbot_art; then
-    "${web_env[@]}" nice -n 19 /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
+    "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
       bash scripts/web.sh all >"$logs/web-build.txt" 2>&1 &
     web=$!
   fi
@@ -51,6 +58,9 @@ if [ "$jobs" -ge 8 ]; then
   fuzzers=$((ntargets < jobs / 2 ? ntargets : jobs / 2))
   FUZZ_JOBS=$fuzzers FUZZ_SKIP_SETUP=1 timed fuzz-run bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 &
   fuzz=$!
+  # The browser build has had its share of the CPUs beside the other builds (its link ends a long
+  # chain of its own); what is left of it yields to the suite.
+  [ -z "$web" ] || renice_tree "$web"
   timed ctest ctest --preset debug -j "$((jobs - fuzzers))" --timeout 900 "$@" &
   suite=$!
   # The browser test takes the fuzzers' CPUs once they are done, beside the end of the suite (its
