@@ -5,9 +5,9 @@
 # With 8 CPUs or more the steps run side by side. The debug build makes the workbook and the
 # atlases first (the browser build takes them); the browser build and the fuzz targets (a separate
 # clang build) then build beside the rest of it, and what is left of the browser build runs at
-# nice 19 once the suite starts. The fuzzing (one CPU per target, for its
-# full 30 s) runs beside the suite, which keeps the other CPUs for itself: the window tests under
-# Xvfb need their frames on time. The browser test and the fuzz report come last.
+# nice 19 once the suite starts. The fuzzing (one CPU per target, for its full 30 s) runs beside
+# the suite, which keeps the other CPUs for itself: the window tests under Xvfb need their frames
+# on time. The browser test runs beside the end of the suite; the fuzz report comes last.
 # With fewer CPUs, side by side only makes each step wait on the others: one step at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
