@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-30}
 shift || true
-bash scripts/setup.sh
+# FUZZ_SKIP_SETUP=1: the caller ran scripts/setup.sh already (scripts/test.sh).
+[ "${FUZZ_SKIP_SETUP:-0}" = 1 ] || bash scripts/setup.sh
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 
 # Every folder under fuzz/ with a source is one target.

@@ -12,11 +12,14 @@ PKGS=(
   xvfb xauth python3 clang libclang-rt-14-dev lld
   strace time wrk xdotool lintian
 )
+# One dpkg-query for all of them (one call per package took seconds on a busy machine).
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PKGS[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PKGS[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # The browser build and its test: emscripten, chromium, puppeteer-core (web/test).
 bash "$(dirname "$0")/web.sh" setup

@@ -1,37 +1,105 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the sanitizer build and runs every test, and fuzzes each target for
-# 30 s. The fuzz targets (a separate clang build) build beside the debug build; the browser build
-# runs beside the suite; the fuzzing and the browser test after it; the fuzz report comes last.
+# Sets up the machine, builds the sanitizer build and runs every test, fuzzes each target for 30 s,
+# and builds and tests the browser build. Each step's wall and CPU time is printed at the end.
+#
+# With 8 CPUs or more the steps run side by side. The debug build makes the workbook and the
+# atlases first (the browser build takes them); the browser build and the fuzz targets (a separate
+# clang build) then build beside the rest of it, and what is left of the browser build runs at
+# nice 19 once the suite starts. The fuzzing (one CPU per target, for its full 30 s) runs beside
+# the suite, which keeps the other CPUs for itself: the window tests under Xvfb need their frames
+# on time. The browser test runs beside the end of the suite; the fuzz report comes last.
+# With fewer CPUs, side by side only makes each step wait on the others: one step at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 logs=$(mktemp -d)
-FUZZ_BUILD_ONLY=1 bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 &
-fuzz=$!
+trap 'rm -rf "$logs"' EXIT
+: >"$logs/times"
+# timed NAME COMMAND...: runs the command and notes its wall and CPU time (children included).
+timed() {
+  local name=$1
+  shift
+  /usr/bin/time -a -o "$logs/times" -f "test: $name: %e s wall, %U s user + %S s sys" "$@"
+}
+# A compiler cache under ~/.cache (ccache's own default) for the sanitizer and fuzz builds, when
+# ccache is there and no launcher was chosen; CCACHE_DISABLE=1 builds from scratch.
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+web_env=(env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER JOBS="$jobs")
+ntargets=$(for d in fuzz/*/; do compgen -G "$d*.cpp" >/dev/null && echo "$d"; done | wc -l)
 status=0
 cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs" || status=$?
-wait "$fuzz" || { cat "$logs/fuzz-build.txt"; exit 1; }
-if [ "$status" -ne 0 ]; then exit "$status"; fi
-# The browser build (it takes the workbook the debug build made) builds beside the suite too, on
-# what CPU the suite leaves: the window tests under Xvfb need their frames on time.
-JOBS=$jobs nice -n 19 bash scripts/web.sh all >"$logs/web-build.txt" 2>&1 &
-web=$!
-ctest --preset debug -j "$jobs" --timeout 900 "$@" || status=$?
-# Fuzzing after the suite (the window tests under Xvfb need their frames on time), beside the
-# browser test, which mostly waits on chromium.
-nice -n 10 bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 &
-fuzz=$!
-# The browser test in headless chromium (served by the debug time server), once the suite is done.
-if wait "$web"; then
-  JOBS=$jobs bash scripts/web.sh test || status=$?
+
+renice_tree() {  # PID: nice 19 for the process and all below it (new children inherit it)
+  local p
+  renice -n 19 -p "$1" >/dev/null 2>&1 || true
+  for p in $(pgrep -P "$1" || true); do renice_tree "$p"; done
+}
+
+fail_log() {  # NAME LOG: prints a failed step's log
+  cat "$2" 2>/dev/null || true
+  echo "test: $1 failed" >&2
+}
+
+if [ "$jobs" -ge 8 ]; then
+  FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 &
+  fuzz=$!
+  web=""
+  if timed debug-build-inputs cmake --build --preset debug -j "$jobs" --target paintbot_workbook paintbot_art; then
+    "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
+      bash scripts/web.sh all >"$logs/web-build.txt" 2>&1 &
+    web=$!
+  fi
+  timed debug-build cmake --build --preset debug -j "$jobs" || status=$?
+  wait "$fuzz" || { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
+  if [ "$status" -ne 0 ]; then exit "$status"; fi
+  fuzzers=$((ntargets < jobs / 2 ? ntargets : jobs / 2))
+  FUZZ_JOBS=$fuzzers FUZZ_SKIP_SETUP=1 timed fuzz-run bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 &
+  fuzz=$!
+  # The browser build has had its share of the CPUs beside the other builds (its link ends a long
+  # chain of its own); what is left of it yields to the suite.
+  [ -z "$web" ] || renice_tree "$web"
+  timed ctest ctest --preset debug -j "$((jobs - fuzzers))" --timeout 900 "$@" &
+  suite=$!
+  # The browser test takes the fuzzers' CPUs once they are done, beside the end of the suite (its
+  # longest tests, started first, end last); its report is printed after the suite's.
+  wait "$fuzz" || fuzz_status=1
+  fuzz=""
+  web_status=0
+  if [ -n "$web" ] && wait "$web"; then
+    "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-test: %e s wall, %U s user + %S s sys" \
+      bash scripts/web.sh test >"$logs/web-test.txt" 2>&1 || web_status=$?
+  else
+    web_status=1
+  fi
+  wait "$suite" || status=$?
+  if [ -n "$web" ] && [ -f "$logs/web-test.txt" ]; then
+    cat "$logs/web-test.txt"
+    [ "$web_status" -eq 0 ] || echo "test: the browser test failed" >&2
+  else
+    fail_log "the browser build" "$logs/web-build.txt"
+  fi
+  [ "$web_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
+  [ "${fuzz_status:-0}" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 else
-  cat "$logs/web-build.txt"
-  echo "test: the browser build failed" >&2
-  status=1
+  timed debug-build cmake --build --preset debug -j "$jobs" || exit $?
+  FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 ||
+    { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
+  timed ctest ctest --preset debug -j "$jobs" --timeout 900 "$@" || status=$?
+  # The fuzzers have every CPU while they run; the browser build after them.
+  FUZZ_SKIP_SETUP=1 timed fuzz-run bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 ||
+    { [ "$status" -ne 0 ] || status=1; }
+  if "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
+    bash scripts/web.sh all >"$logs/web-build.txt" 2>&1; then
+    "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-test: %e s wall, %U s user + %S s sys" \
+      bash scripts/web.sh test || status=$?
+  else
+    fail_log "the browser build" "$logs/web-build.txt"
+    status=1
+  fi
 fi
-wait "$fuzz" || { [ "$status" -ne 0 ] || status=1; }
 cat "$logs/fuzz.txt"
-rm -rf "$logs"
+cat "$logs/times"
 exit "$status"
