@@ -5,6 +5,7 @@
 // frame's draw-and-present time (p50_ms, p99_ms); vsync is off so a frame's own cost shows.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,14 @@
 namespace {
 
 constexpr int kFrames = 600;
+// PAINTBOT_BENCH_WINDOW=405x720 measures another window size (the game's default window).
+int WindowSize(int part) {
+    int w = 720, h = 1280;
+    if (const char* env = std::getenv("PAINTBOT_BENCH_WINDOW")) std::sscanf(env, "%dx%d", &w, &h);
+    return part == 0 ? w : h;
+}
+int WindowW() { return WindowSize(0); }
+int WindowH() { return WindowSize(1); }
 
 struct WindowGame {
     std::unique_ptr<GameRun> run;
@@ -48,7 +57,7 @@ struct WindowGame {
             error = "the game did not start";
             return;
         }
-        video = pb::sdl::Video::Create(true, 720, 1280, "bench", error);
+        video = pb::sdl::Video::Create(true, WindowW(), WindowH(), "bench", error);
         if (!video) return;
         if (renderer == "accelerated" && video->software()) {
             error = "no accelerated renderer here";
@@ -78,8 +87,10 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
     }
     RenderWired(*g.run, *g.video);  // the text pictures are made once and kept
     g.video->Present();
-    std::vector<double> ms;
+    std::vector<double> ms, redrawn;
     ms.reserve(kFrames);
+    const double screen = static_cast<double>(g.video->width()) * g.video->height();
+    const bool trace = std::getenv("PAINTBOT_BENCH_TRACE") != nullptr;
     for (auto _ : state) {
         state.PauseTiming();
         g.run->engine().RunFrames(1);
@@ -88,6 +99,14 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         RenderWired(*g.run, *g.video);
         g.video->Present();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        redrawn.push_back(100.0 * static_cast<double>(g.video->redrawnPixels()) / screen);
+        if (trace) fprintf(stderr, "frame %zu %.2f ms redrawn %.1f %%\n", ms.size(), ms.back(), redrawn.back());
+    }
+    if (!redrawn.empty()) {
+        // How much of the screen the frame cache drew again (100 with it off).
+        double sum = 0;
+        for (double r : redrawn) sum += r;
+        state.counters["redrawn_pct"] = sum / static_cast<double>(redrawn.size());
     }
     std::sort(ms.begin(), ms.end());
     if (!ms.empty()) {
@@ -114,7 +133,8 @@ int main(int argc, char** argv) {
     }
     for (const char* renderer : {"software", "accelerated"}) {
         for (const auto& p : panels) {
-            std::string name = std::string("BM_Window720x1280/") + renderer + "/" + (p.empty() ? "GamePanel" : p);
+            std::string name = "BM_Window" + std::to_string(WindowW()) + "x" + std::to_string(WindowH()) + "/" +
+                               renderer + "/" + (p.empty() ? "GamePanel" : p);
             benchmark::RegisterBenchmark(name.c_str(), Frames, std::string(renderer), p)
                 ->Iterations(kFrames)
                 ->Unit(benchmark::kMillisecond);
