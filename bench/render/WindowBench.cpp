@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@
 namespace {
 
 constexpr int kFrames = 600;
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 // PAINTBOT_BENCH_WINDOW=405x720 measures another window size (the game's default window).
 int WindowSize(int part) {
     int w = 720, h = 1280;
@@ -96,11 +103,21 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         g.run->engine().RunFrames(1);
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuMs();
         RenderWired(*g.run, *g.video);
+        auto t1 = std::chrono::steady_clock::now();
+        g.video->Finish();
+        auto t2 = std::chrono::steady_clock::now();
         g.video->Present();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        auto t3 = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMs() - c0;
+        ms.push_back(Ms(t3 - t0));
         redrawn.push_back(100.0 * static_cast<double>(g.video->redrawnPixels()) / screen);
-        if (trace) fprintf(stderr, "frame %zu %.2f ms redrawn %.1f %%\n", ms.size(), ms.back(), redrawn.back());
+        // The split: recording the draws, drawing what changed, sending it to the window; and the
+        // thread's own CPU time (wall time above it is waiting).
+        if (trace)
+            fprintf(stderr, "frame %zu %.2f ms redrawn %.1f %% record %.2f draw %.2f present %.2f cpu %.2f\n",
+                    ms.size(), ms.back(), redrawn.back(), Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2), cpu);
     }
     if (!redrawn.empty()) {
         // How much of the screen the frame cache drew again (100 with it off).

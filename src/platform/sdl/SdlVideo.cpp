@@ -226,6 +226,10 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
     // PAINTBOT_FRAME_CACHE=0 draws every frame whole.
     const char* cache = SDL_getenv("PAINTBOT_FRAME_CACHE");
     if (v->window_ && v->software_ && !(cache && std::string(cache) == "0")) v->SetFrameCache(true);
+    // PAINTBOT_SHM_PRESENT=0 leaves the window's update to SDL (which waits for the display).
+    const char* shm = SDL_getenv("PAINTBOT_SHM_PRESENT");
+    if (v->cacheOn_ && !(shm && std::string(shm) == "0")) v->presenter_ = ShmPresenter::Create(v->window_);
+    if (v->presenter_) log::Debug("video: the window is updated through shared memory without waiting");
 #endif
     for (const auto& f : CjkFontCandidates()) {
         std::error_code ec;
@@ -259,6 +263,7 @@ Video::~Video() {
     for (auto& [k, t] : textCache_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    presenter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -987,8 +992,15 @@ void Video::Present() {
     if (!window_) return;
     if (cacheOn_ && !wholeUpdate_) {
         // Only what changed goes to the window; nothing changed, nothing to send.
-        if (!damage_.empty()) SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+        if (!damage_.empty()) UpdateWindow(damage_.data(), static_cast<int>(damage_.size()));
         damage_.clear();
+    } else if (presenter_) {
+        SDL_RenderFlush(renderer_);
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        SDL_Rect all{0, 0, s ? s->w : w_, s ? s->h : h_};
+        UpdateWindow(&all, 1);
+        damage_.clear();
+        wholeUpdate_ = false;
     } else {
         SDL_RenderPresent(renderer_);
         wholeUpdate_ = false;
@@ -997,6 +1009,15 @@ void Video::Present() {
         presented_ = true;
         log::Debug("video: first frame shown {} ms after the process started", MsSinceProcessStart());
     }
+}
+
+void Video::UpdateWindow(const SDL_Rect* rects, int count) {
+    if (presenter_ && presenter_->Present(SDL_GetWindowSurface(window_), rects, count)) return;
+    if (presenter_) {
+        log::Info("video: the window is updated by SDL from now on");
+        presenter_.reset();
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 const Atlas& Video::art() {

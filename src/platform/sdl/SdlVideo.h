@@ -15,6 +15,7 @@
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/sdl/Atlas.h"
+#include "platform/sdl/ShmPresenter.h"
 
 namespace pb::sdl {
 
@@ -199,6 +200,9 @@ private:
     SDL_Rect area_{};  // during a replay: the marked area being drawn
     long long redrawn_ = 0;
     void KeepNow(const std::vector<uint32_t>& signature);
+    // Sends rectangles of the window's surface to the window.
+    void UpdateWindow(const SDL_Rect* rects, int count);
+    std::unique_ptr<ShmPresenter> presenter_;
     std::vector<uint32_t> kept_, keptSignature_, offered_;
     int keptW_ = 0, keptH_ = 0;
     Atlas atlas_;
