@@ -104,6 +104,7 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         const double c0 = ThreadCpuMs();
+        const long long texts0 = g.video->textsMade(), scaled0 = g.video->scaledMade();
         RenderWired(*g.run, *g.video);
         auto t1 = std::chrono::steady_clock::now();
         g.video->Finish();
@@ -116,8 +117,11 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         // The split: recording the draws, drawing what changed, sending it to the window; and the
         // thread's own CPU time (wall time above it is waiting).
         if (trace)
-            fprintf(stderr, "frame %zu %.2f ms redrawn %.1f %% record %.2f draw %.2f present %.2f cpu %.2f\n",
-                    ms.size(), ms.back(), redrawn.back(), Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2), cpu);
+            fprintf(stderr,
+                    "frame %zu %.2f ms redrawn %.1f %% record %.2f draw %.2f present %.2f cpu %.2f texts %lld scaled "
+                    "%lld\n",
+                    ms.size(), ms.back(), redrawn.back(), Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2), cpu,
+                    g.video->textsMade() - texts0, g.video->scaledMade() - scaled0);
     }
     if (!redrawn.empty()) {
         // How much of the screen the frame cache drew again (100 with it off).

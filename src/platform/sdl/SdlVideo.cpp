@@ -239,6 +239,9 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
         }
         if (TTF_Font* t = TTF_OpenFontIndex(f.file.c_str(), 24, f.index)) {
             v->fonts_[24] = t;
+            // The face for the other sizes, opened now rather than in a frame.
+            v->sizer_ = TTF_OpenFontIndex(f.file.c_str(), 24, f.index);
+            v->sizerPx_ = 24;
             v->fontChoice_ = f;
             break;
         }
@@ -263,6 +266,7 @@ Video::~Video() {
     for (auto& [k, t] : textCache_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    if (sizer_) TTF_CloseFont(sizer_);
     presenter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -847,6 +851,16 @@ TTF_Font* Video::FontAt(int px) {
     px = std::clamp(px, 6, 200);
     auto it = fonts_.find(px);
     if (it != fonts_.end()) return it->second;
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+    // Opening a CJK face again takes milliseconds, a frame's budget for a text whose size is
+    // animated; one more face is opened once and set to each size that has none of its own (the
+    // same metrics and pixels as a face opened at that size).
+    if (!sizer_) sizer_ = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index), sizerPx_ = px;
+    if (sizer_ && (sizerPx_ == px || TTF_SetFontSize(sizer_, px) == 0)) {
+        sizerPx_ = px;
+        return sizer_;
+    }
+#endif
     TTF_Font* f = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index);
     if (!f) return fonts_.begin()->second;
     fonts_[px] = f;
@@ -869,6 +883,27 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
     std::string key = fmt::format("{}|{}|{}|{}|{},{},{}|{}", px, wrap, hAlign, oneLine ? 1 : 0, sc.r, sc.g, sc.b, s);
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
+        // A left-aligned text on one line narrower than its box comes out the same at any wider
+        // box (centred or right-aligned lines are placed in a picture as wide as the box): a box
+        // whose width moves (a panel's pop-in, say) uses one picture, not one a frame.
+        auto alias = textAlias_.find(key);
+        if (alias != textAlias_.end()) {
+            key = alias->second;
+            it = textCache_.find(key);
+        } else if (hAlign < 0 && s.find_first_of("\r\n") == std::string::npos) {
+            int tw = 0;
+            if (TTF_SizeUTF8(font, s.c_str(), &tw, nullptr) == 0 && tw < wrap) {
+                std::string fits =
+                    fmt::format("{}|fits|{}|{}|{},{},{}|{}", px, hAlign, oneLine ? 1 : 0, sc.r, sc.g, sc.b, s);
+                // Forgotten all at once now and then; a forgotten one is measured again.
+                if (textAlias_.size() >= 4 * kTextCacheMax) textAlias_.clear();
+                textAlias_.emplace(key, fits);
+                key = std::move(fits);
+                it = textCache_.find(key);
+            }
+        }
+    }
+    if (it == textCache_.end()) {
         if (textCache_.size() >= kTextCacheMax) {
             // Drop the least recently used half.
             std::vector<std::pair<uint64_t, std::string>> order;
@@ -886,6 +921,7 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
                                       : hAlign == 0 ? TTF_WRAPPED_ALIGN_CENTER
                                                     : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), sc, static_cast<Uint32>(wrap));
+        ++textsMade_;
         if (!surf) return nullptr;
         CachedText t;
         t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
@@ -1136,6 +1172,7 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
         }
     }
     SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    ++scaledMade_;
     if (!out) return nullptr;
     // The stretch and the tint the renderer applies at every draw, made once into a picture of its
     // own, which then blends 1:1 on the renderer's fast path.
@@ -1155,6 +1192,30 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     scaled_[key].tex = out;
     scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);
     return out;
+}
+
+bool Video::SaveShownWindow(const std::string& path, std::string& error) {
+    if (!presenter_) {
+        error = "the window is not updated through shared memory";
+        return false;
+    }
+    SDL_Surface* w = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = w ? SDL_CreateRGBSurfaceWithFormat(0, w->w, w->h, 32, w->format->format) : nullptr;
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = presenter_->ReadShown(s);
+    if (!ok) error = "the window could not be read back";
+    if (ok) {
+        // The display's pixels carry no alpha.
+        SDL_Surface* opaque = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+        ok = opaque && IMG_SavePNG(opaque, path.c_str()) == 0;
+        if (!ok) error = SDL_GetError();
+        SDL_FreeSurface(opaque);
+    }
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 bool Video::SaveScreenshot(const std::string& path, std::string& error) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -89,6 +90,9 @@ public:
     void DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, float v1, float x, float y, float w,
                          float h, Color c);
     void DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c);
+    // What the display shows of the window, saved as PNG (the window's own update checked
+    // against what was drawn); false with the reason where the window is updated by SDL.
+    bool SaveShownWindow(const std::string& path, std::string& error);
     // Ends the frame's drawing and shows it.
     void Present();
     // The frame cache: the draws of a frame are recorded and carried out here, at the end of the
@@ -105,6 +109,9 @@ public:
     void RedrawWhole() { shown_.clear(); }
     // Pixels drawn again by the last Finish (the whole target when the cache is off).
     long long redrawnPixels() const { return redrawn_; }
+    // Text pictures rasterized and stretched pictures made so far (the bench's trace).
+    long long textsMade() const { return textsMade_; }
+    long long scaledMade() const { return scaledMade_; }
     // A copy of the whole target kept with a signature of what it shows (the room's floor and
     // walls, say), put back in place of drawing it again while that stays the same. Keep takes
     // the copy when the frame before offered the same signature (a floor being painted changes
@@ -198,7 +205,7 @@ private:
     SDL_Rect clipNow_{};
     bool clippedNow_ = false;
     SDL_Rect area_{};  // during a replay: the marked area being drawn
-    long long redrawn_ = 0;
+    long long redrawn_ = 0, textsMade_ = 0, scaledMade_ = 0;
     void KeepNow(const std::vector<uint32_t>& signature);
     // Sends rectangles of the window's surface to the window.
     void UpdateWindow(const SDL_Rect* rects, int count);
@@ -219,7 +226,10 @@ private:
     std::function<bool(float, float)> pointerFilter_;
     FontChoice fontChoice_;
     std::map<int, TTF_Font*> fonts_;
+    TTF_Font* sizer_ = nullptr;  // set to any size asked that fonts_ has not
+    int sizerPx_ = 0;
     std::map<std::string, CachedText> textCache_;
+    std::unordered_map<std::string, std::string> textAlias_;  // a box's key -> its one-line picture's
     uint64_t useCounter_ = 0;
     uint64_t finishedUse_ = 0;  // useCounter_ when the last frame was finished
 };

@@ -41,6 +41,7 @@ struct Xlib {
                               unsigned int) = nullptr;
     Bool (*ShmAttach)(Display*, XShmSegmentInfo*) = nullptr;
     Bool (*ShmDetach)(Display*, XShmSegmentInfo*) = nullptr;
+    XImage* (*GetImage)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
     Bool (*ShmPutImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int,
                         Bool) = nullptr;
 
@@ -59,7 +60,8 @@ struct Xlib {
                Get(x11, GetWindowAttributes, "XGetWindowAttributes") && Get(x11, SetErrorHandler, "XSetErrorHandler") &&
                Get(xext, ShmQueryExtension, "XShmQueryExtension") && Get(xext, ShmGetEventBase, "XShmGetEventBase") &&
                Get(xext, ShmCreateImage, "XShmCreateImage") && Get(xext, ShmAttach, "XShmAttach") &&
-               Get(xext, ShmDetach, "XShmDetach") && Get(xext, ShmPutImage, "XShmPutImage");
+               Get(xext, ShmDetach, "XShmDetach") && Get(xext, ShmPutImage, "XShmPutImage") &&
+               Get(x11, GetImage, "XGetImage");
     }
     ~Xlib() {
         if (xext) dlclose(xext);
@@ -231,6 +233,10 @@ bool ShmPresenter::Present(const SDL_Surface* s, const SDL_Rect* rects, int coun
     if (!s || s->format->BytesPerPixel != 4) return false;
     if ((s->w != m.w || s->h != m.h) && !m.Resize(s->w, s->h)) return false;
     if (count <= 0) return true;
+    // The oldest image sent is the one to wait for when none is free.
+    m.Drain();
+    for (int k = 0; k < Impl::kImages && m.images[m.next].busy; ++k)
+        if (!m.images[(m.next + k) % Impl::kImages].busy) m.next = (m.next + k) % Impl::kImages;
     Impl::Image& img = m.images[m.next];
     m.WaitFree(img);
     const SDL_Rect all{0, 0, s->w, s->h};
@@ -265,9 +271,25 @@ void ShmPresenter::Wait() {
     impl_->SyncAll();
 }
 
+bool ShmPresenter::ReadShown(SDL_Surface* out) {
+    if (!impl_ || !impl_->dpy || !out || out->format->BytesPerPixel != 4) return false;
+    Impl& m = *impl_;
+    m.SyncAll();
+    XImage* img = m.x.GetImage(m.dpy, m.win, 0, 0, static_cast<unsigned>(out->w), static_cast<unsigned>(out->h),
+                               AllPlanes, ZPixmap);
+    if (!img) return false;
+    bool ok = img->bits_per_pixel == 32 && img->width == out->w && img->height == out->h;
+    for (int y = 0; ok && y < out->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch,
+                    img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line, static_cast<size_t>(out->w) * 4);
+    XDestroyImage(img);
+    return ok;
+}
+
 #else
 
 struct ShmPresenter::Impl {};
+bool ShmPresenter::ReadShown(SDL_Surface*) { return false; }
 std::unique_ptr<ShmPresenter> ShmPresenter::Create(SDL_Window*) { return nullptr; }
 ShmPresenter::~ShmPresenter() = default;
 bool ShmPresenter::Present(const SDL_Surface*, const SDL_Rect*, int) { return false; }

@@ -30,6 +30,9 @@ public:
     // Waits until the server has taken every image sent (before a picture of the window is read
     // back through the display, say).
     void Wait();
+    // Reads back what the display shows of the window (after every image sent was taken) into
+    // `out`, a 4-byte surface of the window's size; false when it cannot.
+    bool ReadShown(SDL_Surface* out);
 
 private:
     ShmPresenter() = default;
