@@ -22,11 +22,15 @@
 #include "core/Singletons.h"
 #include "platform/Paths.h"
 #include "platform/sdl/SdlVideo.h"
+#include "ui/UIBase.h"
 #include "ui/UIManager.h"
+#include "ui/UiImports.h"
 
 namespace {
 
 constexpr int kFrames = 600;
+// Rows with effects playing besides the panels: a level won, panels popping in and out.
+const std::string kWinBeat = "WinBeat", kPopIn = "PopIn";
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 double ThreadCpuMs() {
     timespec ts{};
@@ -72,7 +76,14 @@ struct WindowGame {
             return;
         }
         run->engine().RunFrames(240);  // past the loading panel to the game screen
-        if (!panel.empty()) {
+        if (panel == kWinBeat) {
+            // The level won by its solution: the frames measured are the win's beat (confetti,
+            // the banner, the light wave) and the envelope panel popping in after it.
+            std::string why = UiImports::Get().automation.solve();
+            if (!why.empty()) error = "solve: " + why;
+        } else if (panel == kPopIn) {
+            // Panels opened and closed one after the other in the frames measured (see Frames).
+        } else if (!panel.empty()) {
             UIManager::Instance().Show(panel);
             run->engine().RunFrames(30);  // the panel's pop-in has ended
         }
@@ -88,10 +99,16 @@ struct WindowGame {
 
 void Frames(benchmark::State& state, std::string renderer, std::string panel) {
     WindowGame g(renderer, panel);
-    if (!g.video) {
+    if (!g.video || !g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;
     }
+    // PopIn: every 40 frames the next panel pops in, and pops out again 24 frames later.
+    std::vector<std::pair<std::string, UIBase*>> popping;
+    if (panel == kPopIn)
+        for (const auto& [key, ui] : UIManager::Instance().allUIs())
+            if (key != "GamePanel" && key != "LoginPanel" && ui) popping.emplace_back(key, ui);
+    size_t frameNo = 0;
     RenderWired(*g.run, *g.video);  // the text pictures are made once and kept
     g.video->Present();
     std::vector<double> ms, redrawn;
@@ -100,6 +117,12 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
     const bool trace = std::getenv("PAINTBOT_BENCH_TRACE") != nullptr;
     for (auto _ : state) {
         state.PauseTiming();
+        if (!popping.empty()) {
+            const auto& [key, ui] = popping[(frameNo / 40) % popping.size()];
+            if (frameNo % 40 == 0) UIManager::Instance().Show(key);
+            if (frameNo % 40 == 24) UIManager::Instance().Hide(ui);
+        }
+        ++frameNo;
         g.run->engine().RunFrames(1);
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
@@ -152,6 +175,8 @@ int main(int argc, char** argv) {
         for (const auto& [key, ui] : UIManager::Instance().allUIs())
             if (key != "GamePanel" && key != "LoginPanel") panels.push_back(key);
     }
+    panels.push_back(kWinBeat);
+    panels.push_back(kPopIn);
     for (const char* renderer : {"software", "accelerated"}) {
         for (const auto& p : panels) {
             std::string name = "BM_Window" + std::to_string(WindowW()) + "x" + std::to_string(WindowH()) + "/" +
