@@ -5,7 +5,9 @@
 // frame's draw-and-present time (p50_ms, p99_ms); vsync is off so a frame's own cost shows.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,11 +22,29 @@
 #include "core/Singletons.h"
 #include "platform/Paths.h"
 #include "platform/sdl/SdlVideo.h"
+#include "ui/UIBase.h"
 #include "ui/UIManager.h"
+#include "ui/UiImports.h"
 
 namespace {
 
 constexpr int kFrames = 600;
+// Rows with effects playing besides the panels: a level won, panels popping in and out.
+const std::string kWinBeat = "WinBeat", kPopIn = "PopIn";
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+// PAINTBOT_BENCH_WINDOW=405x720 measures another window size (the game's default window).
+int WindowSize(int part) {
+    int w = 720, h = 1280;
+    if (const char* env = std::getenv("PAINTBOT_BENCH_WINDOW")) std::sscanf(env, "%dx%d", &w, &h);
+    return part == 0 ? w : h;
+}
+int WindowW() { return WindowSize(0); }
+int WindowH() { return WindowSize(1); }
 
 struct WindowGame {
     std::unique_ptr<GameRun> run;
@@ -48,7 +68,7 @@ struct WindowGame {
             error = "the game did not start";
             return;
         }
-        video = pb::sdl::Video::Create(true, 720, 1280, "bench", error);
+        video = pb::sdl::Video::Create(true, WindowW(), WindowH(), "bench", error);
         if (!video) return;
         if (renderer == "accelerated" && video->software()) {
             error = "no accelerated renderer here";
@@ -56,7 +76,14 @@ struct WindowGame {
             return;
         }
         run->engine().RunFrames(240);  // past the loading panel to the game screen
-        if (!panel.empty()) {
+        if (panel == kWinBeat) {
+            // The level won by its solution: the frames measured are the win's beat (confetti,
+            // the banner, the light wave) and the envelope panel popping in after it.
+            std::string why = UiImports::Get().automation.solve();
+            if (!why.empty()) error = "solve: " + why;
+        } else if (panel == kPopIn) {
+            // Panels opened and closed one after the other in the frames measured (see Frames).
+        } else if (!panel.empty()) {
             UIManager::Instance().Show(panel);
             run->engine().RunFrames(30);  // the panel's pop-in has ended
         }
@@ -72,22 +99,58 @@ struct WindowGame {
 
 void Frames(benchmark::State& state, std::string renderer, std::string panel) {
     WindowGame g(renderer, panel);
-    if (!g.video) {
+    if (!g.video || !g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;
     }
+    // PopIn: every 40 frames the next panel pops in, and pops out again 24 frames later.
+    std::vector<std::pair<std::string, UIBase*>> popping;
+    if (panel == kPopIn)
+        for (const auto& [key, ui] : UIManager::Instance().allUIs())
+            if (key != "GamePanel" && key != "LoginPanel" && ui) popping.emplace_back(key, ui);
+    size_t frameNo = 0;
     RenderWired(*g.run, *g.video);  // the text pictures are made once and kept
     g.video->Present();
-    std::vector<double> ms;
+    std::vector<double> ms, redrawn;
     ms.reserve(kFrames);
+    const double screen = static_cast<double>(g.video->width()) * g.video->height();
+    const bool trace = std::getenv("PAINTBOT_BENCH_TRACE") != nullptr;
     for (auto _ : state) {
         state.PauseTiming();
+        if (!popping.empty()) {
+            const auto& [key, ui] = popping[(frameNo / 40) % popping.size()];
+            if (frameNo % 40 == 0) UIManager::Instance().Show(key);
+            if (frameNo % 40 == 24) UIManager::Instance().Hide(ui);
+        }
+        ++frameNo;
         g.run->engine().RunFrames(1);
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuMs();
+        const long long texts0 = g.video->textsMade(), scaled0 = g.video->scaledMade();
         RenderWired(*g.run, *g.video);
+        auto t1 = std::chrono::steady_clock::now();
+        g.video->Finish();
+        auto t2 = std::chrono::steady_clock::now();
         g.video->Present();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        auto t3 = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMs() - c0;
+        ms.push_back(Ms(t3 - t0));
+        redrawn.push_back(100.0 * static_cast<double>(g.video->redrawnPixels()) / screen);
+        // The split: recording the draws, drawing what changed, sending it to the window; and the
+        // thread's own CPU time (wall time above it is waiting).
+        if (trace)
+            fprintf(stderr,
+                    "frame %zu %.2f ms redrawn %.1f %% record %.2f draw %.2f present %.2f cpu %.2f texts %lld scaled "
+                    "%lld\n",
+                    ms.size(), ms.back(), redrawn.back(), Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2), cpu,
+                    g.video->textsMade() - texts0, g.video->scaledMade() - scaled0);
+    }
+    if (!redrawn.empty()) {
+        // How much of the screen the frame cache drew again (100 with it off).
+        double sum = 0;
+        for (double r : redrawn) sum += r;
+        state.counters["redrawn_pct"] = sum / static_cast<double>(redrawn.size());
     }
     std::sort(ms.begin(), ms.end());
     if (!ms.empty()) {
@@ -112,9 +175,12 @@ int main(int argc, char** argv) {
         for (const auto& [key, ui] : UIManager::Instance().allUIs())
             if (key != "GamePanel" && key != "LoginPanel") panels.push_back(key);
     }
+    panels.push_back(kWinBeat);
+    panels.push_back(kPopIn);
     for (const char* renderer : {"software", "accelerated"}) {
         for (const auto& p : panels) {
-            std::string name = std::string("BM_Window720x1280/") + renderer + "/" + (p.empty() ? "GamePanel" : p);
+            std::string name = "BM_Window" + std::to_string(WindowW()) + "x" + std::to_string(WindowH()) + "/" +
+                               renderer + "/" + (p.empty() ? "GamePanel" : p);
             benchmark::RegisterBenchmark(name.c_str(), Frames, std::string(renderer), p)
                 ->Iterations(kFrames)
                 ->Unit(benchmark::kMillisecond);

@@ -62,6 +62,10 @@ TEST(WindowChild, PlaysInAWindow) {
     auto save = [&](const char* name) {
         std::string err;
         ASSERT_TRUE(video->SaveScreenshot(std::string(out) + "/" + name, err)) << err;
+        // And what the X server holds of the window, where the game updates it itself.
+        if (video->frameCache()) {
+            ASSERT_TRUE(video->SaveShownWindow(std::string(out) + "/shown-" + name, err)) << err;
+        }
     };
     for (int i = 0; i < 5; ++i) frame();
     save("before.png");
@@ -115,6 +119,21 @@ TEST(Window, UnderXvfbAMouseSwipePaintsAndTheLoadingTextIsDrawn) {
     int top = static_cast<int>((640 - 220 - 60) * 720 / 1280.f), h = 120 * 720 / 1280;
     EXPECT_GT(loading->Count(20, top, 365, h, ink, 12), 300);
     EXPECT_GT(loading->Differing(20, top, 365, h, panel, 8), 800);
+    // The window, updated frame by frame only where a frame changed and without waiting for the
+    // server, shows exactly what was drawn: after the start, a swipe and a whole new scene.
+    // (Saved by the child wherever the frame cache is on, as on Xvfb's software renderer.)
+    for (const char* name : {"before.png", "swiped.png", "loading.png"}) {
+        if (!std::filesystem::exists(dir.path() / ("shown-" + std::string(name)))) continue;
+        auto drawn = Pixels::LoadPng((dir.path() / name).string());
+        auto shown = Pixels::LoadPng((dir.path() / ("shown-" + std::string(name))).string());
+        ASSERT_TRUE(drawn && shown) << name;
+        ASSERT_EQ(shown->width(), drawn->width());
+        ASSERT_EQ(shown->height(), drawn->height());
+        int differ = 0;
+        for (int y = 0; y < drawn->height(); ++y)
+            for (int x = 0; x < drawn->width(); ++x) differ += drawn->At(x, y) == shown->At(x, y) ? 0 : 1;
+        EXPECT_EQ(differ, 0) << name;
+    }
 }
 
 TEST(Window, TheProgramOpensItsWindowUnderXvfbAndSavesItsLastFrameOnClose) {

@@ -27,6 +27,39 @@ void SetColor(SDL_Renderer* r, Color c) {
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
 }
 constexpr size_t kTextCacheMax = 512;
+// What shapes a recorded draw, folded into 64 bits (FNV-1a over the bytes of each part).
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    Hasher& Bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        return *this;
+    }
+    template <class... T>
+    Hasher& Of(const T&... v) {
+        (Bytes(&v, sizeof v), ...);
+        return *this;
+    }
+    Hasher& Text(const std::string& s) {
+        size_t n = s.size();
+        return Of(n).Bytes(s.data(), n);
+    }
+};
+enum class Kind : uint8_t { Clear, Fill, Triangles, Geometry, Convex, Text, TextTurned, Picture, Part, Sliced };
+// The pixels a box may touch, one pixel wider on each side for rounding.
+SDL_FRect Around(const Vector2* pts, int n) {
+    float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
+        y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+// A box of w x h centred at (cx, cy) turned any way stays inside this square.
+SDL_FRect Turned(float cx, float cy, float w, float h) {
+    float r = std::sqrt(w * w + h * h) / 2;
+    return {cx - r, cy - r, 2 * r, 2 * r};
+}
 // Stretched pictures kept for the software renderer: each at most a 720x1280 screen, 16 MB in all.
 constexpr int kScaledMaxPixels = 720 * 1280;
 constexpr size_t kScaledCachePixels = 4u << 20;
@@ -189,6 +222,15 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(v->renderer_, SDL_BLENDMODE_BLEND);
+#ifndef __EMSCRIPTEN__
+    // PAINTBOT_FRAME_CACHE=0 draws every frame whole.
+    const char* cache = SDL_getenv("PAINTBOT_FRAME_CACHE");
+    if (v->window_ && v->software_ && !(cache && std::string(cache) == "0")) v->SetFrameCache(true);
+    // PAINTBOT_SHM_PRESENT=0 leaves the window's update to SDL (which waits for the display).
+    const char* shm = SDL_getenv("PAINTBOT_SHM_PRESENT");
+    if (v->cacheOn_ && !(shm && std::string(shm) == "0")) v->presenter_ = ShmPresenter::Create(v->window_);
+    if (v->presenter_) log::Debug("video: the window is updated through shared memory without waiting");
+#endif
     for (const auto& f : CjkFontCandidates()) {
         std::error_code ec;
         if (!std::filesystem::exists(f.file, ec)) {
@@ -197,6 +239,9 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
         }
         if (TTF_Font* t = TTF_OpenFontIndex(f.file.c_str(), 24, f.index)) {
             v->fonts_[24] = t;
+            // The face for the other sizes, opened now rather than in a frame.
+            v->sizer_ = TTF_OpenFontIndex(f.file.c_str(), 24, f.index);
+            v->sizerPx_ = 24;
             v->fontChoice_ = f;
             break;
         }
@@ -221,6 +266,8 @@ Video::~Video() {
     for (auto& [k, t] : textCache_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    if (sizer_) TTF_CloseFont(sizer_);
+    presenter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -240,6 +287,9 @@ bool Video::PumpEvents(Engine& e) {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.SetApplicationPaused(true);
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.SetApplicationPaused(false);
+                // The window's pixels are sent whole again after it was covered or resized.
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    wholeUpdate_ = true;
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     w_ = ev.window.data1;
                     h_ = ev.window.data2;
@@ -301,10 +351,13 @@ void Video::FillPixels(const Target& t, const SDL_Rect& r, Uint32 pixel) {
 }
 
 void Video::Clear(Color c) {
+    if (Record({-1e6f, -1e6f, 2e6f, 2e6f}, Hasher().Of(Kind::Clear, c).h, [this, c] { Clear(c); })) return;
     if (Target t; DirectTarget(t)) {
-        // The whole target whatever the clip, as SDL_RenderClear does.
+        // The whole target whatever the clip, as SDL_RenderClear does (in a replay: all of the
+        // marked area).
         SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
         t.clip = {0, 0, s->w, s->h};
+        if (replaying_ && !wholeReplay_) t.clip = area_;
         SDL_Color sc = ToSdl(c);
         FillPixels(t, t.clip, SDL_MapRGBA(t.format, sc.r, sc.g, sc.b, sc.a));
         return;
@@ -315,6 +368,9 @@ void Video::Clear(Color c) {
 
 void Video::FillRect(float x, float y, float w, float h, Color c) {
     if (c.a <= 0 || w <= 0 || h <= 0) return;
+    if (Record({x, y, std::max(w, 1.f), std::max(h, 1.f)}, Hasher().Of(Kind::Fill, x, y, w, h, c).h,
+               [=, this] { FillRect(x, y, w, h, c); }))
+        return;
     bool opaque = c.a >= 1;
     if (!opaque) {
         // SDL's blended fill is several times slower than the row blender.
@@ -342,6 +398,19 @@ void Video::FillRect(float x, float y, float w, float h, Color c) {
 
 void Video::DrawTriangles(const SDL_Vertex* v, int count, bool opaque) {
     if (count < 3) return;
+    if (cacheOn_ && !replaying_) {
+        std::vector<SDL_Vertex> copy(v, v + count);
+        std::vector<Vector2> pts;
+        for (const auto& q : copy) pts.push_back({q.position.x, q.position.y});
+        Record(
+            Around(pts.data(), count),
+            Hasher().Of(Kind::Triangles, opaque).Bytes(copy.data(), copy.size() * sizeof(SDL_Vertex)).h,
+            [this, copy = std::move(copy), opaque] {
+                DrawTriangles(copy.data(), static_cast<int>(copy.size()), opaque);
+            },
+            true);
+        return;
+    }
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, v, count - count % 3, nullptr, 0);
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -373,6 +442,253 @@ void Video::FillPolygon(const std::vector<Vector2>& pts, Color c) {
     DrawTriangles(v.data(), static_cast<int>(v.size()), c.a >= 1);
 }
 
+void Video::DrawGeometry(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* index, int indexCount,
+                         bool plainTexture) {
+    if (count < 3 || (index && indexCount < 3)) return;
+    if (cacheOn_ && !replaying_) {
+        std::vector<SDL_Vertex> verts(v, v + count);
+        std::vector<int> idx;
+        if (index) idx.assign(index, index + indexCount);
+        std::vector<Vector2> pts;
+        for (const auto& q : verts) pts.push_back({q.position.x, q.position.y});
+        Record(
+            Around(pts.data(), count),
+            Hasher()
+                .Of(Kind::Geometry, tex, plainTexture)
+                .Bytes(verts.data(), verts.size() * sizeof(SDL_Vertex))
+                .Bytes(idx.data(), idx.size() * sizeof(int))
+                .h,
+            [this, tex, verts = std::move(verts), idx = std::move(idx), plainTexture] {
+                DrawGeometry(tex, verts.data(), static_cast<int>(verts.size()), idx.empty() ? nullptr : idx.data(),
+                             static_cast<int>(idx.size()), plainTexture);
+            },
+            true);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (tex && plainTexture) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    SDL_RenderGeometry(renderer_, tex, v, count, index, indexCount);
+}
+
+void Video::SetClip(const SDL_Rect* r) {
+    // SDL takes an empty rectangle as no clip at all.
+    if (r && (r->w <= 0 || r->h <= 0)) r = nullptr;
+    clippedNow_ = r != nullptr;
+    if (r) clipNow_ = *r;
+    if (!cacheOn_) SDL_RenderSetClipRect(renderer_, r);
+}
+
+void Video::ApplyClip(const SDL_Rect* own, const SDL_Rect* area) {
+    if (!own && !area) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect r = own ? *own : *area;
+    if (own && area && !SDL_IntersectRect(own, area, &r)) r = {0, 0, 0, 0};
+    if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};  // nothing: SDL takes an empty rectangle as none
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+bool Video::Record(SDL_FRect b, uint64_t hash, std::function<void()> draw, bool uncut) {
+    if (!cacheOn_ || replaying_) return false;
+    Command c;
+    // Whole pixels, one more on each side for the renderers' rounding.
+    int x0 = static_cast<int>(std::floor(std::max(-1e6f, b.x))) - 1,
+        y0 = static_cast<int>(std::floor(std::max(-1e6f, b.y))) - 1;
+    int x1 = static_cast<int>(std::ceil(std::min(1e6f, b.x + b.w))) + 1,
+        y1 = static_cast<int>(std::ceil(std::min(1e6f, b.y + b.h))) + 1;
+    SDL_Rect all{0, 0, w_, h_};
+    if (SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_) all = {0, 0, s->w, s->h};
+    SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+    if (!SDL_IntersectRect(&box, &all, &c.box)) c.box = {0, 0, 0, 0};
+    c.clipped = clippedNow_;
+    if (c.clipped) {
+        c.clip = clipNow_;
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&c.box, &c.clip, &in)) in = {0, 0, 0, 0};
+        c.box = in;
+        hash = Hasher().Of(hash, c.clip.x, c.clip.y, c.clip.w, c.clip.h).h;
+    }
+    if (c.box.w <= 0 || c.box.h <= 0) return true;  // draws nothing that shows
+    c.uncut = uncut;
+    c.hash = hash;
+    c.draw = std::move(draw);
+    frame_.push_back(std::move(c));
+    return true;
+}
+
+bool Video::Command::Same(const Command& o) const {
+    return hash == o.hash && clipped == o.clipped && uncut == o.uncut && SDL_RectEquals(&box, &o.box) &&
+           (!clipped || SDL_RectEquals(&clip, &o.clip));
+}
+
+void Video::SetFrameCache(bool on) {
+    if (on == cacheOn_) return;
+    Finish();
+    cacheOn_ = on && software_;
+    shown_.clear();
+    frame_.clear();
+    wholeUpdate_ = true;
+    SDL_RenderSetClipRect(renderer_, clippedNow_ ? &clipNow_ : nullptr);
+}
+
+void Video::Damage(const SDL_Surface* s) {
+    damage_.clear();
+    // Changes are marked on tiles of 32 x 32 pixels, then the marked tiles of each row are joined
+    // into runs and runs of the same span in rows one under the other into one rectangle.
+    constexpr int kTile = 32;
+    const int cols = (s->w + kTile - 1) / kTile, rows = (s->h + kTile - 1) / kTile;
+    std::vector<uint8_t> marked(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
+    bool any = false;
+    auto mark = [&](const SDL_Rect& b) {
+        if (b.w <= 0 || b.h <= 0) return;
+        any = true;
+        int c0 = std::max(0, b.x / kTile), c1 = std::min(cols - 1, (b.x + b.w - 1) / kTile);
+        int r0 = std::max(0, b.y / kTile), r1 = std::min(rows - 1, (b.y + b.h - 1) / kTile);
+        for (int r = r0; r <= r1; ++r)
+            std::fill(marked.begin() + r * cols + c0, marked.begin() + r * cols + c1 + 1, uint8_t{1});
+    };
+    // The two lists matched in order; a draw found in one and not in the other is marked. At a
+    // difference the nearest draw ahead that matches again is looked for on both sides.
+    constexpr size_t kAhead = 48;
+    size_t i = 0, j = 0;
+    const size_t m = shown_.size(), n = frame_.size();
+    while (i < m && j < n) {
+        if (shown_[i].Same(frame_[j])) {
+            ++i, ++j;
+            continue;
+        }
+        size_t skipOld = 0, skipNew = 0;
+        for (size_t k = 1; k <= kAhead && (i + k < m || j + k < n); ++k) {
+            if (i + k < m && shown_[i + k].Same(frame_[j])) {
+                skipOld = k;
+                break;
+            }
+            if (j + k < n && shown_[i].Same(frame_[j + k])) {
+                skipNew = k;
+                break;
+            }
+        }
+        if (skipOld == 0 && skipNew == 0) {
+            mark(shown_[i++].box);
+            mark(frame_[j++].box);
+            continue;
+        }
+        for (; skipOld > 0; --skipOld) mark(shown_[i++].box);
+        for (; skipNew > 0; --skipNew) mark(frame_[j++].box);
+    }
+    for (; i < m; ++i) mark(shown_[i].box);
+    for (; j < n; ++j) mark(frame_[j].box);
+    if (!any) return;
+    // A draw that may not be cut is drawn again whole wherever any of it is: what it covers is
+    // marked too (and what that reaches, until nothing more is).
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Command& c : frame_) {
+            if (!c.uncut) continue;
+            int c0 = std::max(0, c.box.x / kTile), c1 = std::min(cols - 1, (c.box.x + c.box.w - 1) / kTile);
+            int r0 = std::max(0, c.box.y / kTile), r1 = std::min(rows - 1, (c.box.y + c.box.h - 1) / kTile);
+            bool some = false, all = true;
+            for (int r = r0; r <= r1; ++r)
+                for (int k = c0; k <= c1; ++k) {
+                    bool t = marked[static_cast<size_t>(r * cols + k)] != 0;
+                    some = some || t;
+                    all = all && t;
+                }
+            if (some && !all) {
+                mark(c.box);
+                grew = true;
+            }
+        }
+    }
+    struct Open {
+        int c0, c1, r0, r1;
+    };
+    std::vector<Open> open, next;
+    auto close = [&](const Open& o) {
+        SDL_Rect r{o.c0 * kTile, o.r0 * kTile, (o.c1 - o.c0) * kTile, (o.r1 - o.r0) * kTile};
+        SDL_Rect all{0, 0, s->w, s->h}, in;
+        if (SDL_IntersectRect(&r, &all, &in)) damage_.push_back(in);
+    };
+    for (int r = 0; r <= rows; ++r) {
+        next.clear();
+        for (int c = 0; r < rows && c < cols;) {
+            if (!marked[static_cast<size_t>(r * cols + c)]) {
+                ++c;
+                continue;
+            }
+            int c0 = c;
+            while (c < cols && marked[static_cast<size_t>(r * cols + c)]) ++c;
+            auto it = std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.c0 == c0 && o.c1 == c; });
+            if (it != open.end()) {
+                next.push_back({c0, c, it->r0, r + 1});
+                open.erase(it);
+            } else {
+                next.push_back({c0, c, r, r + 1});
+            }
+        }
+        for (const Open& o : open) close(o);
+        open.swap(next);
+    }
+}
+
+void Video::Finish() {
+    if (!cacheOn_) {
+        redrawn_ = static_cast<long long>(w_) * h_;
+        return;
+    }
+    if (frame_.empty()) return;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!s) {
+        frame_.clear();
+        return;
+    }
+    bool whole = s != shownSurface_ || s->w != shownW_ || s->h != shownH_;
+    if (!whole) {
+        Damage(s);
+        long long marked = 0;
+        for (const SDL_Rect& r : damage_) marked += static_cast<long long>(r.w) * r.h;
+        whole = marked >= static_cast<long long>(s->w) * s->h;
+    }
+    replaying_ = true;
+    if (whole) {
+        wholeReplay_ = true;
+        damage_.assign(1, SDL_Rect{0, 0, s->w, s->h});
+        for (const Command& c : frame_) {
+            ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
+            c.draw();
+        }
+        wholeReplay_ = false;
+    } else {
+        // Each draw in order, under each marked rectangle it reaches (they do not overlap); one
+        // that may not be cut lies wholly on marked tiles and is drawn once, as it is.
+        for (const Command& c : frame_) {
+            bool drawn = false;
+            for (const SDL_Rect& r : damage_) {
+                if (drawn || !SDL_HasIntersection(&c.box, &r)) continue;
+                area_ = r;
+                ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
+                c.draw();
+                drawn = c.uncut;
+            }
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    replaying_ = false;
+    redrawn_ = 0;
+    for (const SDL_Rect& r : damage_) redrawn_ += static_cast<long long>(r.w) * r.h;
+    shownSurface_ = s;
+    shownW_ = s->w;
+    shownH_ = s->h;
+    shown_.swap(frame_);
+    frame_.clear();
+    finishedUse_ = useCounter_;
+}
+
 bool Video::DirectTarget(Target& t) {
     // Only the software renderer draws into memory the game may write too.
     if (!software_) return false;
@@ -399,6 +715,8 @@ bool WholeTarget(const SDL_Rect& clip, int w, int h) {
 }  // namespace
 
 bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
+    // The frame cache draws again only what changed, the room's layers included.
+    if (cacheOn_) return false;
     Target t;
     if (kept_.empty() || signature != keptSignature_ || !DirectTarget(t)) return false;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
@@ -416,6 +734,7 @@ bool Video::RestoreKept(const std::vector<uint32_t>& signature) {
 }
 
 void Video::Keep(const std::vector<uint32_t>& signature) {
+    if (cacheOn_) return;
     if (signature != offered_) {
         offered_ = signature;
         return;
@@ -439,6 +758,12 @@ void Video::Keep(const std::vector<uint32_t>& signature) {
 
 void Video::FillConvex(const Vector2* pts, int n, Color c) {
     if (n < 3 || c.a <= 0) return;
+    if (cacheOn_ && !replaying_) {
+        std::vector<Vector2> copy(pts, pts + n);
+        Record(Around(pts, n), Hasher().Of(Kind::Convex, c).Bytes(pts, sizeof(Vector2) * static_cast<size_t>(n)).h,
+               [this, copy = std::move(copy), c] { FillConvex(copy.data(), static_cast<int>(copy.size()), c); });
+        return;
+    }
     Target t;
     if (!DirectTarget(t)) {
         std::vector<Vector2> poly(pts, pts + n);
@@ -532,6 +857,16 @@ TTF_Font* Video::FontAt(int px) {
     px = std::clamp(px, 6, 200);
     auto it = fonts_.find(px);
     if (it != fonts_.end()) return it->second;
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+    // Opening a CJK face again takes milliseconds, a frame's budget for a text whose size is
+    // animated; one more face is opened once and set to each size that has none of its own (the
+    // same metrics and pixels as a face opened at that size).
+    if (!sizer_) sizer_ = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index), sizerPx_ = px;
+    if (sizer_ && (sizerPx_ == px || TTF_SetFontSize(sizer_, px) == 0)) {
+        sizerPx_ = px;
+        return sizer_;
+    }
+#endif
     TTF_Font* f = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index);
     if (!f) return fonts_.begin()->second;
     fonts_[px] = f;
@@ -554,10 +889,33 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
     std::string key = fmt::format("{}|{}|{}|{}|{},{},{}|{}", px, wrap, hAlign, oneLine ? 1 : 0, sc.r, sc.g, sc.b, s);
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
+        // A left-aligned text on one line narrower than its box comes out the same at any wider
+        // box (centred or right-aligned lines are placed in a picture as wide as the box): a box
+        // whose width moves (a panel's pop-in, say) uses one picture, not one a frame.
+        auto alias = textAlias_.find(key);
+        if (alias != textAlias_.end()) {
+            key = alias->second;
+            it = textCache_.find(key);
+        } else if (hAlign < 0 && s.find_first_of("\r\n") == std::string::npos) {
+            int tw = 0;
+            if (TTF_SizeUTF8(font, s.c_str(), &tw, nullptr) == 0 && tw < wrap) {
+                std::string fits =
+                    fmt::format("{}|fits|{}|{}|{},{},{}|{}", px, hAlign, oneLine ? 1 : 0, sc.r, sc.g, sc.b, s);
+                // Forgotten all at once now and then; a forgotten one is measured again.
+                if (textAlias_.size() >= 4 * kTextCacheMax) textAlias_.clear();
+                textAlias_.emplace(key, fits);
+                key = std::move(fits);
+                it = textCache_.find(key);
+            }
+        }
+    }
+    if (it == textCache_.end()) {
         if (textCache_.size() >= kTextCacheMax) {
             // Drop the least recently used half.
             std::vector<std::pair<uint64_t, std::string>> order;
-            for (auto& [k, t] : textCache_) order.push_back({t.lastUse, k});
+            // A text drawn in the frame being recorded stays: its draw is still to come.
+            for (auto& [k, t] : textCache_)
+                if (!cacheOn_ || t.lastUse <= finishedUse_) order.push_back({t.lastUse, k});
             std::sort(order.begin(), order.end());
             for (size_t i = 0; i < order.size() / 2; ++i) {
                 SDL_DestroyTexture(textCache_[order[i].second].tex);
@@ -569,6 +927,7 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
                                       : hAlign == 0 ? TTF_WRAPPED_ALIGN_CENTER
                                                     : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), sc, static_cast<Uint32>(wrap));
+        ++textsMade_;
         if (!surf) return nullptr;
         CachedText t;
         t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
@@ -612,6 +971,14 @@ void Video::DrawText(const std::string& s, float x, float y, float w, float h, i
     PlacedPicture p = PlaceText(s, w, h, px, c, hAlign, vAlign);
     if (!p.text) return;
     SDL_FRect dst{x + p.at.x, y + p.at.y, static_cast<float>(p.src.w), static_cast<float>(p.src.h)};
+    // The picture is the text's: its words, size, wrap, alignment and colour, placed at dst.
+    if (Record(dst, Hasher().Text(s).Of(Kind::Text, px, hAlign, vAlign, w, h, c, dst).h,
+               [this, p, dst] { DrawText(p, dst); }))
+        return;
+    DrawText(p, dst);
+}
+
+void Video::DrawText(const PlacedPicture& p, const SDL_FRect& dst) {
     SDL_SetTextureAlphaMod(p.text->tex, p.alpha);
     SDL_RenderCopyF(renderer_, p.text->tex, &p.src, &dst);
 }
@@ -626,8 +993,14 @@ void Video::DrawTextRotated(const std::string& s, float cx, float cy, float w, f
     float a = degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
     float px0 = cx + ox * cs - oy * sn, py0 = cy + ox * sn + oy * cs;
     SDL_FRect dst{px0 - tw / 2, py0 - th / 2, tw, th};
-    SDL_SetTextureAlphaMod(p.text->tex, p.alpha);
-    SDL_RenderCopyExF(renderer_, p.text->tex, &p.src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
+    auto draw = [this, p, dst, degrees] {
+        SDL_SetTextureAlphaMod(p.text->tex, p.alpha);
+        SDL_RenderCopyExF(renderer_, p.text->tex, &p.src, &dst, static_cast<double>(degrees), nullptr, SDL_FLIP_NONE);
+    };
+    if (Record(Turned(px0, py0, tw, th),
+               Hasher().Text(s).Of(Kind::TextTurned, px, hAlign, vAlign, w, h, c, dst, degrees).h, draw, true))
+        return;
+    draw();
 }
 
 namespace {
@@ -657,12 +1030,36 @@ long MsSinceProcessStart() {
 }  // namespace
 
 void Video::Present() {
+    Finish();
     if (!window_) return;
-    SDL_RenderPresent(renderer_);
+    if (cacheOn_ && !wholeUpdate_) {
+        // Only what changed goes to the window; nothing changed, nothing to send.
+        if (!damage_.empty()) UpdateWindow(damage_.data(), static_cast<int>(damage_.size()));
+        damage_.clear();
+    } else if (presenter_) {
+        SDL_RenderFlush(renderer_);
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        SDL_Rect all{0, 0, s ? s->w : w_, s ? s->h : h_};
+        UpdateWindow(&all, 1);
+        damage_.clear();
+        wholeUpdate_ = false;
+    } else {
+        SDL_RenderPresent(renderer_);
+        wholeUpdate_ = false;
+    }
     if (!presented_) {
         presented_ = true;
         log::Debug("video: first frame shown {} ms after the process started", MsSinceProcessStart());
     }
+}
+
+void Video::UpdateWindow(const SDL_Rect* rects, int count) {
+    if (presenter_ && presenter_->Present(SDL_GetWindowSurface(window_), rects, count)) return;
+    if (presenter_) {
+        log::Info("video: the window is updated by SDL from now on");
+        presenter_.reset();
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 const Atlas& Video::art() {
@@ -687,6 +1084,9 @@ float Video::unit() const { return std::min(static_cast<float>(w_) / 720.f, stat
 void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, float v1, float x, float y, float w,
                             float h, Color c) {
     if (w <= 0 || h <= 0 || c.a <= 0 || !p.texture) return;
+    if (Record({x, y, w, h}, Hasher().Of(Kind::Part, p.texture, p.src, u0, v0, u1, v1, x, y, w, h, c).h,
+               [=, this, pic = p] { DrawPicturePart(pic, u0, v0, u1, v1, x, y, w, h, c); }))
+        return;
     SDL_Color s = ToSdl(c);
     SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(p.texture, s.a);
@@ -700,6 +1100,11 @@ void Video::DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, f
 
 void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h, Color c, float degrees) {
     if (w <= 0 || h <= 0 || c.a <= 0 || !p.texture) return;
+    if (Record(
+            degrees == 0 ? SDL_FRect{x, y, w, h} : Turned(x + w / 2, y + h / 2, w, h),
+            Hasher().Of(Kind::Picture, p.texture, p.src, p.slice, p.scale, x, y, w, h, c, degrees).h,
+            [=, this, pic = p] { DrawPicture(pic, x, y, w, h, c, degrees); }, degrees != 0))
+        return;
     if (p.sliced() && degrees == 0) {
         DrawPictureSliced(p, x, y, w, h, c);
         return;
@@ -714,6 +1119,9 @@ void Video::DrawPicture(const ArtPicture& p, float x, float y, float w, float h,
 
 void Video::DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c) {
     if (w <= 0 || h <= 0 || c.a <= 0 || !p.texture) return;
+    if (Record({x, y, w, h}, Hasher().Of(Kind::Sliced, p.texture, p.src, p.slice, p.scale, x, y, w, h, c).h,
+               [=, this, pic = p] { DrawPictureSliced(pic, x, y, w, h, c); }))
+        return;
     SDL_Color s = ToSdl(c);
     SDL_SetTextureColorMod(p.texture, s.r, s.g, s.b);
     SDL_SetTextureAlphaMod(p.texture, s.a);
@@ -752,7 +1160,10 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     ScaledPicture& e = scaled_[key];
     e.lastUse = ++scaledUse_;
     // A size or tint seen once may be a step of a tween: drawn as it is, kept from the second time.
-    if (e.tex || e.uses++ == 0) return e.tex;
+    // With the frame cache it is kept at once: a part drawn again later (under a clip) must match
+    // what was drawn first, and SDL's stretch of a blended picture samples other source pixels
+    // than its plain stretch into a kept one, or a stretch cut by a clip.
+    if (e.tex || (e.uses++ == 0 && !cacheOn_)) return e.tex;
     if (scaledPixels_ + static_cast<size_t>(w) * static_cast<size_t>(h) > kScaledCachePixels) {
         // Drop the least recently used half.
         std::vector<std::pair<uint64_t, ScaledKey>> order;
@@ -767,6 +1178,7 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
         }
     }
     SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    ++scaledMade_;
     if (!out) return nullptr;
     // The stretch and the tint the renderer applies at every draw, made once into a picture of its
     // own, which then blends 1:1 on the renderer's fast path.
@@ -788,7 +1200,32 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     return out;
 }
 
+bool Video::SaveShownWindow(const std::string& path, std::string& error) {
+    if (!presenter_) {
+        error = "the window is not updated through shared memory";
+        return false;
+    }
+    SDL_Surface* w = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = w ? SDL_CreateRGBSurfaceWithFormat(0, w->w, w->h, 32, w->format->format) : nullptr;
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = presenter_->ReadShown(s);
+    if (!ok) error = "the window could not be read back";
+    if (ok) {
+        // The display's pixels carry no alpha.
+        SDL_Surface* opaque = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+        ok = opaque && IMG_SavePNG(opaque, path.c_str()) == 0;
+        if (!ok) error = SDL_GetError();
+        SDL_FreeSurface(opaque);
+    }
+    SDL_FreeSurface(s);
+    return ok;
+}
+
 bool Video::SaveScreenshot(const std::string& path, std::string& error) {
+    Finish();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
         error = SDL_GetError();

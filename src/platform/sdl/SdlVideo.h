@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/sdl/Atlas.h"
+#include "platform/sdl/ShmPresenter.h"
 
 namespace pb::sdl {
 
@@ -54,6 +56,12 @@ public:
     void FillPolygon(const std::vector<Vector2>& pts, Color c);
     // Triangles (three vertices each) in one call; opaque ones skip the blending.
     void DrawTriangles(const SDL_Vertex* v, int count, bool opaque);
+    // Textured (or, with no texture, coloured) triangles, by index or (index null) three vertices
+    // each, blended; a plain texture has its own tint set to none first (the vertices carry it).
+    void DrawGeometry(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* index, int indexCount,
+                      bool plainTexture);
+    // What the drawing that follows is cut to (null: the whole target).
+    void SetClip(const SDL_Rect* r);
     // A convex polygon filled row by row straight into the target's pixels (pixel centres
     // inside it, so neighbours sharing an edge neither overlap nor leave a gap); under the
     // renderer's clip rectangle. The software rasteriser tests every pixel of a triangle's
@@ -82,7 +90,28 @@ public:
     void DrawPicturePart(const ArtPicture& p, float u0, float v0, float u1, float v1, float x, float y, float w,
                          float h, Color c);
     void DrawPictureSliced(const ArtPicture& p, float x, float y, float w, float h, Color c);
+    // What the display shows of the window, saved as PNG (the window's own update checked
+    // against what was drawn); false with the reason where the window is updated by SDL.
+    bool SaveShownWindow(const std::string& path, std::string& error);
+    // Ends the frame's drawing and shows it.
     void Present();
+    // The frame cache: the draws of a frame are recorded and carried out here, at the end of the
+    // frame (Present and SaveScreenshot call it), and only where they differ from the last
+    // frame's: every draw whose kind, place, clip, colour or content changed marks what it covers
+    // in this frame and in the last one, and what is marked is drawn again from the bottom up,
+    // each draw under its own clip cut to the marked area, while the rest of the target keeps the
+    // last frame's pixels. On by default in a window on the software renderer (the window is
+    // then updated only where it changed); off draws at once, as the offscreen pictures do.
+    void SetFrameCache(bool on);
+    bool frameCache() const { return cacheOn_; }
+    void Finish();
+    // The next Finish draws the whole target again.
+    void RedrawWhole() { shown_.clear(); }
+    // Pixels drawn again by the last Finish (the whole target when the cache is off).
+    long long redrawnPixels() const { return redrawn_; }
+    // Text pictures rasterized and stretched pictures made so far (the bench's trace).
+    long long textsMade() const { return textsMade_; }
+    long long scaledMade() const { return scaledMade_; }
     // A copy of the whole target kept with a signature of what it shows (the room's floor and
     // walls, say), put back in place of drawing it again while that stays the same. Keep takes
     // the copy when the frame before offered the same signature (a floor being painted changes
@@ -131,6 +160,7 @@ private:
         SDL_FPoint at{};
     };
     PlacedPicture PlaceText(const std::string& utf8, float w, float h, int px, Color c, int hAlign, int vAlign);
+    void DrawText(const PlacedPicture& p, const SDL_FRect& dst);
     // A picture's part copied into a box; with the software renderer a part drawn again at the same
     // scaled size or tint is stretched and tinted once and kept (see Scaled).
     void CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
@@ -151,6 +181,35 @@ private:
     std::map<ScaledKey, ScaledPicture> scaled_;
     size_t scaledPixels_ = 0;
     uint64_t scaledUse_ = 0;
+    struct Command {
+        SDL_Rect box{};   // the pixels it may change, cut to its clip
+        SDL_Rect clip{};  // its clip, when `clipped`
+        bool clipped = false;
+        bool onlyWhole = false;  // runs only when the whole target is drawn again (Keep)
+        bool uncut = false;      // drawn whole or not at all (SDL's triangles and turned copies
+                                 // sample other pixels when a clip cuts them)
+        uint64_t hash = 0;       // its kind and everything that shapes its pixels
+        std::function<void()> draw;
+        bool Same(const Command& o) const;
+    };
+    // Records a draw covering `box` (window pixels) when the frame cache is on; false: draw now.
+    bool Record(SDL_FRect box, uint64_t hash, std::function<void()> draw, bool uncut = false);
+    // Marks what changed between the last frame's draws and this one's (damage_).
+    void Damage(const SDL_Surface* s);
+    void ApplyClip(const SDL_Rect* own, const SDL_Rect* area);
+    std::vector<Command> frame_, shown_;
+    std::vector<SDL_Rect> damage_;
+    bool cacheOn_ = false, replaying_ = false, wholeReplay_ = false, wholeUpdate_ = true;
+    const SDL_Surface* shownSurface_ = nullptr;
+    int shownW_ = 0, shownH_ = 0;
+    SDL_Rect clipNow_{};
+    bool clippedNow_ = false;
+    SDL_Rect area_{};  // during a replay: the marked area being drawn
+    long long redrawn_ = 0, textsMade_ = 0, scaledMade_ = 0;
+    void KeepNow(const std::vector<uint32_t>& signature);
+    // Sends rectangles of the window's surface to the window.
+    void UpdateWindow(const SDL_Rect* rects, int count);
+    std::unique_ptr<ShmPresenter> presenter_;
     std::vector<uint32_t> kept_, keptSignature_, offered_;
     int keptW_ = 0, keptH_ = 0;
     Atlas atlas_;
@@ -167,8 +226,12 @@ private:
     std::function<bool(float, float)> pointerFilter_;
     FontChoice fontChoice_;
     std::map<int, TTF_Font*> fonts_;
+    TTF_Font* sizer_ = nullptr;  // set to any size asked that fonts_ has not
+    int sizerPx_ = 0;
     std::map<std::string, CachedText> textCache_;
+    std::unordered_map<std::string, std::string> textAlias_;  // a box's key -> its one-line picture's
     uint64_t useCounter_ = 0;
+    uint64_t finishedUse_ = 0;  // useCounter_ when the last frame was finished
 };
 
 }  // namespace pb::sdl

@@ -39,17 +39,11 @@ void SpriteBatch::Add(const ArtPicture* pic, float cx, float cy, float w, float 
 }
 
 void SpriteBatch::Flush(Video& v) {
-    SDL_Renderer* r = v.renderer();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     for (auto& [tex, p] : pages_) {
         if (p.index.empty()) continue;
-        if (tex) {
-            // The pictures' own tint stays with the vertices.
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
-        }
-        SDL_RenderGeometry(r, tex, p.verts.data(), static_cast<int>(p.verts.size()), p.index.data(),
-                           static_cast<int>(p.index.size()));
+        // The pictures' own tint stays with the vertices.
+        v.DrawGeometry(tex, p.verts.data(), static_cast<int>(p.verts.size()), p.index.data(),
+                       static_cast<int>(p.index.size()), true);
     }
     pages_.clear();
     count_ = 0;

@@ -307,7 +307,7 @@ void UiRenderer::DrawCanvases(Video& v) {
     auto canvases = Canvas::All();
     // All() lists the one taking touches first; it is drawn last.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) Walk(v, (*it)->gameObject(), sx, sy, v.height());
-    SDL_RenderSetClipRect(v.renderer(), nullptr);
+    v.SetClip(nullptr);
 }
 
 UiRenderer::Pose UiRenderer::Compose(const GameObject* g, const DrawPose& p, float sx, float sy, int screenH) const {
@@ -372,7 +372,7 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, 
                 r = out;
             }
             clips_.push_back(r);
-            SDL_RenderSetClipRect(v.renderer(), &r);
+            v.SetClip(&r);
             clipped = true;
         }
     }
@@ -392,7 +392,7 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, 
     }
     if (clipped) {
         clips_.pop_back();
-        SDL_RenderSetClipRect(v.renderer(), clips_.empty() ? nullptr : &clips_.back());
+        v.SetClip(clips_.empty() ? nullptr : &clips_.back());
     }
     poses_.pop_back();
 }
@@ -421,7 +421,7 @@ static void DrawPictureRadial(Video& v, const ArtPicture& pic, const Quad& q, co
     fan.reserve((uv.size() - 2) * 3);
     for (size_t i = 1; i + 1 < uv.size(); ++i)
         for (Vector2 p : {uv[0], uv[i], uv[i + 1]}) fan.push_back(vertex(p));
-    SDL_RenderGeometry(v.renderer(), pic.texture, fan.data(), static_cast<int>(fan.size()), nullptr, 0);
+    v.DrawGeometry(pic.texture, fan.data(), static_cast<int>(fan.size()), nullptr, 0, false);
 }
 
 // A picture from the atlas in an image's box: sliced pictures stretch to it, the others keep
