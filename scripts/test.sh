@@ -2,10 +2,10 @@
 # Sets up the machine, builds the sanitizer build and runs every test, fuzzes each target for 30 s,
 # and builds and tests the browser build. Each step's wall and CPU time is printed at the end.
 #
-# With 8 CPUs or more the steps run side by side. The debug build makes the workbook and the
-# atlases first (the browser build takes them); the browser build and the fuzz targets (a separate
-# clang build) then build beside the rest of it, and what is left of the browser build runs at
-# nice 19 once the suite starts. The fuzzing (one CPU per target, for its full 30 s) runs beside
+# With 8 CPUs or more the steps run side by side. The whole debug build starts at once, and the
+# fuzz targets (a separate clang build) and the browser build's libraries beside it; the browser
+# program links once the debug build has made the workbook and the atlases it takes, and what is
+# left of the browser build runs at nice 19 once the suite starts. The fuzzing (one CPU per target, for its full 30 s) runs beside
 # the suite, which keeps the other CPUs for itself: the window tests under Xvfb need their frames
 # on time. The browser test runs beside the end of the suite; the fuzz report comes last.
 # With fewer CPUs, side by side only makes each step wait on the others: one step at a time.
@@ -43,16 +43,35 @@ fail_log() {  # NAME LOG: prints a failed step's log
   echo "test: $1 failed" >&2
 }
 
+# inputs_built PID LINES: waits until the debug build (PID) has made the workbook and the atlases
+# the browser build takes, as its log shows past its first LINES lines, or until it has ended.
+inputs_built() {
+  local log=build/debug/.ninja_log
+  while kill -0 "$1" 2>/dev/null; do
+    if tail -n +"$(($2 + 1))" "$log" 2>/dev/null | awk -F'\t' '
+        $4 == "assets/config/配置.xlsx" {w = 1} $4 == "assets/art/art@1x.json" {a = 1}
+        END {exit !(w && a)}'; then
+      return 0
+    fi
+    sleep 1
+  done
+}
+
 if [ "$jobs" -ge 8 ]; then
   FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 &
   fuzz=$!
-  web=""
-  if timed debug-build-inputs cmake --build --preset debug -j "$jobs" --target paintbot_workbook paintbot_art; then
-    "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
-      bash scripts/web.sh all >"$logs/web-build.txt" 2>&1 &
-    web=$!
-  fi
-  timed debug-build cmake --build --preset debug -j "$jobs" || status=$?
+  # The whole debug build starts at once. The browser build compiles its libraries beside it and
+  # links once the debug build has made the workbook and the atlases (ninja logs each output
+  # when it is done).
+  seen=0
+  [ ! -f build/debug/.ninja_log ] || seen=$(wc -l <build/debug/.ninja_log)
+  timed debug-build cmake --build --preset debug -j "$jobs" &
+  debug=$!
+  "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
+    bash -c "bash scripts/web.sh libs && { $(declare -f inputs_built); inputs_built $debug $seen; } &&
+      bash scripts/web.sh all" >"$logs/web-build.txt" 2>&1 &
+  web=$!
+  wait "$debug" || status=$?
   wait "$fuzz" || { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
   if [ "$status" -ne 0 ]; then exit "$status"; fi
   fuzzers=$((ntargets < jobs / 2 ? ntargets : jobs / 2))

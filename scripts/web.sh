@@ -3,7 +3,10 @@
 # links for WebAssembly once into a cache outside the checkout, subsets the CJK font, and builds
 # the game with the `web` preset into build/web/.
 #
-#   scripts/web.sh [setup|deps|font|game|all|page-test|test]     (all by default)
+#   scripts/web.sh [setup|deps|font|game|all|libs|page-test|test]     (all by default)
+#
+# libs builds what all does except the program itself, whose link takes the workbook and the
+# atlases of the desktop build: scripts/test.sh compiles them beside the desktop build.
 #
 # test builds everything above, then runs the page's test (a stand-in game) and the game's test
 # in headless chromium against build/web, served with its clock on one loopback origin.
@@ -236,12 +239,16 @@ do_font() {
 # The game links the font into its preloaded data, so a missing font is made first. The large
 # files get a .gz beside them (the time server sends a fresh one as is), so a first visit gets
 # them compressed at once rather than after the server has compressed them itself.
-do_game() {
+do_game() {  # [TARGET]: the whole game by default
   PAINTBOT_WEB_DEPS=$(deps_dir)
   export PAINTBOT_WEB_DEPS
   if [ ! -f "$PAINTBOT_WEB_DEPS/.complete" ]; then do_deps; fi
   [ -f "$ROOT/build/web/font.otf" ] || do_font
   cmake --preset web >/dev/null
+  if [ -n "${1:-}" ]; then
+    cmake --build --preset web -j "$JOBS" --target "$1"
+    return
+  fi
   cmake --build --preset web -j "$JOBS"
   local f
   for f in paintbot.wasm paintbot.data paintbot.js; do
@@ -265,5 +272,6 @@ case "${1:-all}" in
       node "$ROOT/web/test/game.test.js" "$ROOT/build/web" "$ROOT/build/web-test/game-screen.png"
     ;;
   all) do_setup; do_deps; do_font; do_game ;;
-  *) echo "usage: $0 [setup|deps|font|game|all|page-test|test|key]" >&2; exit 2 ;;
+  libs) do_setup; do_deps; do_font; do_game paintbot_app ;;
+  *) echo "usage: $0 [setup|deps|font|game|all|libs|page-test|test|key]" >&2; exit 2 ;;
 esac
