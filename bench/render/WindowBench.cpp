@@ -127,7 +127,7 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         const double c0 = ThreadCpuMs();
-        const long long texts0 = g.video->textsMade(), scaled0 = g.video->scaledMade();
+        const long long texts0 = g.video->textsMade(), scaled0 = g.video->scaledMade(), layers0 = g.video->layersMade();
         RenderWired(*g.run, *g.video);
         auto t1 = std::chrono::steady_clock::now();
         g.video->Finish();
@@ -142,9 +142,9 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         if (trace)
             fprintf(stderr,
                     "frame %zu %.2f ms redrawn %.1f %% record %.2f draw %.2f present %.2f cpu %.2f texts %lld scaled "
-                    "%lld\n",
+                    "%lld layers %lld\n",
                     ms.size(), ms.back(), redrawn.back(), Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2), cpu,
-                    g.video->textsMade() - texts0, g.video->scaledMade() - scaled0);
+                    g.video->textsMade() - texts0, g.video->scaledMade() - scaled0, g.video->layersMade() - layers0);
     }
     if (!redrawn.empty()) {
         // How much of the screen the frame cache drew again (100 with it off).

@@ -2,6 +2,7 @@
 // finishes must hold exactly the pixels of the same frame drawn whole, whatever changed: a panel
 // popping in and out, a text or an amount changed with nothing else, the robot painting, effects.
 // (One target: the game's renderers keep pictures of the target they draw on.)
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,79 @@ TEST(FrameCache, EveryFrameMatchesTheSameFrameDrawnWhole) {
             play(std::string(panel) + " closing", 20);
         }
         EXPECT_GT(partial, frame / 2) << "the cache drew most frames whole";
+    }
+    singletons::ResetAll();
+}
+
+namespace {
+// Pixels where two pictures of the same size differ by more than `tolerance` in some channel.
+int FarApart(const Pixels& a, const Pixels& b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!Near(a.At(x, y), b.At(x, y), tolerance)) ++n;
+        }
+    return n;
+}
+}  // namespace
+
+// A panel popping in is drawn once at its final size and that picture scaled and faded: every
+// step of the pop looks as the panel drawn at that step draw by draw (up to the sampling of the
+// scaled picture's edges), and a text changed mid-pop shows in that very frame.
+TEST(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
+    testing_support::TempDir dir;
+    GameOptions o = testing_support::HeadlessOptions(dir.path());
+    o.host = "sim";
+    {
+        GameRun run(o);
+        ASSERT_TRUE(run.Start());
+        std::string error;
+        auto video = sdl::Video::Create(false, 720, 1280, "", error);
+        ASSERT_TRUE(video) << error;
+        Engine& e = run.engine();
+        e.RunFrames(240);
+        for (const char* panel : {"SignPanel", "CashPanel", "DayTaskPanel"}) {
+            const long long layers0 = video->layersMade();
+            UIManager::Instance().Show(panel);
+            UIBase* base = UIManager::Instance().allUIs().at(panel);
+            for (int i = 0; i < 26 && !testing::Test::HasFatalFailure(); ++i) {
+                SCOPED_TRACE(std::string(panel) + " frame " + std::to_string(i));
+                e.RunFrames(1);
+                Text* changed = nullptr;
+                if (i == 6) changed = ShownText(base->gameObject());
+                video->SetFrameCache(true);
+                RenderWired(run, *video);
+                video->Finish();
+                const Pixels before = Pixels::Read(*video);
+                if (changed) {
+                    changed->text = changed->text == "8.88元" ? "6.66元" : "8.88元";
+                    RenderWired(run, *video);
+                    video->Finish();
+                    EXPECT_GT(Differences(before, Pixels::Read(*video)), 0) << "the text changed mid-pop is not drawn";
+                }
+                const Pixels cached = Pixels::Read(*video);
+                const char* dump = std::getenv("PAINTBOT_TEST_DUMP");  // a folder for the frames
+                std::string name = dump ? std::string(dump) + "/" + panel + "-" + std::to_string(i) : "";
+                if (dump) video->SaveScreenshot(name + "-layer.png", error);
+                video->SetFrameCache(false);
+                RenderWired(run, *video);
+                const Pixels direct = Pixels::Read(*video);
+                if (dump) video->SaveScreenshot(name + "-direct.png", error);
+                if (i >= 20) {
+                    // The pop is over: drawn draw by draw again, as without the cache.
+                    EXPECT_LE(FarApart(cached, direct, 8), 720 * 1280 / 1000);
+                } else {
+                    // The picture samples other source pixels at its edges than each draw
+                    // scaled on its own, and fades as one (where parts overlap, the lower
+                    // does not show through the upper): the same panel at the same place and
+                    // size, not pixel for pixel the same.
+                    EXPECT_LE(FarApart(cached, direct, 96), 720 * 1280 / 5);
+                }
+            }
+            EXPECT_GT(video->layersMade(), layers0) << panel << " was not drawn as one picture";
+            UIManager::Instance().Hide(base);
+            e.RunFrames(30);
+        }
     }
     singletons::ResetAll();
 }

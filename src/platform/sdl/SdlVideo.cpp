@@ -45,7 +45,7 @@ struct Hasher {
         return Of(n).Bytes(s.data(), n);
     }
 };
-enum class Kind : uint8_t { Clear, Fill, Triangles, Geometry, Convex, Text, TextTurned, Picture, Part, Sliced };
+enum class Kind : uint8_t { Clear, Fill, Triangles, Geometry, Convex, Text, TextTurned, Picture, Part, Sliced, Layer };
 // The pixels a box may touch, one pixel wider on each side for rounding.
 SDL_FRect Around(const Vector2* pts, int n) {
     float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
@@ -260,6 +260,7 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
 }
 
 Video::~Video() {
+    if (layerTarget_) SDL_DestroyTexture(layerTarget_);
     for (auto& [k, e] : scaled_)
         if (e.tex) SDL_DestroyTexture(e.tex);
     atlas_.Reset();
@@ -516,7 +517,7 @@ bool Video::Record(SDL_FRect b, uint64_t hash, std::function<void()> draw, bool 
     c.uncut = uncut;
     c.hash = hash;
     c.draw = std::move(draw);
-    frame_.push_back(std::move(c));
+    recordInto_->push_back(std::move(c));
     return true;
 }
 
@@ -635,6 +636,188 @@ void Video::Damage(const SDL_Surface* s) {
     }
 }
 
+bool Video::BeginLayer() {
+    if (!cacheOn_ || replaying_ || layer_) return false;
+    // The picture is put on the target by our own blend, which reads and writes its pixels.
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || s->format->Rshift != 16 || s->format->Gshift != 8 ||
+        s->format->Bshift != 0)
+        return false;
+    layer_ = std::make_shared<Layer>();
+    recordInto_ = &layer_->draws;
+    return true;
+}
+
+void Video::EndLayer(float k, float tx, float ty, float alpha) {
+    recordInto_ = &frame_;
+    std::shared_ptr<Layer> l = std::move(layer_);
+    layer_.reset();
+    if (!l || l->draws.empty() || k <= 0 || alpha <= 0) return;
+    Hasher h;
+    bool first = true;
+    for (const Command& c : l->draws) {
+        h.Of(c.hash, c.box, c.clipped, c.uncut);
+        if (c.clipped) h.Of(c.clip);
+        SDL_Rect u;
+        if (first) u = c.box;
+        else SDL_UnionRect(&l->bounds, &c.box, &u);
+        l->bounds = u;
+        first = false;
+    }
+    l->hash = h.h;
+    // The same draws as the picture kept: it is used again (once made; until then its draws are
+    // the ones of this frame, whose texts are sure to be kept).
+    for (const auto& kept : keptLayers_)
+        if (kept->made && kept->hash == l->hash) {
+            l = kept;
+            break;
+        }
+    frameLayers_.push_back(l);
+    const SDL_Rect& b = l->bounds;
+    SDL_FRect at{k * static_cast<float>(b.x) + tx, k * static_cast<float>(b.y) + ty, k * static_cast<float>(b.w),
+                 k * static_cast<float>(b.h)};
+    Record(at, Hasher().Of(Kind::Layer, l->hash, k, tx, ty, alpha).h,
+           [this, l, k, tx, ty, alpha] { DrawLayer(*l, k, tx, ty, alpha); });
+}
+
+void Video::MakeLayer(Layer& l) {
+    l.made = true;
+    ++layersMade_;
+    l.pixels.clear();
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    const SDL_Rect& b = l.bounds;
+    if (!s || b.w <= 0 || b.h <= 0) return;
+    int tw = 0, th = 0;
+    if (layerTarget_) SDL_QueryTexture(layerTarget_, nullptr, nullptr, &tw, &th);
+    if (!layerTarget_ || tw != s->w || th != s->h) {
+        if (layerTarget_) SDL_DestroyTexture(layerTarget_);
+        layerTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
+        if (!layerTarget_) return;
+    }
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clipWas{};
+    const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &clipWas);
+    SDL_SetRenderTarget(renderer_, layerTarget_);
+    const bool whole = wholeReplay_;
+    wholeReplay_ = true;
+    makingLayer_ = true;
+    // Drawn over black and over white: black gives the colours already multiplied by their
+    // cover, the difference to white the cover itself, whatever the renderer does with the
+    // target's own alpha.
+    std::vector<uint32_t> onWhite(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
+    l.pixels.resize(onWhite.size());
+    bool ok = true;
+    for (int pass = 0; pass < 2 && ok; ++pass) {
+        SDL_RenderSetClipRect(renderer_, &b);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        Uint8 v = pass == 0 ? 0 : 255;
+        SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+        SDL_RenderFillRect(renderer_, &b);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        for (const Command& c : l.draws) {
+            ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
+            c.draw();
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderFlush(renderer_);
+        uint32_t* out = pass == 0 ? l.pixels.data() : onWhite.data();
+        ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, out, b.w * 4) == 0;
+    }
+    makingLayer_ = false;
+    wholeReplay_ = whole;
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
+    if (!ok) {
+        l.pixels.clear();
+        return;
+    }
+    for (size_t i = 0; i < l.pixels.size(); ++i) {
+        uint32_t k = l.pixels[i], w = onWhite[i];
+        int gap = 0;
+        for (int sh : {0, 8, 16})
+            gap = std::max(gap, static_cast<int>((w >> sh) & 0xFF) - static_cast<int>((k >> sh) & 0xFF));
+        uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
+        l.pixels[i] = a == 0 ? 0 : (a << 24 | (k & 0x00FFFFFFu));
+    }
+}
+
+void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
+    if (!l.made) MakeLayer(l);
+    Target t;
+    if (l.pixels.empty() || k <= 0 || !DirectTarget(t)) return;
+    const SDL_Rect& b = l.bounds;
+    const float fx0 = k * static_cast<float>(b.x) + tx, fy0 = k * static_cast<float>(b.y) + ty;
+    const float fx1 = fx0 + k * static_cast<float>(b.w), fy1 = fy0 + k * static_cast<float>(b.h);
+    const int x0 = std::max(t.clip.x, static_cast<int>(std::floor(fx0)));
+    const int x1 = std::min(t.clip.x + t.clip.w, static_cast<int>(std::ceil(fx1)));
+    const int y0 = std::max(t.clip.y, static_cast<int>(std::floor(fy0)));
+    const int y1 = std::min(t.clip.y + t.clip.h, static_cast<int>(std::ceil(fy1)));
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint32_t m = static_cast<uint32_t>(std::lround(Clamp01(alpha) * 255.f)), m1 = m + (m >> 7);
+    if (m == 0) return;
+    // Each target pixel takes the picture's pixel under its centre (as SDL's stretch does).
+    layerColumns_.resize(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) {
+        int sx = static_cast<int>(std::floor((static_cast<float>(x) + 0.5f - tx) / k)) - b.x;
+        layerColumns_[static_cast<size_t>(x - x0)] = sx >= 0 && sx < b.w ? sx : -1;
+    }
+    const uint32_t amask = t.format->Amask;
+    const int* col = layerColumns_.data();
+    for (int y = y0; y < y1; ++y) {
+        int sy = static_cast<int>(std::floor((static_cast<float>(y) + 0.5f - ty) / k)) - b.y;
+        if (sy < 0 || sy >= b.h) continue;
+        const uint32_t* src = l.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(b.w);
+        auto* line = reinterpret_cast<uint32_t*>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch);
+        int x = x0;
+#ifdef __SSE2__
+        // Four pixels at a time: the picture's (faded by m) plus the target's times what it
+        // leaves uncovered, each channel in 16 bits.
+        const __m128i zero = _mm_setzero_si128(), fade = _mm_set1_epi16(static_cast<short>(m1)),
+                      full = _mm_set1_epi16(256), alphaBits = _mm_set1_epi32(static_cast<int>(amask));
+        for (; x + 4 <= x1; x += 4) {
+            const int* c = col + (x - x0);
+            uint32_t s4[4];
+            if (c[0] >= 0 && c[3] == c[0] + 3) std::memcpy(s4, src + c[0], sizeof s4);  // 1:1
+            else
+                for (int i = 0; i < 4; ++i) s4[i] = c[i] < 0 ? 0 : src[c[i]];
+            if ((s4[0] | s4[1] | s4[2] | s4[3]) == 0) continue;
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s4));
+            if (m1 == 256 && (s4[0] & s4[1] & s4[2] & s4[3]) >= 0xFF000000u) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(s, alphaBits));
+                continue;
+            }
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+            __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+            if (m1 != 256) {
+                slo = _mm_srli_epi16(_mm_mullo_epi16(slo, fade), 8);
+                shi = _mm_srli_epi16(_mm_mullo_epi16(shi, fade), 8);
+            }
+            auto uncovered = [&](__m128i v) {
+                __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+                return _mm_sub_epi16(full, _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
+            };
+            __m128i dlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), uncovered(slo)), 8);
+            __m128i dhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), uncovered(shi)), 8);
+            __m128i out = _mm_adds_epu8(_mm_packus_epi16(slo, shi), _mm_packus_epi16(dlo, dhi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(out, alphaBits));
+        }
+#endif
+        for (; x < x1; ++x) {
+            int c = col[x - x0];
+            uint32_t s = c < 0 ? 0 : src[c];
+            if (s == 0) continue;
+            uint32_t ch[4] = {s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24};
+            if (m1 != 256)
+                for (uint32_t& v : ch) v = v * m1 >> 8;
+            const uint32_t open = 256 - (ch[3] + (ch[3] >> 7)), d = line[x];
+            uint32_t out = amask;
+            for (int i = 0; i < 3; ++i) out |= std::min(255u, ch[i] + (((d >> (8 * i)) & 0xFF) * open >> 8)) << (8 * i);
+            line[x] = out;
+        }
+    }
+}
+
 void Video::Finish() {
     if (!cacheOn_) {
         redrawn_ = static_cast<long long>(w_) * h_;
@@ -657,7 +840,43 @@ void Video::Finish() {
     if (whole) {
         wholeReplay_ = true;
         damage_.assign(1, SDL_Rect{0, 0, s->w, s->h});
-        for (const Command& c : frame_) {
+        // What lies under a draw covering the whole target (a panel's backdrop fading in) is
+        // kept while the draws under it stay the same as the last frame's: the game screen
+        // under a panel is put back, not drawn again, until any of its draws changes.
+        const SDL_Rect all{0, 0, s->w, s->h};
+        size_t same = 0;
+        while (same < frame_.size() && same < shown_.size() && frame_[same].Same(shown_[same])) ++same;
+        size_t under = 0;
+        for (size_t i = std::min(same, frame_.size() - 1); i > 0; --i)
+            if (SDL_RectEquals(&frame_[i].box, &all) && !frame_[i].clipped) {
+                under = i;
+                break;
+            }
+        uint64_t key = 0;
+        if (under > 0) {
+            Hasher h;
+            for (size_t i = 0; i < under; ++i) h.Of(frame_[i].hash, frame_[i].box);
+            key = h.h;
+        }
+        size_t from = 0;
+        Target t;
+        if (under > 0 && key == underKey_ && underW_ == s->w && underH_ == s->h && DirectTarget(t)) {
+            const size_t row = static_cast<size_t>(s->w) * 4;
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch,
+                            under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w), row);
+            from = under;
+        }
+        for (size_t i = from; i < frame_.size(); ++i) {
+            if (i == under && under > 0 && from == 0 && DirectTarget(t)) {
+                under_.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+                const size_t row = static_cast<size_t>(s->w) * 4;
+                for (int y = 0; y < s->h; ++y)
+                    std::memcpy(under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w),
+                                t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, row);
+                underKey_ = key, underW_ = s->w, underH_ = s->h;
+            }
+            const Command& c = frame_[i];
             ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
             c.draw();
         }
@@ -687,11 +906,14 @@ void Video::Finish() {
     shown_.swap(frame_);
     frame_.clear();
     finishedUse_ = useCounter_;
+    keptLayers_.swap(frameLayers_);
+    frameLayers_.clear();
 }
 
 bool Video::DirectTarget(Target& t) {
-    // Only the software renderer draws into memory the game may write too.
-    if (!software_) return false;
+    // Only the software renderer draws into memory the game may write too; a layer's picture is
+    // made by the renderer alone.
+    if (!software_ || makingLayer_) return false;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
     SDL_RenderFlush(renderer_);
@@ -1186,6 +1408,10 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     SDL_GetTextureBlendMode(t, &mode);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    // Going from one picture to another as target drops the clip: it is set again after.
+    SDL_Rect clipWas{};
+    const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &clipWas);
     SDL_SetRenderTarget(renderer_, out);
     SDL_RenderCopy(renderer_, t, &src, nullptr);
     // An opaque result (a frame's middle, a stretched band) is copied without blending.
@@ -1193,6 +1419,7 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0 &&
                   std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
     SDL_SetRenderTarget(renderer_, before);
+    if (before) SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     SDL_SetTextureBlendMode(t, mode);
     SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     scaled_[key].tex = out;

@@ -120,6 +120,16 @@ public:
     bool RestoreKept(const std::vector<uint32_t>& signature);
     void Keep(const std::vector<uint32_t>& signature);
     bool hasKept() const { return !kept_.empty(); }
+    // A layer: with the frame cache on, the draws between BeginLayer and EndLayer are made once
+    // into a picture of their own (at their place, as if drawn on the target) and that picture is
+    // put on the target mapped p -> k p + (tx, ty) and faded by alpha, in place of the draws: a
+    // panel popping in is drawn at its final size once, not again at every step of its scale.
+    // The picture is made again only when a draw in it changed. BeginLayer is false (draw as
+    // usual, with the pose applied to each draw) when the cache is off or a layer is open.
+    bool BeginLayer();
+    void EndLayer(float k, float tx, float ty, float alpha);
+    // Layer pictures made so far (the bench's trace).
+    long long layersMade() const { return layersMade_; }
     // Writes what the renderer holds to a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
     bool fontOk() const { return !fontChoice_.file.empty(); }
@@ -192,6 +202,27 @@ private:
         std::function<void()> draw;
         bool Same(const Command& o) const;
     };
+    struct Layer {
+        std::vector<Command> draws;
+        uint64_t hash = 0;
+        SDL_Rect bounds{};
+        std::vector<uint32_t> pixels;  // premultiplied ARGB, bounds.w x bounds.h, once made
+        bool made = false;
+    };
+    void MakeLayer(Layer& l);
+    void DrawLayer(Layer& l, float k, float tx, float ty, float alpha);
+    std::shared_ptr<Layer> layer_;
+    // Layers of this frame and the last one, kept to be used again while their draws stay.
+    std::vector<std::shared_ptr<Layer>> keptLayers_, frameLayers_;
+    std::vector<Command>* recordInto_ = &frame_;
+    SDL_Texture* layerTarget_ = nullptr;
+    bool makingLayer_ = false;
+    std::vector<int> layerColumns_;
+    // The target as it was under the last whole-covering draw, and what was drawn under it.
+    std::vector<uint32_t> under_;
+    uint64_t underKey_ = 0;
+    int underW_ = 0, underH_ = 0;
+    long long layersMade_ = 0;
     // Records a draw covering `box` (window pixels) when the frame cache is on; false: draw now.
     bool Record(SDL_FRect box, uint64_t hash, std::function<void()> draw, bool uncut = false);
     // Marks what changed between the last frame's draws and this one's (damage_).

@@ -332,7 +332,8 @@ DrawPose Combined(DrawPose a, const DrawPose& b) {
 }
 }  // namespace
 
-void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra, bool closing) {
+void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra, bool closing,
+                      bool posed) {
     if (g->destroyed()) return;
     const auto* motion = g->GetComponent<PanelMotion>();
     if (!(closing ? g->activeSelf() : g->activeInHierarchy())) {
@@ -341,13 +342,47 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, 
         closing = true;
     }
     if (auto* cg = g->GetComponent<CanvasGroup>(); cg && cg->alpha() <= 0) return;
-    // This object's pose: what its parent gives it, its clip, its press.
-    if (auto* a = g->GetComponent<Animator>()) extra = Combined(extra, a->PoseAt(now_));
-    if (auto* sel = g->GetComponent<Selectable>()) extra = Combined(extra, sel->PressPose(now_));
-    if (swelling_) {
-        // A bar that money reached swells by 5 % and settles.
-        float since = fx::Effects().Since("swell", g->id());
-        if (since >= 0 && since < 0.3f) extra.scale *= 1 + 0.05f * std::sin(kPi * since / 0.3f);
+    if (!posed) {
+        // This object's pose: what its parent gives it, its clip, its press.
+        if (auto* a = g->GetComponent<Animator>()) extra = Combined(extra, a->PoseAt(now_));
+        if (auto* sel = g->GetComponent<Selectable>()) extra = Combined(extra, sel->PressPose(now_));
+        if (swelling_) {
+            // A bar that money reached swells by 5 % and settles.
+            float since = fx::Effects().Since("swell", g->id());
+            if (since >= 0 && since < 0.3f) extra.scale *= 1 + 0.05f * std::sin(kPi * since / 0.3f);
+        }
+        // Something scaling (a panel popping, a button pressed) is drawn at its own size into a
+        // picture of its own, which is scaled and faded as one: its draws are made again only
+        // when they change, not at every step of the scale.
+        // A group fading (a panel's window that covers the screen) is one picture faded too.
+        const bool group = extra.alpha != 1 && !g->transform().children().empty();
+        if ((extra.scale != 1 || group) && extra.scale > 0 && v.BeginLayer()) {
+            const Pose base = poses_.back(), popped = Compose(g, extra, sx, sy, screenH);
+            const float k = base.k > 0 ? popped.k / base.k : 1;
+            Walk(v, g, sx, sy, screenH, DrawPose{}, closing, true);
+            v.EndLayer(k, popped.tx - k * base.tx, popped.ty - k * base.ty, extra.alpha);
+            return;
+        }
+        // The same for an object whose own scale is on its way (a panel's main part growing in):
+        // drawn at scale 1, the picture scaled about its pivot.
+        Transform& tr = g->transform();
+        const Vector3 ls = tr.localScale();
+        // Only while it changes: a part kept at another scale is drawn at that scale, sharp.
+        if (lastScale_.size() > 8192) lastScale_.clear();  // objects gone long ago
+        float& was = lastScale_.try_emplace(g->id(), 1.f).first->second;
+        const bool moving = ls.x != was;
+        was = ls.x;
+        if (moving && ls.x == ls.y && ls.x > 0 && ls.x != 1 && v.BeginLayer()) {
+            const Vector3 at = tr.position();
+            const Vector2 pivot{at.x * sx, static_cast<float>(screenH) - at.y * sy};
+            const Pose base = poses_.back();
+            tr.SetLocalScale({1, 1, ls.z});
+            Walk(v, g, sx, sy, screenH, extra, closing, true);
+            tr.SetLocalScale(ls);
+            const float k = ls.x;
+            v.EndLayer(k, (1 - k) * (base.k * pivot.x + base.tx), (1 - k) * (base.k * pivot.y + base.ty), 1);
+            return;
+        }
     }
     poses_.push_back(Compose(g, extra, sx, sy, screenH));
     Pose own = poses_.back();

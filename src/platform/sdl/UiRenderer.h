@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -69,7 +70,9 @@ private:
     struct Pose {
         float k = 1, tx = 0, ty = 0, alpha = 1;
     };
-    void Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra = {}, bool closing = false);
+    // posed: extra is the object's whole pose (its own motion already in it).
+    void Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra = {}, bool closing = false,
+              bool posed = false);
     Pose Compose(const GameObject* g, const DrawPose& p, float sx, float sy, int screenH) const;
     void DrawImage(Video& v, const Image& img, float sx, float sy, int screenH);
     void DrawText(Video& v, const Text& t, float sx, float sy, int screenH);
@@ -83,6 +86,7 @@ private:
     float now_ = 0;
     bool swelling_ = false;  // effects alive: a bar may be swelling
     int images_ = 0, texts_ = 0;
+    std::unordered_map<uint64_t, float> lastScale_;  // each object's scale when last drawn
 };
 
 }  // namespace pb::sdl
