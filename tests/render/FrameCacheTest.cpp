@@ -3,6 +3,8 @@
 // popping in and out, a text or an amount changed with nothing else, the robot painting, effects.
 // (One target: the game's renderers keep pictures of the target they draw on.)
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,21 +44,36 @@ Text* ShownText(GameObject* g) {
 
 }  // namespace
 
-TEST(FrameCache, EveryFrameMatchesTheSameFrameDrawnWhole) {
-    testing_support::TempDir dir;
-    GameOptions o = testing_support::HeadlessOptions(dir.path());
-    o.host = "sim";
-    {
-        GameRun run(o);
-        ASSERT_TRUE(run.Start());
-        std::string error;
-        auto video = sdl::Video::Create(false, 720, 1280, "", error);
-        ASSERT_TRUE(video) << error;
-        video->SetFrameCache(true);
-        ASSERT_TRUE(video->frameCache());
-        Engine& e = run.engine();
-        e.RunFrames(240);  // the game screen
+// The game screen shown (240 frames in) and a 720x1280 target to draw it on.
+class FrameCache : public testing::Test {
+protected:
+    void SetUp() override {
+        GameOptions o = testing_support::HeadlessOptions(dir_.path());
+        o.host = "sim";
+        run_.emplace(o);
+        ASSERT_TRUE(run_->Start());
+        video_ = sdl::Video::Create(false, 720, 1280, "", error_);
+        ASSERT_TRUE(video_) << error_;
+        run_->engine().RunFrames(240);
+    }
+    void TearDown() override {
+        video_.reset();
+        run_.reset();
+        singletons::ResetAll();
+    }
+    testing_support::TempDir dir_;
+    std::optional<GameRun> run_;
+    std::unique_ptr<sdl::Video> video_;
+    std::string error_;
+};
 
+TEST_F(FrameCache, EveryFrameMatchesTheSameFrameDrawnWhole) {
+    GameRun& run = *run_;
+    sdl::Video* video = video_.get();
+    video->SetFrameCache(true);
+    ASSERT_TRUE(video->frameCache());
+    Engine& e = run.engine();
+    {
         int frame = 0, partial = 0;
         auto check = [&](const std::string& step) {
             SCOPED_TRACE(step + ", frame " + std::to_string(frame));
@@ -103,7 +120,6 @@ TEST(FrameCache, EveryFrameMatchesTheSameFrameDrawnWhole) {
         }
         EXPECT_GT(partial, frame / 2) << "the cache drew most frames whole";
     }
-    singletons::ResetAll();
 }
 
 namespace {
@@ -121,18 +137,12 @@ int FarApart(const Pixels& a, const Pixels& b, int tolerance) {
 // A panel popping in is drawn once at its final size and that picture scaled and faded: every
 // step of the pop looks as the panel drawn at that step draw by draw (up to the sampling of the
 // scaled picture's edges), and a text changed mid-pop shows in that very frame.
-TEST(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
-    testing_support::TempDir dir;
-    GameOptions o = testing_support::HeadlessOptions(dir.path());
-    o.host = "sim";
+TEST_F(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
+    GameRun& run = *run_;
+    sdl::Video* video = video_.get();
+    std::string& error = error_;
+    Engine& e = run.engine();
     {
-        GameRun run(o);
-        ASSERT_TRUE(run.Start());
-        std::string error;
-        auto video = sdl::Video::Create(false, 720, 1280, "", error);
-        ASSERT_TRUE(video) << error;
-        Engine& e = run.engine();
-        e.RunFrames(240);
         for (const char* panel : {"SignPanel", "CashPanel", "DayTaskPanel"}) {
             const long long layers0 = video->layersMade();
             UIManager::Instance().Show(panel);
@@ -176,5 +186,4 @@ TEST(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
             e.RunFrames(30);
         }
     }
-    singletons::ResetAll();
 }

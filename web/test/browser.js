@@ -117,4 +117,21 @@ function serve(roots, overrides = {}, routes = {}) {
   }));
 }
 
-module.exports = { PHONE, launch, phonePage, waitForLine, swipe, serve };
+// The game's frame times over the next `ms` of page time: {frame, draw, present}, in
+// milliseconds, only the frames drawn in that window (counted by the page, so that older frames
+// of the game's last 600 are left out).
+async function frameTimesFor(page, ms) {
+  await page.evaluate(() => {
+    window.frameWindow = { frames: 0, on: true };
+    const tick = () => { if (!frameWindow.on) return; frameWindow.frames++; requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  });
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  return page.evaluate(() => {
+    frameWindow.on = false;
+    const t = window.paintbot.frameTimes(), n = Math.min(frameWindow.frames, t.frame.length);
+    return { frame: t.frame.slice(-n), draw: t.draw.slice(-n), present: t.present.slice(-n) };
+  });
+}
+
+module.exports = { PHONE, launch, phonePage, waitForLine, swipe, serve, frameTimesFor };

@@ -8,7 +8,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { launch, phonePage, waitForLine } = require("./browser");
+const { launch, phonePage, waitForLine, frameTimesFor } = require("./browser");
 const { startGameServer } = require("./game-server");
 
 const args = process.argv.slice(2);
@@ -48,17 +48,7 @@ const line = (xs) => `p50 ${percentile(xs, 0.5).toFixed(2)} p99 ${percentile(xs,
         await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
         await cdp.send("Profiler.start");
       }
-      await page.evaluate(() => {
-        window.frameWindow = { frames: 0, on: true };
-        const tick = () => { if (!frameWindow.on) return; frameWindow.frames++; requestAnimationFrame(tick); };
-        requestAnimationFrame(tick);
-      });
-      await sleep(5000);
-      const all = await page.evaluate(() => {
-        frameWindow.on = false;
-        const t = window.paintbot.frameTimes(), n = Math.min(frameWindow.frames, t.frame.length);
-        return { frame: t.frame.slice(-n), draw: t.draw.slice(-n), present: t.present.slice(-n) };
-      });
+      const all = await frameTimesFor(page, 5000);
       if (cdp) {
         const { profile } = await cdp.send("Profiler.stop");
         fs.writeFileSync(PROFILE, JSON.stringify(profile));

@@ -9,7 +9,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
-const { PHONE, launch, phonePage, waitForLine, swipe } = require("./browser");
+const { PHONE, launch, phonePage, waitForLine, swipe, frameTimesFor } = require("./browser");
 const { startGameServer } = require("./game-server");
 
 const DIR = path.resolve(process.argv[2] || path.join(__dirname, "../../build/web"));
@@ -185,17 +185,7 @@ function percentile(xs, p) {
       // The idle game screen, settled: a second after level 2 shows, then five seconds of frames
       // (counted by the page, so only this window's frames are taken from the game's last 600).
       await sleep(1000);
-      await page.evaluate(() => {
-        window.frameWindow = { frames: 0, on: true };
-        const tick = () => { if (!frameWindow.on) return; frameWindow.frames++; requestAnimationFrame(tick); };
-        requestAnimationFrame(tick);
-      });
-      await sleep(5000);
-      const all = await page.evaluate(() => {
-        frameWindow.on = false;
-        const times = window.paintbot.frameTimes(), n = Math.min(frameWindow.frames, times.frame.length);
-        return { frame: times.frame.slice(-n), draw: times.draw.slice(-n), present: times.present.slice(-n) };
-      });
+      const all = await frameTimesFor(page, 5000);
       const t = all.frame;
       const line = (xs) => `p50 ${percentile(xs, 0.5).toFixed(2)} ms, p99 ${percentile(xs, 0.99).toFixed(2)} ms, ` +
                            `max ${Math.max(...xs).toFixed(2)} ms`;
