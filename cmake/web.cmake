@@ -120,9 +120,11 @@ function(paintbot_web_program target)
       DEPENDS "${f}" VERBATIM)
     list(APPEND copied "${out}/${n}")
   endforeach()
-  add_custom_command(OUTPUT "${out}/icon-192.png" "${out}/icon-512.png"
-    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/web/make-icon.py" "${out}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/web/make-icon.py" VERBATIM)
-  add_custom_target(paintbot_web_page ALL DEPENDS ${copied} "${out}/icon-192.png" "${out}/icon-512.png")
+  # The page's icons are the game's own icon, drawn by rsvg-convert as the art is.
+  set(icons "${out}/icon-192.png" "${out}/icon-512.png" "${out}/icon-maskable-512.png")
+  add_custom_command(OUTPUT ${icons}
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/web/make-icon.py" "${out}" "${CMAKE_SOURCE_DIR}/packaging/paintbot.svg"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/make-icon.py" "${CMAKE_SOURCE_DIR}/packaging/paintbot.svg" VERBATIM)
+  add_custom_target(paintbot_web_page ALL DEPENDS ${copied} ${icons})
   add_dependencies(${target} paintbot_web_page)
 endfunction()

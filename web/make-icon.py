@@ -1,56 +1,60 @@
 #!/usr/bin/python3
-"""Writes the page's placeholder icons (icon-192.png, icon-512.png): a painted floor of tiles with
-a round robot on it, drawn pixel by pixel. A stand-in until the game's own logo is drawn.
+"""Writes the page's icons from the game's own icon (packaging/paintbot.svg) with rsvg-convert:
+icon-192.png and icon-512.png as drawn, and icon-maskable-512.png for home screens that cut icons
+to their own shape (the drawing at 80 % on a full square of the plate's red, so a circle or a
+squircle cut keeps the whole robot).
 
-  make-icon.py OUTDIR
+  make-icon.py OUTDIR [ICON.svg]
 """
 import os
-import struct
+import re
+import subprocess
 import sys
-import zlib
+import tempfile
 
-BG = (43, 45, 66)
-PAINT = (244, 185, 66)
-FLOOR = (141, 153, 174)
-ROBOT = (239, 35, 60)
-EYE = (255, 255, 255)
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_SVG = os.path.join(HERE, "..", "packaging", "paintbot.svg")
+BLEED = "#E8392E"
 
 
-def pixel(x, y, n):
-    u, v = x / n, y / n
-    # A 4x4 floor inside a margin that a maskable icon may crop; the upper-left tiles are painted.
-    m = 0.18
-    if m <= u < 1 - m and m <= v < 1 - m:
-        cu, cv = (u - m) / (1 - 2 * m) * 4, (v - m) / (1 - 2 * m) * 4
-        gap = min(cu % 1, cv % 1) < 0.08
-        colour = BG if gap else (PAINT if int(cu) + int(cv) <= 3 else FLOOR)
-        # The robot sits on the painted edge.
-        dx, dy = u - 0.62, v - 0.62
-        if dx * dx + dy * dy < 0.012:
-            colour = ROBOT
-            for ex in (0.585, 0.655):
-                if (u - ex) ** 2 + (v - 0.6) ** 2 < 0.0006:
-                    colour = EYE
-        return colour
-    return BG
+def maskable(svg_text):
+    """The drawing inside the safe zone of a maskable icon, over a full-bleed background."""
+    m = re.search(r"<svg\b[^>]*>(.*)</svg>", svg_text, re.S)
+    box = re.search(r'viewBox="([^"]+)"', svg_text)
+    if not m or not box:
+        raise ValueError("not an SVG with a viewBox")
+    x, y, w, h = (float(v) for v in box.group(1).split())
+    inner = m.group(1)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w:g}" height="{h:g}" '
+            f'viewBox="{x:g} {y:g} {w:g} {h:g}">'
+            f'<rect x="{x:g}" y="{y:g}" width="{w:g}" height="{h:g}" fill="{BLEED}"/>'
+            f'<g transform="translate({x + w * 0.1:g} {y + h * 0.1:g}) scale(0.8)">{inner}</g></svg>')
 
 
-def png(n):
-    rows = b"".join(b"\0" + bytes(c for x in range(n) for c in pixel(x, y, n)) for y in range(n))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", n, n, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+def render(svg_path, size, out_path):
+    tmp = out_path + ".tmp"
+    subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", tmp, svg_path], check=True)
+    os.replace(tmp, out_path)
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
+    svg = sys.argv[2] if len(sys.argv) > 2 else DEFAULT_SVG
     os.makedirs(out, exist_ok=True)
-    for n in (192, 512):
-        path = os.path.join(out, f"icon-{n}.png")
-        with open(path + ".tmp", "wb") as f:
-            f.write(png(n))
-        os.replace(path + ".tmp", path)
+    try:
+        with open(svg, encoding="utf-8") as f:
+            text = f.read()
+        for n in (192, 512):
+            render(svg, n, os.path.join(out, f"icon-{n}.png"))
+        with tempfile.NamedTemporaryFile("w", suffix=".svg", dir=out, delete=False, encoding="utf-8") as f:
+            f.write(maskable(text))
+            wrapped = f.name
+        try:
+            render(wrapped, 512, os.path.join(out, "icon-maskable-512.png"))
+        finally:
+            os.unlink(wrapped)
+    except (OSError, ValueError, subprocess.CalledProcessError) as e:
+        sys.exit(f"make-icon.py: {svg}: {e}")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 // (/api/...) is never kept: a stale time would be worse than none.
 const CACHE = "paintbot-v1";
 const FILES = ["./", "index.html", "page.css", "boot.js", "host-sim.js", "manifest.webmanifest",
-  "icon-192.png", "icon-512.png", "paintbot.js", "paintbot.wasm", "paintbot.data"];
+  "icon-192.png", "icon-512.png", "icon-maskable-512.png", "paintbot.js", "paintbot.wasm", "paintbot.data"];
 const NETWORK_WAIT_MS = 4000;
 
 self.addEventListener("install", (ev) => {
