@@ -59,6 +59,16 @@ install(FILES "${gz}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/paintbot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# What the build makes for the package, one path a line: scripts/test.sh packages the tree as soon
+# as the build has made all of these, beside the rest of the build.
+set(PAINTBOT_PACKAGE_INPUTS ${PAINTBOT_ICON_OUTPUTS} ${PAINTBOT_GZ_OUTPUTS} "${PAINTBOT_WORKBOOK}"
+  "${PAINTBOT_ATLAS_DIR}/art@1x.json" "${PAINTBOT_ATLAS_DIR}/art@2x.json")
+foreach(program paintbot paintbot-levels paintbot-tables paintbot-time-server paintbot-atlas)
+  list(APPEND PAINTBOT_PACKAGE_INPUTS "$<TARGET_FILE:${program}>")
+endforeach()
+list(JOIN PAINTBOT_PACKAGE_INPUTS "\n" inputs)
+file(GENERATE OUTPUT "${PAINTBOT_PKG_DIR}/inputs.txt" CONTENT "${inputs}\n")
+
 set(CPACK_PACKAGE_NAME "paintbot")
 set(CPACK_PACKAGE_VENDOR "paintbot developers")
 set(CPACK_PACKAGE_CONTACT "paintbot developers <dev@paintbot.invalid>")
