@@ -4,6 +4,7 @@
 # the game with the `web` preset into build/web/.
 #
 #   scripts/web.sh [setup|deps|font|game|all|libs|page-test|test]     (all by default)
+#   scripts/web.sh serve [PORT]   serves build/web and its clock on 127.0.0.1:PORT (8080)
 #
 # libs builds what all does except the program itself, whose link takes the workbook and the
 # atlases of the desktop build: scripts/test.sh compiles them beside the desktop build.
@@ -236,6 +237,17 @@ do_font() {
 }
 
 # --- game --------------------------------------------------------------------------------------
+# The program preloads the workbook and the atlases of the desktop debug build (the tools that make
+# them are desktop programs); a checkout with no desktop build gets them made here.
+desktop_inputs() {
+  local d=$ROOT/build/debug
+  if [ -f "$d/assets/config/配置.xlsx" ] && [ -f "$d/assets/art/art@1x.json" ]; then return; fi
+  log "making the workbook and the atlases with the desktop debug build"
+  bash "$ROOT/scripts/setup.sh"
+  (cd "$ROOT" && cmake --preset debug >/dev/null &&
+    cmake --build --preset debug -j "$JOBS" --target paintbot_workbook paintbot_art)
+}
+
 # The game links the font into its preloaded data, so a missing font is made first. The large
 # files get a .gz beside them (the time server sends a fresh one as is), so a first visit gets
 # them compressed at once rather than after the server has compressed them itself.
@@ -249,6 +261,7 @@ do_game() {  # [TARGET]: the whole game by default
     cmake --build --preset web -j "$JOBS" --target "$1"
     return
   fi
+  desktop_inputs
   cmake --build --preset web -j "$JOBS"
   local f
   for f in paintbot.wasm paintbot.data paintbot.js; do
@@ -272,6 +285,17 @@ case "${1:-all}" in
       node "$ROOT/web/test/game.test.js" "$ROOT/build/web" "$ROOT/build/web-test/game-screen.png"
     ;;
   all) do_setup; do_deps; do_font; do_game ;;
+  serve)
+    # The page and its clock on one origin, from the game's own time server (built when missing).
+    server=$ROOT/build/debug/tools/paintbot-time-server/paintbot-time-server
+    [ -f "$ROOT/build/web/paintbot.wasm" ] || { log "no build/web yet: run scripts/web.sh first"; exit 1; }
+    if [ ! -x "$server" ]; then
+      (cd "$ROOT" && cmake --preset debug >/dev/null &&
+        cmake --build --preset debug -j "$JOBS" --target paintbot-time-server)
+    fi
+    log "open http://127.0.0.1:${2:-8080}/ (Ctrl-C stops)"
+    exec "$server" --port "${2:-8080}" --web "$ROOT/build/web"
+    ;;
   libs) do_setup; do_deps; do_font; do_game paintbot_app ;;
   *) echo "usage: $0 [setup|deps|font|game|all|libs|page-test|test|key]" >&2; exit 2 ;;
 esac
