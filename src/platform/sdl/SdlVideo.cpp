@@ -531,13 +531,17 @@ void Video::SetFrameCache(bool on) {
     Finish();
     cacheOn_ = on && software_;
     shown_.clear();
+    underDraws_.clear();
     frame_.clear();
     wholeUpdate_ = true;
     SDL_RenderSetClipRect(renderer_, clippedNow_ ? &clipNow_ : nullptr);
 }
 
-void Video::Damage(const SDL_Surface* s) {
-    damage_.clear();
+void Video::Damage(const SDL_Surface* s) { Damage(s, shown_, shown_.size(), frame_, frame_.size(), damage_); }
+
+void Video::Damage(const SDL_Surface* s, const std::vector<Command>& was, size_t m, const std::vector<Command>& now,
+                   size_t n, std::vector<SDL_Rect>& damage) {
+    damage.clear();
     // Changes are marked on tiles of 32 x 32 pixels, then the marked tiles of each row are joined
     // into runs and runs of the same span in rows one under the other into one rectangle.
     constexpr int kTile = 32;
@@ -556,39 +560,39 @@ void Video::Damage(const SDL_Surface* s) {
     // difference the nearest draw ahead that matches again is looked for on both sides.
     constexpr size_t kAhead = 48;
     size_t i = 0, j = 0;
-    const size_t m = shown_.size(), n = frame_.size();
     while (i < m && j < n) {
-        if (shown_[i].Same(frame_[j])) {
+        if (was[i].Same(now[j])) {
             ++i, ++j;
             continue;
         }
         size_t skipOld = 0, skipNew = 0;
         for (size_t k = 1; k <= kAhead && (i + k < m || j + k < n); ++k) {
-            if (i + k < m && shown_[i + k].Same(frame_[j])) {
+            if (i + k < m && was[i + k].Same(now[j])) {
                 skipOld = k;
                 break;
             }
-            if (j + k < n && shown_[i].Same(frame_[j + k])) {
+            if (j + k < n && was[i].Same(now[j + k])) {
                 skipNew = k;
                 break;
             }
         }
         if (skipOld == 0 && skipNew == 0) {
-            mark(shown_[i++].box);
-            mark(frame_[j++].box);
+            mark(was[i++].box);
+            mark(now[j++].box);
             continue;
         }
-        for (; skipOld > 0; --skipOld) mark(shown_[i++].box);
-        for (; skipNew > 0; --skipNew) mark(frame_[j++].box);
+        for (; skipOld > 0; --skipOld) mark(was[i++].box);
+        for (; skipNew > 0; --skipNew) mark(now[j++].box);
     }
-    for (; i < m; ++i) mark(shown_[i].box);
-    for (; j < n; ++j) mark(frame_[j].box);
+    for (; i < m; ++i) mark(was[i].box);
+    for (; j < n; ++j) mark(now[j].box);
     if (!any) return;
     // A draw that may not be cut is drawn again whole wherever any of it is: what it covers is
     // marked too (and what that reaches, until nothing more is).
     for (bool grew = true; grew;) {
         grew = false;
-        for (const Command& c : frame_) {
+        for (size_t q = 0; q < n; ++q) {
+            const Command& c = now[q];
             if (!c.uncut) continue;
             int c0 = std::max(0, c.box.x / kTile), c1 = std::min(cols - 1, (c.box.x + c.box.w - 1) / kTile);
             int r0 = std::max(0, c.box.y / kTile), r1 = std::min(rows - 1, (c.box.y + c.box.h - 1) / kTile);
@@ -612,7 +616,7 @@ void Video::Damage(const SDL_Surface* s) {
     auto close = [&](const Open& o) {
         SDL_Rect r{o.c0 * kTile, o.r0 * kTile, (o.c1 - o.c0) * kTile, (o.r1 - o.r0) * kTile};
         SDL_Rect all{0, 0, s->w, s->h}, in;
-        if (SDL_IntersectRect(&r, &all, &in)) damage_.push_back(in);
+        if (SDL_IntersectRect(&r, &all, &in)) damage.push_back(in);
     };
     for (int r = 0; r <= rows; ++r) {
         next.clear();
@@ -841,45 +845,70 @@ void Video::Finish() {
         wholeReplay_ = true;
         damage_.assign(1, SDL_Rect{0, 0, s->w, s->h});
         // What lies under a draw covering the whole target (a panel's backdrop fading in) is
-        // kept while the draws under it stay the same as the last frame's: the game screen
-        // under a panel is put back, not drawn again, until any of its draws changes.
+        // kept as a picture of its own: while the backdrop fades, the game screen under it is put
+        // back from that picture and drawn again only where its own draws changed (the robot,
+        // the notices, confetti), not whole at every step of the fade.
         const SDL_Rect all{0, 0, s->w, s->h};
-        size_t same = 0;
-        while (same < frame_.size() && same < shown_.size() && frame_[same].Same(shown_[same])) ++same;
         size_t under = 0;
-        for (size_t i = std::min(same, frame_.size() - 1); i > 0; --i)
+        for (size_t i = frame_.size() - 1; i > 0; --i)
             if (SDL_RectEquals(&frame_[i].box, &all) && !frame_[i].clipped) {
                 under = i;
                 break;
             }
-        uint64_t key = 0;
-        if (under > 0) {
-            Hasher h;
-            for (size_t i = 0; i < under; ++i) h.Of(frame_[i].hash, frame_[i].box);
-            key = h.h;
-        }
         size_t from = 0;
         Target t;
-        if (under > 0 && key == underKey_ && underW_ == s->w && underH_ == s->h && DirectTarget(t)) {
-            const size_t row = static_cast<size_t>(s->w) * 4;
-            for (int y = 0; y < s->h; ++y)
-                std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch,
-                            under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w), row);
-            from = under;
+        const size_t row = static_cast<size_t>(s->w) * 4;
+        auto copyRect = [&](const SDL_Rect& r, bool toTarget) {
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                uint8_t* screen = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(r.x) * 4;
+                uint32_t* kept = under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) + r.x;
+                if (toTarget) std::memcpy(screen, kept, static_cast<size_t>(r.w) * 4);
+                else std::memcpy(kept, screen, static_cast<size_t>(r.w) * 4);
+            }
+        };
+        if (under > 0 && !underDraws_.empty() && underW_ == s->w && underH_ == s->h && DirectTarget(t)) {
+            Damage(s, underDraws_, underDraws_.size(), frame_, under, underDamage_);
+            long long marked = 0;
+            for (const SDL_Rect& r : underDamage_) marked += static_cast<long long>(r.w) * r.h;
+            if (marked < static_cast<long long>(s->w) * s->h / 2) {
+                copyRect(all, true);
+                // The draws under the backdrop, each under the marked rectangles it reaches, as in
+                // a frame drawn again in part.
+                wholeReplay_ = false;
+                for (size_t i = 0; i < under; ++i) {
+                    const Command& c = frame_[i];
+                    bool drawn = false;
+                    for (const SDL_Rect& r : underDamage_) {
+                        if (drawn || !SDL_HasIntersection(&c.box, &r)) continue;
+                        area_ = r;
+                        ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
+                        c.draw();
+                        drawn = c.uncut;
+                    }
+                }
+                wholeReplay_ = true;
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                SDL_RenderFlush(renderer_);
+                if (DirectTarget(t))
+                    for (const SDL_Rect& r : underDamage_) copyRect(r, false);
+                KeepUnder(under);
+                from = under;
+            }
         }
         for (size_t i = from; i < frame_.size(); ++i) {
             if (i == under && under > 0 && from == 0 && DirectTarget(t)) {
                 under_.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-                const size_t row = static_cast<size_t>(s->w) * 4;
                 for (int y = 0; y < s->h; ++y)
                     std::memcpy(under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w),
                                 t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, row);
-                underKey_ = key, underW_ = s->w, underH_ = s->h;
+                underW_ = s->w, underH_ = s->h;
+                KeepUnder(under);
             }
             const Command& c = frame_[i];
             ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
             c.draw();
         }
+        if (under == 0) underDraws_.clear();
         wholeReplay_ = false;
     } else {
         // Each draw in order, under each marked rectangle it reaches (they do not overlap); one
@@ -908,6 +937,17 @@ void Video::Finish() {
     finishedUse_ = useCounter_;
     keptLayers_.swap(frameLayers_);
     frameLayers_.clear();
+}
+
+void Video::KeepUnder(size_t count) {
+    // What shapes each draw, without the draw itself: enough to tell later what changed.
+    underDraws_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        Command& k = underDraws_[i];
+        const Command& c = frame_[i];
+        k.box = c.box, k.clip = c.clip, k.clipped = c.clipped, k.onlyWhole = c.onlyWhole, k.uncut = c.uncut;
+        k.hash = c.hash;
+    }
 }
 
 bool Video::DirectTarget(Target& t) {

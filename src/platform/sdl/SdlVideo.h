@@ -106,7 +106,10 @@ public:
     bool frameCache() const { return cacheOn_; }
     void Finish();
     // The next Finish draws the whole target again.
-    void RedrawWhole() { shown_.clear(); }
+    void RedrawWhole() {
+        shown_.clear();
+        underDraws_.clear();
+    }
     // Pixels drawn again by the last Finish (the whole target when the cache is off).
     long long redrawnPixels() const { return redrawn_; }
     // Text pictures rasterized and stretched pictures made so far (the bench's trace).
@@ -220,13 +223,19 @@ private:
     std::vector<int> layerColumns_;
     // The target as it was under the last whole-covering draw, and what was drawn under it.
     std::vector<uint32_t> under_;
-    uint64_t underKey_ = 0;
+    std::vector<Command> underDraws_;  // the draws under_ shows (without their draw functions)
+    std::vector<SDL_Rect> underDamage_;
     int underW_ = 0, underH_ = 0;
+    // Notes the first `count` draws of this frame as what under_ now shows.
+    void KeepUnder(size_t count);
     long long layersMade_ = 0;
     // Records a draw covering `box` (window pixels) when the frame cache is on; false: draw now.
     bool Record(SDL_FRect box, uint64_t hash, std::function<void()> draw, bool uncut = false);
     // Marks what changed between the last frame's draws and this one's (damage_).
     void Damage(const SDL_Surface* s);
+    // The same between the first m draws of `was` and the first n of `now`, into `damage`.
+    static void Damage(const SDL_Surface* s, const std::vector<Command>& was, size_t m, const std::vector<Command>& now,
+                       size_t n, std::vector<SDL_Rect>& damage);
     void ApplyClip(const SDL_Rect* own, const SDL_Rect* area);
     std::vector<Command> frame_, shown_;
     std::vector<SDL_Rect> damage_;
