@@ -63,6 +63,8 @@ SDL_FRect Turned(float cx, float cy, float w, float h) {
 // Stretched pictures kept for the software renderer: each at most a 720x1280 screen, 16 MB in all.
 constexpr int kScaledMaxPixels = 720 * 1280;
 constexpr size_t kScaledCachePixels = 4u << 20;
+// Layer pictures put aside for when their panel pops again: 16 MB.
+constexpr size_t kSpareLayerPixels = 4u << 20;
 bool HasRenderNode() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
@@ -676,6 +678,15 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
             l = kept;
             break;
         }
+    if (!l->made) {
+        // Or one put aside a while ago (the panel popping out again, shown once more).
+        auto spare = std::find_if(spareLayers_.begin(), spareLayers_.end(),
+                                  [&](const std::shared_ptr<Layer>& o) { return o->hash == l->hash; });
+        if (spare != spareLayers_.end()) {
+            l = *spare;
+            spareLayers_.erase(spare);
+        }
+    }
     frameLayers_.push_back(l);
     const SDL_Rect& b = l->bounds;
     SDL_FRect at{k * static_cast<float>(b.x) + tx, k * static_cast<float>(b.y) + ty, k * static_cast<float>(b.w),
@@ -732,6 +743,9 @@ void Video::MakeLayer(Layer& l) {
     wholeReplay_ = whole;
     SDL_SetRenderTarget(renderer_, before);
     SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
+    // Its draws are done with (a layer drawn differently is another layer).
+    l.draws.clear();
+    l.draws.shrink_to_fit();
     if (!ok) {
         l.pixels.clear();
         return;
@@ -760,12 +774,18 @@ void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
     if (x0 >= x1 || y0 >= y1) return;
     const uint32_t m = static_cast<uint32_t>(std::lround(Clamp01(alpha) * 255.f)), m1 = m + (m >> 7);
     if (m == 0) return;
-    // Each target pixel takes the picture's pixel under its centre (as SDL's stretch does).
+    // Each target pixel takes the picture's pixel under its centre (as SDL's stretch does). The
+    // columns that fall inside the picture are one run (the mapping only grows); the loop below
+    // covers that run alone.
     layerColumns_.resize(static_cast<size_t>(x1 - x0));
+    int xa = x1, xb = x0;
     for (int x = x0; x < x1; ++x) {
         int sx = static_cast<int>(std::floor((static_cast<float>(x) + 0.5f - tx) / k)) - b.x;
-        layerColumns_[static_cast<size_t>(x - x0)] = sx >= 0 && sx < b.w ? sx : -1;
+        bool in = sx >= 0 && sx < b.w;
+        layerColumns_[static_cast<size_t>(x - x0)] = in ? sx : -1;
+        if (in) xa = std::min(xa, x), xb = std::max(xb, x + 1);
     }
+    if (xa >= xb) return;
     const uint32_t amask = t.format->Amask;
     const int* col = layerColumns_.data();
     for (int y = y0; y < y1; ++y) {
@@ -773,21 +793,21 @@ void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
         if (sy < 0 || sy >= b.h) continue;
         const uint32_t* src = l.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(b.w);
         auto* line = reinterpret_cast<uint32_t*>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch);
-        int x = x0;
+        int x = xa;
 #ifdef __SSE2__
         // Four pixels at a time: the picture's (faded by m) plus the target's times what it
-        // leaves uncovered, each channel in 16 bits.
+        // leaves uncovered, each channel in 16 bits. The four are gathered straight into a
+        // register (through memory they would wait for the stores to land).
         const __m128i zero = _mm_setzero_si128(), fade = _mm_set1_epi16(static_cast<short>(m1)),
-                      full = _mm_set1_epi16(256), alphaBits = _mm_set1_epi32(static_cast<int>(amask));
-        for (; x + 4 <= x1; x += 4) {
+                      full = _mm_set1_epi16(256), alphaBits = _mm_set1_epi32(static_cast<int>(amask)),
+                      ones = _mm_set1_epi32(-1), colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; x + 4 <= xb; x += 4) {
             const int* c = col + (x - x0);
-            uint32_t s4[4];
-            if (c[0] >= 0 && c[3] == c[0] + 3) std::memcpy(s4, src + c[0], sizeof s4);  // 1:1
-            else
-                for (int i = 0; i < 4; ++i) s4[i] = c[i] < 0 ? 0 : src[c[i]];
-            if ((s4[0] | s4[1] | s4[2] | s4[3]) == 0) continue;
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s4));
-            if (m1 == 256 && (s4[0] & s4[1] & s4[2] & s4[3]) >= 0xFF000000u) {
+            __m128i s = c[3] == c[0] + 3 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c[0]))  // 1:1
+                                         : _mm_setr_epi32(static_cast<int>(src[c[0]]), static_cast<int>(src[c[1]]),
+                                                          static_cast<int>(src[c[2]]), static_cast<int>(src[c[3]]));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+            if (m1 == 256 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(s, colour), ones)) == 0xFFFF) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(s, alphaBits));
                 continue;
             }
@@ -807,9 +827,8 @@ void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(out, alphaBits));
         }
 #endif
-        for (; x < x1; ++x) {
-            int c = col[x - x0];
-            uint32_t s = c < 0 ? 0 : src[c];
+        for (; x < xb; ++x) {
+            uint32_t s = src[col[x - x0]];
             if (s == 0) continue;
             uint32_t ch[4] = {s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24};
             if (m1 != 256)
@@ -936,7 +955,21 @@ void Video::Finish() {
     frame_.clear();
     finishedUse_ = useCounter_;
     keptLayers_.swap(frameLayers_);
+    // Pictures no longer drawn are put aside, the newest first, up to kSpareLayerPixels.
+    for (auto& l : frameLayers_)
+        if (l->made && !l->pixels.empty() &&
+            std::find(keptLayers_.begin(), keptLayers_.end(), l) == keptLayers_.end() &&
+            std::find(spareLayers_.begin(), spareLayers_.end(), l) == spareLayers_.end())
+            spareLayers_.insert(spareLayers_.begin(), std::move(l));
     frameLayers_.clear();
+    size_t pixels = 0;
+    for (size_t i = 0; i < spareLayers_.size(); ++i) {
+        pixels += spareLayers_[i]->pixels.size();
+        if (pixels > kSpareLayerPixels) {
+            spareLayers_.resize(i);
+            break;
+        }
+    }
 }
 
 void Video::KeepUnder(size_t count) {

@@ -217,6 +217,9 @@ private:
     std::shared_ptr<Layer> layer_;
     // Layers of this frame and the last one, kept to be used again while their draws stay.
     std::vector<std::shared_ptr<Layer>> keptLayers_, frameLayers_;
+    // Made layers no longer drawn, the most recently drawn first (a panel popping out after it
+    // was shown a while draws the same picture as when it popped in).
+    std::vector<std::shared_ptr<Layer>> spareLayers_;
     std::vector<Command>* recordInto_ = &frame_;
     SDL_Texture* layerTarget_ = nullptr;
     bool makingLayer_ = false;
