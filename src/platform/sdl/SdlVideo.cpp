@@ -1445,6 +1445,28 @@ void Video::CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& ds
     SDL_RenderCopyF(renderer_, t, &src, &dst);
 }
 
+void StretchNearest(const uint32_t* src, int sw, int sh, int srcPitch, uint32_t* dst, int w, int h) {
+    if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+    const uint32_t incx = static_cast<uint32_t>((static_cast<uint64_t>(sw) << 16) / static_cast<uint64_t>(w));
+    const uint32_t incy = static_cast<uint32_t>((static_cast<uint64_t>(sh) << 16) / static_cast<uint64_t>(h));
+    std::vector<int> cols(static_cast<size_t>(w));
+    uint32_t posx = incx / 2;
+    for (int x = 0; x < w; ++x, posx += incx)
+        cols[static_cast<size_t>(x)] = std::min(sw - 1, static_cast<int>(posx >> 16));
+    uint32_t posy = incy / 2;
+    const uint32_t* lastRow = nullptr;
+    for (int y = 0; y < h; ++y, posy += incy) {
+        const uint32_t* row = src + static_cast<ptrdiff_t>(std::min(sh - 1, static_cast<int>(posy >> 16))) * srcPitch;
+        uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
+        if (row == lastRow) {
+            std::memcpy(out, out - w, static_cast<size_t>(w) * 4);  // the same source row as the line above
+            continue;
+        }
+        lastRow = row;
+        for (int x = 0; x < w; ++x) out[x] = row[cols[static_cast<size_t>(x)]];
+    }
+}
+
 SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
     ScaledKey key{t,     src.x, src.y, src.w,
                   src.h, w,     h,     static_cast<uint32_t>(tint.r) << 24 | tint.g << 16 | tint.b << 8 | tint.a};
@@ -1472,11 +1494,12 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
             scaled_.erase(it);
         }
     }
-    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     ++scaledMade_;
-    if (!out) return nullptr;
     // The stretch and the tint the renderer applies at every draw, made once into a picture of its
-    // own, which then blends 1:1 on the renderer's fast path.
+    // own, which then blends 1:1 on the renderer's fast path. The renderer tints the source at its
+    // own size (its arithmetic), and the stretch is ours: SDL's tinted stretch goes through its
+    // generic per-pixel blitter, some 15 ns a pixel (9 ms for a panel's middle), where picking
+    // pixels by row and column takes one.
     SDL_BlendMode mode;
     SDL_GetTextureBlendMode(t, &mode);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -1485,15 +1508,26 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     SDL_Rect clipWas{};
     const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_SetRenderTarget(renderer_, out);
-    SDL_RenderCopy(renderer_, t, &src, nullptr);
-    // An opaque result (a frame's middle, a stretched band) is copied without blending.
-    std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0 &&
-                  std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
+    SDL_Texture* tinted =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+    std::vector<Uint32> source(static_cast<size_t>(src.w) * static_cast<size_t>(src.h));
+    bool ok = tinted && SDL_SetRenderTarget(renderer_, tinted) == 0 &&
+              SDL_RenderCopy(renderer_, t, &src, nullptr) == 0 &&
+              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), src.w * 4) == 0;
     SDL_SetRenderTarget(renderer_, before);
     if (before) SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     SDL_SetTextureBlendMode(t, mode);
+    if (tinted) SDL_DestroyTexture(tinted);
+    if (!ok) return nullptr;
+    std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    StretchNearest(source.data(), src.w, src.h, src.w, px.data(), w, h);
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!out || SDL_UpdateTexture(out, nullptr, px.data(), w * 4) != 0) {
+        if (out) SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    // An opaque result (a frame's middle, a stretched band) is copied without blending.
+    bool opaque = std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
     SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     scaled_[key].tex = out;
     scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);

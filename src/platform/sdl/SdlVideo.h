@@ -31,6 +31,11 @@ std::vector<FontChoice> CjkFontCandidates();
 // Replaces the list (tests); an empty list restores the usual one.
 void SetFontCandidatesForTests(std::vector<FontChoice> list);
 
+// A picture of sw x sh pixels (rows `srcPitch` pixels apart) stretched to w x h, each pixel
+// taken from the source pixel under its centre as SDL's software renderer samples a plain stretch
+// (16.16 fixed point, half a step in).
+void StretchNearest(const uint32_t* src, int sw, int sh, int srcPitch, uint32_t* dst, int w, int h);
+
 class Video {
 public:
     // windowed: a resizable window titled `title`; otherwise an offscreen software surface.
