@@ -196,3 +196,43 @@ TEST_F(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
         }
     }
 }
+
+// Panels not shown yet are drawn ahead in quiet frames: one whose content stays as it was drawn
+// ahead pops in from the picture made then (its first frames make none) and looks as drawn draw
+// by draw; one shown while others are still being drawn ahead looks right too.
+TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
+    GameRun& run = *run_;
+    sdl::Video* video = video_.get();
+    Engine& e = run.engine();
+    video->SetFrameCache(true);
+    auto frame = [&] {
+        e.RunFrames(1);
+        RenderWired(run, *video);
+        video->Finish();
+    };
+    auto popsLikeDrawnDirect = [&](const char* panel, bool madeAhead) {
+        SCOPED_TRACE(panel);
+        const long long layers0 = video->layersMade();
+        UIManager::Instance().Show(panel);
+        for (int i = 0; i < 8 && !testing::Test::HasFatalFailure(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            frame();
+            const Pixels cached = Pixels::Read(*video);
+            video->SetFrameCache(false);
+            RenderWired(run, *video);
+            const Pixels direct = Pixels::Read(*video);
+            video->SetFrameCache(true);
+            RenderWired(run, *video);  // the cache's last frame is this one again
+            video->Finish();
+            EXPECT_LE(FarApart(cached, direct, 96), 720 * 1280 / 5);
+        }
+        if (madeAhead) EXPECT_EQ(video->layersMade(), layers0) << "its picture was made again as it popped";
+        UIManager::Instance().Hide(UIManager::Instance().allUIs().at(panel));
+        for (int i = 0; i < 20; ++i) frame();
+    };
+    // Shown at once: the drawing ahead has barely begun.
+    frame();
+    popsLikeDrawnDirect("CashInfoPanel", false);
+    for (int i = 0; i < 300; ++i) frame();
+    popsLikeDrawnDirect("CashRecordPanel", true);
+}

@@ -261,8 +261,15 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
     return v;
 }
 
+Video::Video() {
+    static uint64_t made = 0;
+    serial_ = ++made;
+}
+
 Video::~Video() {
     if (layerTarget_) SDL_DestroyTexture(layerTarget_);
+    warmJobs_.clear();
+    if (warmTarget_) SDL_DestroyTexture(warmTarget_);
     for (auto& [k, e] : scaled_)
         if (e.tex) SDL_DestroyTexture(e.tex);
     atlas_.Reset();
@@ -655,10 +662,10 @@ bool Video::BeginLayer() {
 }
 
 void Video::EndLayer(float k, float tx, float ty, float alpha) {
-    recordInto_ = &frame_;
+    recordInto_ = warming_ ? &warmDraws_ : &frame_;
     std::shared_ptr<Layer> l = std::move(layer_);
     layer_.reset();
-    if (!l || l->draws.empty() || k <= 0 || alpha <= 0) return;
+    if (!l || l->draws.empty() || k <= 0 || (alpha <= 0 && !warming_)) return;
     Hasher h;
     bool first = true;
     for (const Command& c : l->draws) {
@@ -671,6 +678,11 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
         first = false;
     }
     l->hash = h.h;
+    if (warming_) {
+        // Made ahead, unless it is made or on its way already.
+        if (!KnownLayer(l->hash, false)) warmNew_.push_back(std::move(l));
+        return;
+    }
     // The same draws as the picture kept: it is used again (once made; until then its draws are
     // the ones of this frame, whose texts are sure to be kept).
     for (const auto& kept : keptLayers_)
@@ -696,68 +708,153 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
 }
 
 void Video::MakeLayer(Layer& l) {
-    l.made = true;
-    ++layersMade_;
-    l.pixels.clear();
+    LayerJob job;
+    job.layer = std::shared_ptr<Layer>(&l, [](Layer*) {});
+    MakeLayerPart(job, layerTarget_, UINT64_MAX);
+}
+
+bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline) {
+    Layer& l = *job.layer;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     const SDL_Rect& b = l.bounds;
-    if (!s || b.w <= 0 || b.h <= 0) return;
-    int tw = 0, th = 0;
-    if (layerTarget_) SDL_QueryTexture(layerTarget_, nullptr, nullptr, &tw, &th);
-    if (!layerTarget_ || tw != s->w || th != s->h) {
-        if (layerTarget_) SDL_DestroyTexture(layerTarget_);
-        layerTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
-        if (!layerTarget_) return;
+    auto done = [&](bool ok) {
+        // Its draws are done with (a layer drawn differently is another layer).
+        l.draws.clear();
+        l.draws.shrink_to_fit();
+        l.made = true;
+        ++layersMade_;
+        if (!ok) {
+            l.pixels.clear();
+            return true;
+        }
+        for (size_t i = 0; i < l.pixels.size(); ++i) {
+            uint32_t k = l.pixels[i], w = job.onWhite[i];
+            int gap = 0;
+            for (int sh : {0, 8, 16})
+                gap = std::max(gap, static_cast<int>((w >> sh) & 0xFF) - static_cast<int>((k >> sh) & 0xFF));
+            uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
+            l.pixels[i] = a == 0 ? 0 : (a << 24 | (k & 0x00FFFFFFu));
+        }
+        return true;
+    };
+    if (!s || b.w <= 0 || b.h <= 0) return done(false);
+    if (job.pass == 0 && job.next == 0) {
+        int tw = 0, th = 0;
+        if (target) SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
+        if (!target || tw != s->w || th != s->h) {
+            if (target) SDL_DestroyTexture(target);
+            target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
+            if (!target) return done(false);
+        }
+        job.onWhite.assign(static_cast<size_t>(b.w) * static_cast<size_t>(b.h), 0);
+        l.pixels.assign(job.onWhite.size(), 0);
     }
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     SDL_Rect clipWas{};
     const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_SetRenderTarget(renderer_, layerTarget_);
-    const bool whole = wholeReplay_;
-    wholeReplay_ = true;
+    SDL_SetRenderTarget(renderer_, target);
+    const bool whole = wholeReplay_, replaying = replaying_;
+    wholeReplay_ = replaying_ = true;
     makingLayer_ = true;
     // Drawn over black and over white: black gives the colours already multiplied by their
     // cover, the difference to white the cover itself, whatever the renderer does with the
-    // target's own alpha.
-    std::vector<uint32_t> onWhite(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
-    l.pixels.resize(onWhite.size());
-    bool ok = true;
-    for (int pass = 0; pass < 2 && ok; ++pass) {
-        SDL_RenderSetClipRect(renderer_, &b);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        Uint8 v = pass == 0 ? 0 : 255;
-        SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
-        SDL_RenderFillRect(renderer_, &b);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        for (const Command& c : l.draws) {
+    // target's own alpha. A part at a time when there is a deadline (warming ahead).
+    bool ok = true, paused = false;
+    while (job.pass < 2 && ok && !paused) {
+        if (job.next == 0) {
+            SDL_RenderSetClipRect(renderer_, &b);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            Uint8 v = job.pass == 0 ? 0 : 255;
+            SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+            SDL_RenderFillRect(renderer_, &b);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        while (job.next < l.draws.size()) {
+            const Command& c = l.draws[job.next++];
             ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
             c.draw();
+            if (job.next < l.draws.size() && SDL_GetPerformanceCounter() > deadline) {
+                paused = true;
+                break;
+            }
         }
+        if (paused) break;
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderFlush(renderer_);
-        uint32_t* out = pass == 0 ? l.pixels.data() : onWhite.data();
+        uint32_t* out = job.pass == 0 ? l.pixels.data() : job.onWhite.data();
         ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, out, b.w * 4) == 0;
+        ++job.pass;
+        job.next = 0;
+        if (job.pass < 2 && SDL_GetPerformanceCounter() > deadline) paused = true;
     }
     makingLayer_ = false;
     wholeReplay_ = whole;
+    replaying_ = replaying;
     SDL_SetRenderTarget(renderer_, before);
     SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
-    // Its draws are done with (a layer drawn differently is another layer).
-    l.draws.clear();
-    l.draws.shrink_to_fit();
-    if (!ok) {
-        l.pixels.clear();
-        return;
+    if (!ok) return done(false);
+    if (job.pass < 2) return false;
+    return done(true);
+}
+
+bool Video::BeginWarm(uint64_t deadline) {
+    if (!cacheOn_ || replaying_ || layer_ || warming_) return false;
+    warming_ = true;
+    warmMissed_ = false;
+    warmDeadline_ = deadline;
+    warmFrom_ = useCounter_;
+    warmClip_ = clipNow_;
+    warmClipped_ = clippedNow_;
+    recordInto_ = &warmDraws_;
+    return true;
+}
+
+bool Video::EndWarm() {
+    if (!warming_) return false;
+    warming_ = false;
+    recordInto_ = &frame_;
+    clipNow_ = warmClip_;
+    clippedNow_ = warmClipped_;
+    warmDraws_.clear();
+    const bool complete = !warmMissed_;
+    if (complete && !warmNew_.empty()) {
+        if (warmJobs_.empty()) warmPin_ = warmFrom_;
+        for (auto& l : warmNew_) {
+            LayerJob job;
+            job.layer = std::move(l);
+            warmJobs_.push_back(std::move(job));
+        }
     }
-    for (size_t i = 0; i < l.pixels.size(); ++i) {
-        uint32_t k = l.pixels[i], w = onWhite[i];
-        int gap = 0;
-        for (int sh : {0, 8, 16})
-            gap = std::max(gap, static_cast<int>((w >> sh) & 0xFF) - static_cast<int>((k >> sh) & 0xFF));
-        uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
-        l.pixels[i] = a == 0 ? 0 : (a << 24 | (k & 0x00FFFFFFu));
+    warmNew_.clear();
+    return complete;
+}
+
+bool Video::WarmLayers(uint64_t deadline) {
+    while (!warmJobs_.empty() && SDL_GetPerformanceCounter() < deadline) {
+        LayerJob& job = warmJobs_.front();
+        if (!MakeLayerPart(job, warmTarget_, deadline)) break;
+        std::shared_ptr<Layer> l = std::move(job.layer);
+        warmJobs_.erase(warmJobs_.begin());
+        if (!l->pixels.empty() && !KnownLayer(l->hash, true)) spareLayers_.insert(spareLayers_.begin(), std::move(l));
     }
+    if (warmJobs_.empty()) {
+        warmPin_ = UINT64_MAX;
+        // The picture the next warm-up needs is made again then.
+        if (warmTarget_) SDL_DestroyTexture(warmTarget_);
+        warmTarget_ = nullptr;
+    }
+    return !warmJobs_.empty();
+}
+
+bool Video::KnownLayer(uint64_t hash, bool madeOnly) const {
+    auto same = [&](const std::shared_ptr<Layer>& l) { return l->hash == hash && (l->made || !madeOnly); };
+    return std::any_of(keptLayers_.begin(), keptLayers_.end(), same) ||
+           std::any_of(frameLayers_.begin(), frameLayers_.end(), same) ||
+           std::any_of(spareLayers_.begin(), spareLayers_.end(), same) ||
+           (!madeOnly && (std::any_of(warmNew_.begin(), warmNew_.end(), same) ||
+                          std::any_of(warmJobs_.begin(), warmJobs_.end(),
+                                      [&](const LayerJob& j) { return j.layer->hash == hash; })));
 }
 
 void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
@@ -1205,12 +1302,18 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
         }
     }
     if (it == textCache_.end()) {
+        if (warming_ && SDL_GetPerformanceCounter() > warmDeadline_) {
+            // Out of this frame's time for warming: a later warm-up makes it.
+            warmMissed_ = true;
+            return nullptr;
+        }
         if (textCache_.size() >= kTextCacheMax) {
             // Drop the least recently used half.
             std::vector<std::pair<uint64_t, std::string>> order;
             // A text drawn in the frame being recorded stays: its draw is still to come.
+            // So does one a layer being made ahead draws.
             for (auto& [k, t] : textCache_)
-                if (!cacheOn_ || t.lastUse <= finishedUse_) order.push_back({t.lastUse, k});
+                if ((!cacheOn_ || t.lastUse <= finishedUse_) && t.lastUse < warmPin_) order.push_back({t.lastUse, k});
             std::sort(order.begin(), order.end());
             for (size_t i = 0; i < order.size() / 2; ++i) {
                 SDL_DestroyTexture(textCache_[order[i].second].tex);
@@ -1519,15 +1622,20 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     SDL_SetTextureBlendMode(t, mode);
     if (tinted) SDL_DestroyTexture(tinted);
     if (!ok) return nullptr;
-    std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-    StretchNearest(source.data(), src.w, src.h, src.w, px.data(), w, h);
-    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!out || SDL_UpdateTexture(out, nullptr, px.data(), w * 4) != 0) {
+    // Stretched straight into the picture's own pixels.
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!out || SDL_LockTexture(out, nullptr, &pixels, &pitch) != 0 || pitch != w * 4) {
         if (out) SDL_DestroyTexture(out);
         return nullptr;
     }
+    auto* px = static_cast<Uint32*>(pixels);
+    StretchNearest(source.data(), src.w, src.h, src.w, px, w, h);
     // An opaque result (a frame's middle, a stretched band) is copied without blending.
-    bool opaque = std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
+    bool opaque = std::all_of(px, px + static_cast<size_t>(w) * static_cast<size_t>(h),
+                              [](Uint32 p) { return p >= 0xFF000000u; });
+    SDL_UnlockTexture(out);
     SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     scaled_[key].tex = out;
     scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);

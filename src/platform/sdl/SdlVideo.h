@@ -138,6 +138,17 @@ public:
     void EndLayer(float k, float tx, float ty, float alpha);
     // Layer pictures made so far (the bench's trace).
     long long layersMade() const { return layersMade_; }
+    // Warming ahead: the draws between BeginWarm and EndWarm are not shown (a panel not shown
+    // yet, drawn as its first frame will draw it); what they need is made now so that the frame
+    // that shows them has it: their texts rasterized until `deadline` (SDL's performance
+    // counter), the pictures of their layers queued to be made (WarmLayers). EndWarm is true
+    // when every text was there; otherwise the rest waits for a later warm-up. BeginWarm is
+    // false where there is nothing to warm (no frame cache, a layer open).
+    bool BeginWarm(uint64_t deadline);
+    bool EndWarm();
+    // Makes queued layer pictures, a draw at a time, until `deadline`; those done are put aside
+    // for the frame that draws the same layer. True while some are still queued.
+    bool WarmLayers(uint64_t deadline);
     // Writes what the renderer holds to a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
     bool fontOk() const { return !fontChoice_.file.empty(); }
@@ -146,10 +157,14 @@ public:
     void SetPointerFilter(std::function<bool(float x, float y)> f) { pointerFilter_ = std::move(f); }
     bool hasPointerFilter() const { return static_cast<bool>(pointerFilter_); }
     size_t cachedTextCount() const { return textCache_.size(); }
+    // Tells this target from any other made in the process (what was made ahead for one is not
+    // there for the next).
+    uint64_t serial() const { return serial_; }
     const FontChoice& font() const { return fontChoice_; }
 
 private:
-    Video() = default;
+    Video();
+    uint64_t serial_ = 0;
     struct Target {
         uint8_t* pixels = nullptr;
         int pitch = 0;
@@ -218,6 +233,27 @@ private:
         bool made = false;
     };
     void MakeLayer(Layer& l);
+    // A layer's picture being made, a pass (over black, over white) and a draw at a time.
+    struct LayerJob {
+        std::shared_ptr<Layer> layer;
+        int pass = 0;
+        size_t next = 0;
+        std::vector<uint32_t> onWhite;
+    };
+    // Draws the job's layer into `target` (made when missing) until it is done (true) or the
+    // deadline passes (false: the next call goes on where this one stopped).
+    bool MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline);
+    // A layer of this hash is kept, put aside, or (unless madeOnly) on its way.
+    bool KnownLayer(uint64_t hash, bool madeOnly) const;
+    bool warming_ = false, warmMissed_ = false, warmClipped_ = false;
+    uint64_t warmDeadline_ = 0, warmFrom_ = 0;
+    // Texts used since this count stay in the cache while layers that draw them are queued.
+    uint64_t warmPin_ = UINT64_MAX;
+    SDL_Rect warmClip_{};
+    std::vector<Command> warmDraws_;
+    std::vector<std::shared_ptr<Layer>> warmNew_;
+    std::vector<LayerJob> warmJobs_;
+    SDL_Texture* warmTarget_ = nullptr;
     void DrawLayer(Layer& l, float k, float tx, float ty, float alpha);
     std::shared_ptr<Layer> layer_;
     // Layers of this frame and the last one, kept to be used again while their draws stay.
