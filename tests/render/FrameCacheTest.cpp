@@ -226,7 +226,9 @@ TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
             video->Finish();
             EXPECT_LE(FarApart(cached, direct, 96), 720 * 1280 / 5);
         }
-        if (madeAhead) EXPECT_EQ(video->layersMade(), layers0) << "its picture was made again as it popped";
+        if (madeAhead) {
+            EXPECT_EQ(video->layersMade(), layers0) << "its picture was made again as it popped";
+        }
         UIManager::Instance().Hide(UIManager::Instance().allUIs().at(panel));
         for (int i = 0; i < 20; ++i) frame();
     };
