@@ -770,6 +770,7 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
             SDL_RenderFillRect(renderer_, &b);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
+        if (job.next > l.draws.size()) job.next = l.draws.size();  // drawn: read back now
         while (job.next < l.draws.size()) {
             const Command& c = l.draws[job.next++];
             ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
@@ -780,6 +781,12 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
             }
         }
         if (paused) break;
+        if (job.next == l.draws.size() && !l.draws.empty() && SDL_GetPerformanceCounter() > deadline &&
+            deadline != UINT64_MAX) {
+            // Read back in the next part.
+            job.next = l.draws.size() + 1;
+            break;
+        }
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderFlush(renderer_);
         uint32_t* out = job.pass == 0 ? l.pixels.data() : job.onWhite.data();
@@ -838,12 +845,7 @@ bool Video::WarmLayers(uint64_t deadline) {
         warmJobs_.erase(warmJobs_.begin());
         if (!l->pixels.empty() && !KnownLayer(l->hash, true)) spareLayers_.insert(spareLayers_.begin(), std::move(l));
     }
-    if (warmJobs_.empty()) {
-        warmPin_ = UINT64_MAX;
-        // The picture the next warm-up needs is made again then.
-        if (warmTarget_) SDL_DestroyTexture(warmTarget_);
-        warmTarget_ = nullptr;
-    }
+    if (warmJobs_.empty()) warmPin_ = UINT64_MAX;
     return !warmJobs_.empty();
 }
 

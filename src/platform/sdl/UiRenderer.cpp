@@ -331,7 +331,7 @@ void UiRenderer::DrawCanvases(Video& v) {
 
 namespace {
 // A quiet frame's time for drawing ahead: what the frame itself draws stays well under 4 ms.
-constexpr double kWarmMs = 1.5;
+constexpr double kWarmMs = 1.0;
 }  // namespace
 
 GameObject* UiRenderer::NextToWarm(GameObject* g) const {
