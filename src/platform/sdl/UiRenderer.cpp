@@ -324,7 +324,7 @@ void UiRenderer::DrawCanvases(Video& v) {
         warmedAll_ = false;
     }
     // Panels made later (with the game screen, say) are looked for again now and then.
-    if (warmedAll_ && ++sinceWarmed_ >= 60) warmedAll_ = false;
+    if (warmedAll_ && ++sinceWarmed_ >= 10) warmedAll_ = false;
     if (!layered_ && !swelling_ && !warmedAll_) WarmPanels(v, sx, sy, v.height());
     v.SetClip(nullptr);
 }
