@@ -3,6 +3,10 @@
 // each panel open over it, on the software renderer and on SDL's accelerated one (OpenGL). Each
 // benchmark draws a fixed number of frames and reports the median and 99th percentile of one
 // frame's draw-and-present time (p50_ms, p99_ms); vsync is off so a frame's own cost shows.
+// The frames before the measured ones (the loading screen, the game screen, a panel's pop-in)
+// are drawn too, as the game draws them: what the game makes ahead in them (the pictures of
+// panels not shown yet) is there when the measured frames start, and no sooner. The row Start
+// measures those first frames themselves, from the very first.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
