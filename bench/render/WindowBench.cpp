@@ -3,6 +3,10 @@
 // each panel open over it, on the software renderer and on SDL's accelerated one (OpenGL). Each
 // benchmark draws a fixed number of frames and reports the median and 99th percentile of one
 // frame's draw-and-present time (p50_ms, p99_ms); vsync is off so a frame's own cost shows.
+// The frames before the measured ones (the loading screen, the game screen, a panel's pop-in)
+// are drawn too, as the game draws them: what the game makes ahead in them (the pictures of
+// panels not shown yet) is there when the measured frames start, and no sooner. The row Start
+// measures those first frames themselves, from the very first.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,8 +33,9 @@
 namespace {
 
 constexpr int kFrames = 600;
-// Rows with effects playing besides the panels: a level won, panels popping in and out.
-const std::string kWinBeat = "WinBeat", kPopIn = "PopIn";
+// Rows with effects playing besides the panels: a level won, panels popping in and out; and the
+// game's first frames (the loading screen, then the game screen), in which panels are drawn ahead.
+const std::string kWinBeat = "WinBeat", kPopIn = "PopIn", kStart = "Start";
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 double ThreadCpuMs() {
     timespec ts{};
@@ -75,7 +80,9 @@ struct WindowGame {
             video.reset();
             return;
         }
-        run->engine().RunFrames(240);  // past the loading panel to the game screen
+        if (panel == kStart) return;
+        // Past the loading panel to the game screen, each frame drawn as the game draws it.
+        Draw(240);
         if (panel == kWinBeat) {
             // The level won by its solution: the frames measured are the win's beat (confetti,
             // the banner, the light wave) and the envelope panel popping in after it.
@@ -85,7 +92,17 @@ struct WindowGame {
             // Panels opened and closed one after the other in the frames measured (see Frames).
         } else if (!panel.empty()) {
             UIManager::Instance().Show(panel);
-            run->engine().RunFrames(30);  // the panel's pop-in has ended
+            Draw(30);  // the panel's pop-in has ended
+        }
+    }
+    void Draw(int frames) {
+        const bool trace = std::getenv("PAINTBOT_BENCH_TRACE") != nullptr;
+        for (int i = 0; i < frames; ++i) {
+            run->engine().RunFrames(1);
+            auto t0 = std::chrono::steady_clock::now();
+            RenderWired(*run, *video);
+            video->Present();
+            if (trace) fprintf(stderr, "before %d %.2f ms\n", i + 1, Ms(std::chrono::steady_clock::now() - t0));
         }
     }
     ~WindowGame() {
@@ -109,8 +126,10 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         for (const auto& [key, ui] : UIManager::Instance().allUIs())
             if (key != "GamePanel" && key != "LoginPanel" && ui) popping.emplace_back(key, ui);
     size_t frameNo = 0;
-    RenderWired(*g.run, *g.video);  // the text pictures are made once and kept
-    g.video->Present();
+    if (panel != kStart) {
+        RenderWired(*g.run, *g.video);  // the text pictures are made once and kept
+        g.video->Present();
+    }
     std::vector<double> ms, redrawn;
     ms.reserve(kFrames);
     const double screen = static_cast<double>(g.video->width()) * g.video->height();
@@ -177,6 +196,7 @@ int main(int argc, char** argv) {
     }
     panels.push_back(kWinBeat);
     panels.push_back(kPopIn);
+    panels.push_back(kStart);
     for (const char* renderer : {"software", "accelerated"}) {
         for (const auto& p : panels) {
             std::string name = "BM_Window" + std::to_string(WindowW()) + "x" + std::to_string(WindowH()) + "/" +

@@ -202,6 +202,10 @@ bool UIRoot::InitUiManager() {
                        ui->ToString());
             return false;
         }
+        // A pop-up's pop in and out, there before its first showing (the renderer draws a panel
+        // not shown yet ahead of it).
+        if (ui->type == UIType::PopUp && !ui->gameObject()->GetComponent<PanelMotion>())
+            ui->gameObject()->AddComponent<PanelMotion>();
         ui->gameObject()->SetActive(false);
     }
     m.root = root;

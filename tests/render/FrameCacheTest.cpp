@@ -81,10 +81,11 @@ TEST_F(FrameCache, EveryFrameMatchesTheSameFrameDrawnWhole) {
             video->Finish();
             Pixels a = Pixels::Read(*video);
             ++frame;
-            // A frame drawn whole anyway is drawn as without the cache (save that a picture
-            // stretched the first time is stretched by SDL at once, and kept from the next).
-            if (video->redrawnPixels() == 720LL * 1280) return;
-            ++partial;
+            if (video->redrawnPixels() < 720LL * 1280) ++partial;
+            // Every third frame is drawn whole again to compare: the two between build on what
+            // the cache kept (the screen under a panel's backdrop is put back from what it kept
+            // and drawn again only where it changed, though the frame is sent whole).
+            if (frame % 3 != 0) return;
             video->RedrawWhole();
             RenderWired(run, *video);
             video->Finish();
@@ -103,9 +104,17 @@ TEST_F(FrameCache, EveryFrameMatchesTheSameFrameDrawnWhole) {
             e.input().KeyPress(k);
             play("a swipe", 25);
         }
+        Key swipes[] = {Key::Right, Key::Up, Key::Left};
+        int n = 0;
         for (const char* panel : {"SignPanel", "DayTaskPanel", "LottryPanel"}) {
+            // The robot slides and paints under the backdrop fading in.
+            e.input().KeyPress(swipes[n++]);
             UIManager::Instance().Show(panel);
-            play(std::string(panel) + " popping in", 30);
+            play(std::string(panel) + " popping in", 4);
+            // A text of the game screen changed once under the backdrop fading in.
+            if (Text* t = ShownText(UIManager::Instance().allUIs().at("GamePanel")->gameObject()))
+                t->text = t->text == "8.88元" ? "6.66元" : "8.88元";
+            play(std::string(panel) + " popping in", 26);
             // A text of the open panel changed with nothing else: shown the same frame.
             UIBase* base = UIManager::Instance().allUIs().at(panel);
             GameObject* ui = base->gameObject();
@@ -186,4 +195,46 @@ TEST_F(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
             e.RunFrames(30);
         }
     }
+}
+
+// Panels not shown yet are drawn ahead in quiet frames: one whose content stays as it was drawn
+// ahead pops in from the picture made then (its first frames make none) and looks as drawn draw
+// by draw; one shown while others are still being drawn ahead looks right too.
+TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
+    GameRun& run = *run_;
+    sdl::Video* video = video_.get();
+    Engine& e = run.engine();
+    video->SetFrameCache(true);
+    auto frame = [&] {
+        e.RunFrames(1);
+        RenderWired(run, *video);
+        video->Finish();
+    };
+    auto popsLikeDrawnDirect = [&](const char* panel, bool madeAhead) {
+        SCOPED_TRACE(panel);
+        const long long layers0 = video->layersMade();
+        UIManager::Instance().Show(panel);
+        for (int i = 0; i < 8 && !testing::Test::HasFatalFailure(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            frame();
+            const Pixels cached = Pixels::Read(*video);
+            video->SetFrameCache(false);
+            RenderWired(run, *video);
+            const Pixels direct = Pixels::Read(*video);
+            video->SetFrameCache(true);
+            RenderWired(run, *video);  // the cache's last frame is this one again
+            video->Finish();
+            EXPECT_LE(FarApart(cached, direct, 96), 720 * 1280 / 5);
+        }
+        if (madeAhead) {
+            EXPECT_EQ(video->layersMade(), layers0) << "its picture was made again as it popped";
+        }
+        UIManager::Instance().Hide(UIManager::Instance().allUIs().at(panel));
+        for (int i = 0; i < 20; ++i) frame();
+    };
+    // Shown at once: the drawing ahead has barely begun.
+    frame();
+    popsLikeDrawnDirect("CashInfoPanel", false);
+    for (int i = 0; i < 300; ++i) frame();
+    popsLikeDrawnDirect("CashRecordPanel", true);
 }

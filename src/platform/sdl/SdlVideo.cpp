@@ -63,6 +63,8 @@ SDL_FRect Turned(float cx, float cy, float w, float h) {
 // Stretched pictures kept for the software renderer: each at most a 720x1280 screen, 16 MB in all.
 constexpr int kScaledMaxPixels = 720 * 1280;
 constexpr size_t kScaledCachePixels = 4u << 20;
+// Layer pictures put aside for when their panel pops again: 16 MB.
+constexpr size_t kSpareLayerPixels = 4u << 20;
 bool HasRenderNode() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
@@ -259,8 +261,15 @@ std::unique_ptr<Video> Video::Create(bool windowed, int width, int height, const
     return v;
 }
 
+Video::Video() {
+    static uint64_t made = 0;
+    serial_ = ++made;
+}
+
 Video::~Video() {
     if (layerTarget_) SDL_DestroyTexture(layerTarget_);
+    warmJobs_.clear();
+    if (warmTarget_) SDL_DestroyTexture(warmTarget_);
     for (auto& [k, e] : scaled_)
         if (e.tex) SDL_DestroyTexture(e.tex);
     atlas_.Reset();
@@ -531,13 +540,17 @@ void Video::SetFrameCache(bool on) {
     Finish();
     cacheOn_ = on && software_;
     shown_.clear();
+    underDraws_.clear();
     frame_.clear();
     wholeUpdate_ = true;
     SDL_RenderSetClipRect(renderer_, clippedNow_ ? &clipNow_ : nullptr);
 }
 
-void Video::Damage(const SDL_Surface* s) {
-    damage_.clear();
+void Video::Damage(const SDL_Surface* s) { Damage(s, shown_, shown_.size(), frame_, frame_.size(), damage_); }
+
+void Video::Damage(const SDL_Surface* s, const std::vector<Command>& was, size_t m, const std::vector<Command>& now,
+                   size_t n, std::vector<SDL_Rect>& damage) {
+    damage.clear();
     // Changes are marked on tiles of 32 x 32 pixels, then the marked tiles of each row are joined
     // into runs and runs of the same span in rows one under the other into one rectangle.
     constexpr int kTile = 32;
@@ -556,39 +569,39 @@ void Video::Damage(const SDL_Surface* s) {
     // difference the nearest draw ahead that matches again is looked for on both sides.
     constexpr size_t kAhead = 48;
     size_t i = 0, j = 0;
-    const size_t m = shown_.size(), n = frame_.size();
     while (i < m && j < n) {
-        if (shown_[i].Same(frame_[j])) {
+        if (was[i].Same(now[j])) {
             ++i, ++j;
             continue;
         }
         size_t skipOld = 0, skipNew = 0;
         for (size_t k = 1; k <= kAhead && (i + k < m || j + k < n); ++k) {
-            if (i + k < m && shown_[i + k].Same(frame_[j])) {
+            if (i + k < m && was[i + k].Same(now[j])) {
                 skipOld = k;
                 break;
             }
-            if (j + k < n && shown_[i].Same(frame_[j + k])) {
+            if (j + k < n && was[i].Same(now[j + k])) {
                 skipNew = k;
                 break;
             }
         }
         if (skipOld == 0 && skipNew == 0) {
-            mark(shown_[i++].box);
-            mark(frame_[j++].box);
+            mark(was[i++].box);
+            mark(now[j++].box);
             continue;
         }
-        for (; skipOld > 0; --skipOld) mark(shown_[i++].box);
-        for (; skipNew > 0; --skipNew) mark(frame_[j++].box);
+        for (; skipOld > 0; --skipOld) mark(was[i++].box);
+        for (; skipNew > 0; --skipNew) mark(now[j++].box);
     }
-    for (; i < m; ++i) mark(shown_[i].box);
-    for (; j < n; ++j) mark(frame_[j].box);
+    for (; i < m; ++i) mark(was[i].box);
+    for (; j < n; ++j) mark(now[j].box);
     if (!any) return;
     // A draw that may not be cut is drawn again whole wherever any of it is: what it covers is
     // marked too (and what that reaches, until nothing more is).
     for (bool grew = true; grew;) {
         grew = false;
-        for (const Command& c : frame_) {
+        for (size_t q = 0; q < n; ++q) {
+            const Command& c = now[q];
             if (!c.uncut) continue;
             int c0 = std::max(0, c.box.x / kTile), c1 = std::min(cols - 1, (c.box.x + c.box.w - 1) / kTile);
             int r0 = std::max(0, c.box.y / kTile), r1 = std::min(rows - 1, (c.box.y + c.box.h - 1) / kTile);
@@ -612,7 +625,7 @@ void Video::Damage(const SDL_Surface* s) {
     auto close = [&](const Open& o) {
         SDL_Rect r{o.c0 * kTile, o.r0 * kTile, (o.c1 - o.c0) * kTile, (o.r1 - o.r0) * kTile};
         SDL_Rect all{0, 0, s->w, s->h}, in;
-        if (SDL_IntersectRect(&r, &all, &in)) damage_.push_back(in);
+        if (SDL_IntersectRect(&r, &all, &in)) damage.push_back(in);
     };
     for (int r = 0; r <= rows; ++r) {
         next.clear();
@@ -649,10 +662,10 @@ bool Video::BeginLayer() {
 }
 
 void Video::EndLayer(float k, float tx, float ty, float alpha) {
-    recordInto_ = &frame_;
+    recordInto_ = warming_ ? &warmDraws_ : &frame_;
     std::shared_ptr<Layer> l = std::move(layer_);
     layer_.reset();
-    if (!l || l->draws.empty() || k <= 0 || alpha <= 0) return;
+    if (!l || l->draws.empty() || k <= 0 || (alpha <= 0 && !warming_)) return;
     Hasher h;
     bool first = true;
     for (const Command& c : l->draws) {
@@ -665,6 +678,11 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
         first = false;
     }
     l->hash = h.h;
+    if (warming_) {
+        // Made ahead, unless it is made or on its way already.
+        if (!KnownLayer(l->hash, false)) warmNew_.push_back(std::move(l));
+        return;
+    }
     // The same draws as the picture kept: it is used again (once made; until then its draws are
     // the ones of this frame, whose texts are sure to be kept).
     for (const auto& kept : keptLayers_)
@@ -672,6 +690,15 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
             l = kept;
             break;
         }
+    if (!l->made) {
+        // Or one put aside a while ago (the panel popping out again, shown once more).
+        auto spare = std::find_if(spareLayers_.begin(), spareLayers_.end(),
+                                  [&](const std::shared_ptr<Layer>& o) { return o->hash == l->hash; });
+        if (spare != spareLayers_.end()) {
+            l = *spare;
+            spareLayers_.erase(spare);
+        }
+    }
     frameLayers_.push_back(l);
     const SDL_Rect& b = l->bounds;
     SDL_FRect at{k * static_cast<float>(b.x) + tx, k * static_cast<float>(b.y) + ty, k * static_cast<float>(b.w),
@@ -681,65 +708,155 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
 }
 
 void Video::MakeLayer(Layer& l) {
-    l.made = true;
-    ++layersMade_;
-    l.pixels.clear();
+    LayerJob job;
+    job.layer = std::shared_ptr<Layer>(&l, [](Layer*) {});
+    MakeLayerPart(job, layerTarget_, UINT64_MAX);
+}
+
+bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline) {
+    Layer& l = *job.layer;
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     const SDL_Rect& b = l.bounds;
-    if (!s || b.w <= 0 || b.h <= 0) return;
-    int tw = 0, th = 0;
-    if (layerTarget_) SDL_QueryTexture(layerTarget_, nullptr, nullptr, &tw, &th);
-    if (!layerTarget_ || tw != s->w || th != s->h) {
-        if (layerTarget_) SDL_DestroyTexture(layerTarget_);
-        layerTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
-        if (!layerTarget_) return;
+    auto done = [&](bool ok) {
+        // Its draws are done with (a layer drawn differently is another layer).
+        l.draws.clear();
+        l.draws.shrink_to_fit();
+        l.made = true;
+        ++layersMade_;
+        if (!ok) {
+            l.pixels.clear();
+            return true;
+        }
+        for (size_t i = 0; i < l.pixels.size(); ++i) {
+            uint32_t k = l.pixels[i], w = job.onWhite[i];
+            int gap = 0;
+            for (int sh : {0, 8, 16})
+                gap = std::max(gap, static_cast<int>((w >> sh) & 0xFF) - static_cast<int>((k >> sh) & 0xFF));
+            uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
+            l.pixels[i] = a == 0 ? 0 : (a << 24 | (k & 0x00FFFFFFu));
+        }
+        return true;
+    };
+    if (!s || b.w <= 0 || b.h <= 0) return done(false);
+    if (job.pass == 0 && job.next == 0) {
+        int tw = 0, th = 0;
+        if (target) SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
+        if (!target || tw != s->w || th != s->h) {
+            if (target) SDL_DestroyTexture(target);
+            target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
+            if (!target) return done(false);
+        }
+        job.onWhite.assign(static_cast<size_t>(b.w) * static_cast<size_t>(b.h), 0);
+        l.pixels.assign(job.onWhite.size(), 0);
     }
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     SDL_Rect clipWas{};
     const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_SetRenderTarget(renderer_, layerTarget_);
-    const bool whole = wholeReplay_;
-    wholeReplay_ = true;
+    SDL_SetRenderTarget(renderer_, target);
+    const bool whole = wholeReplay_, replaying = replaying_;
+    wholeReplay_ = replaying_ = true;
     makingLayer_ = true;
     // Drawn over black and over white: black gives the colours already multiplied by their
     // cover, the difference to white the cover itself, whatever the renderer does with the
-    // target's own alpha.
-    std::vector<uint32_t> onWhite(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
-    l.pixels.resize(onWhite.size());
-    bool ok = true;
-    for (int pass = 0; pass < 2 && ok; ++pass) {
-        SDL_RenderSetClipRect(renderer_, &b);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        Uint8 v = pass == 0 ? 0 : 255;
-        SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
-        SDL_RenderFillRect(renderer_, &b);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        for (const Command& c : l.draws) {
+    // target's own alpha. A part at a time when there is a deadline (warming ahead).
+    bool ok = true, paused = false;
+    while (job.pass < 2 && ok && !paused) {
+        if (job.next == 0) {
+            SDL_RenderSetClipRect(renderer_, &b);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            Uint8 v = job.pass == 0 ? 0 : 255;
+            SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+            SDL_RenderFillRect(renderer_, &b);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        if (job.next > l.draws.size()) job.next = l.draws.size();  // drawn: read back now
+        while (job.next < l.draws.size()) {
+            const Command& c = l.draws[job.next++];
             ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
             c.draw();
+            if (job.next < l.draws.size() && SDL_GetPerformanceCounter() > deadline) {
+                paused = true;
+                break;
+            }
+        }
+        if (paused) break;
+        if (job.next == l.draws.size() && !l.draws.empty() && SDL_GetPerformanceCounter() > deadline &&
+            deadline != UINT64_MAX) {
+            // Read back in the next part.
+            job.next = l.draws.size() + 1;
+            break;
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderFlush(renderer_);
-        uint32_t* out = pass == 0 ? l.pixels.data() : onWhite.data();
+        uint32_t* out = job.pass == 0 ? l.pixels.data() : job.onWhite.data();
         ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, out, b.w * 4) == 0;
+        ++job.pass;
+        job.next = 0;
+        if (job.pass < 2 && SDL_GetPerformanceCounter() > deadline) paused = true;
     }
     makingLayer_ = false;
     wholeReplay_ = whole;
+    replaying_ = replaying;
     SDL_SetRenderTarget(renderer_, before);
     SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
-    if (!ok) {
-        l.pixels.clear();
-        return;
+    if (!ok) return done(false);
+    if (job.pass < 2) return false;
+    return done(true);
+}
+
+bool Video::BeginWarm(uint64_t deadline) {
+    if (!cacheOn_ || replaying_ || layer_ || warming_) return false;
+    warming_ = true;
+    warmMissed_ = false;
+    warmDeadline_ = deadline;
+    warmFrom_ = useCounter_;
+    warmClip_ = clipNow_;
+    warmClipped_ = clippedNow_;
+    recordInto_ = &warmDraws_;
+    return true;
+}
+
+bool Video::EndWarm() {
+    if (!warming_) return false;
+    warming_ = false;
+    recordInto_ = &frame_;
+    clipNow_ = warmClip_;
+    clippedNow_ = warmClipped_;
+    warmDraws_.clear();
+    const bool complete = !warmMissed_;
+    if (complete && !warmNew_.empty()) {
+        if (warmJobs_.empty()) warmPin_ = warmFrom_;
+        for (auto& l : warmNew_) {
+            LayerJob job;
+            job.layer = std::move(l);
+            warmJobs_.push_back(std::move(job));
+        }
     }
-    for (size_t i = 0; i < l.pixels.size(); ++i) {
-        uint32_t k = l.pixels[i], w = onWhite[i];
-        int gap = 0;
-        for (int sh : {0, 8, 16})
-            gap = std::max(gap, static_cast<int>((w >> sh) & 0xFF) - static_cast<int>((k >> sh) & 0xFF));
-        uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
-        l.pixels[i] = a == 0 ? 0 : (a << 24 | (k & 0x00FFFFFFu));
+    warmNew_.clear();
+    return complete;
+}
+
+bool Video::WarmLayers(uint64_t deadline) {
+    while (!warmJobs_.empty() && SDL_GetPerformanceCounter() < deadline) {
+        LayerJob& job = warmJobs_.front();
+        if (!MakeLayerPart(job, warmTarget_, deadline)) break;
+        std::shared_ptr<Layer> l = std::move(job.layer);
+        warmJobs_.erase(warmJobs_.begin());
+        if (!l->pixels.empty() && !KnownLayer(l->hash, true)) spareLayers_.insert(spareLayers_.begin(), std::move(l));
     }
+    if (warmJobs_.empty()) warmPin_ = UINT64_MAX;
+    return !warmJobs_.empty();
+}
+
+bool Video::KnownLayer(uint64_t hash, bool madeOnly) const {
+    auto same = [&](const std::shared_ptr<Layer>& l) { return l->hash == hash && (l->made || !madeOnly); };
+    return std::any_of(keptLayers_.begin(), keptLayers_.end(), same) ||
+           std::any_of(frameLayers_.begin(), frameLayers_.end(), same) ||
+           std::any_of(spareLayers_.begin(), spareLayers_.end(), same) ||
+           (!madeOnly && (std::any_of(warmNew_.begin(), warmNew_.end(), same) ||
+                          std::any_of(warmJobs_.begin(), warmJobs_.end(),
+                                      [&](const LayerJob& j) { return j.layer->hash == hash; })));
 }
 
 void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
@@ -756,12 +873,18 @@ void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
     if (x0 >= x1 || y0 >= y1) return;
     const uint32_t m = static_cast<uint32_t>(std::lround(Clamp01(alpha) * 255.f)), m1 = m + (m >> 7);
     if (m == 0) return;
-    // Each target pixel takes the picture's pixel under its centre (as SDL's stretch does).
+    // Each target pixel takes the picture's pixel under its centre (as SDL's stretch does). The
+    // columns that fall inside the picture are one run (the mapping only grows); the loop below
+    // covers that run alone.
     layerColumns_.resize(static_cast<size_t>(x1 - x0));
+    int xa = x1, xb = x0;
     for (int x = x0; x < x1; ++x) {
         int sx = static_cast<int>(std::floor((static_cast<float>(x) + 0.5f - tx) / k)) - b.x;
-        layerColumns_[static_cast<size_t>(x - x0)] = sx >= 0 && sx < b.w ? sx : -1;
+        bool in = sx >= 0 && sx < b.w;
+        layerColumns_[static_cast<size_t>(x - x0)] = in ? sx : -1;
+        if (in) xa = std::min(xa, x), xb = std::max(xb, x + 1);
     }
+    if (xa >= xb) return;
     const uint32_t amask = t.format->Amask;
     const int* col = layerColumns_.data();
     for (int y = y0; y < y1; ++y) {
@@ -769,21 +892,21 @@ void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
         if (sy < 0 || sy >= b.h) continue;
         const uint32_t* src = l.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(b.w);
         auto* line = reinterpret_cast<uint32_t*>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch);
-        int x = x0;
+        int x = xa;
 #ifdef __SSE2__
         // Four pixels at a time: the picture's (faded by m) plus the target's times what it
-        // leaves uncovered, each channel in 16 bits.
+        // leaves uncovered, each channel in 16 bits. The four are gathered straight into a
+        // register (through memory they would wait for the stores to land).
         const __m128i zero = _mm_setzero_si128(), fade = _mm_set1_epi16(static_cast<short>(m1)),
-                      full = _mm_set1_epi16(256), alphaBits = _mm_set1_epi32(static_cast<int>(amask));
-        for (; x + 4 <= x1; x += 4) {
+                      full = _mm_set1_epi16(256), alphaBits = _mm_set1_epi32(static_cast<int>(amask)),
+                      ones = _mm_set1_epi32(-1), colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; x + 4 <= xb; x += 4) {
             const int* c = col + (x - x0);
-            uint32_t s4[4];
-            if (c[0] >= 0 && c[3] == c[0] + 3) std::memcpy(s4, src + c[0], sizeof s4);  // 1:1
-            else
-                for (int i = 0; i < 4; ++i) s4[i] = c[i] < 0 ? 0 : src[c[i]];
-            if ((s4[0] | s4[1] | s4[2] | s4[3]) == 0) continue;
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s4));
-            if (m1 == 256 && (s4[0] & s4[1] & s4[2] & s4[3]) >= 0xFF000000u) {
+            __m128i s = c[3] == c[0] + 3 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c[0]))  // 1:1
+                                         : _mm_setr_epi32(static_cast<int>(src[c[0]]), static_cast<int>(src[c[1]]),
+                                                          static_cast<int>(src[c[2]]), static_cast<int>(src[c[3]]));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+            if (m1 == 256 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(s, colour), ones)) == 0xFFFF) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(s, alphaBits));
                 continue;
             }
@@ -803,9 +926,8 @@ void Video::DrawLayer(Layer& l, float k, float tx, float ty, float alpha) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(out, alphaBits));
         }
 #endif
-        for (; x < x1; ++x) {
-            int c = col[x - x0];
-            uint32_t s = c < 0 ? 0 : src[c];
+        for (; x < xb; ++x) {
+            uint32_t s = src[col[x - x0]];
             if (s == 0) continue;
             uint32_t ch[4] = {s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24};
             if (m1 != 256)
@@ -841,45 +963,70 @@ void Video::Finish() {
         wholeReplay_ = true;
         damage_.assign(1, SDL_Rect{0, 0, s->w, s->h});
         // What lies under a draw covering the whole target (a panel's backdrop fading in) is
-        // kept while the draws under it stay the same as the last frame's: the game screen
-        // under a panel is put back, not drawn again, until any of its draws changes.
+        // kept as a picture of its own: while the backdrop fades, the game screen under it is put
+        // back from that picture and drawn again only where its own draws changed (the robot,
+        // the notices, confetti), not whole at every step of the fade.
         const SDL_Rect all{0, 0, s->w, s->h};
-        size_t same = 0;
-        while (same < frame_.size() && same < shown_.size() && frame_[same].Same(shown_[same])) ++same;
         size_t under = 0;
-        for (size_t i = std::min(same, frame_.size() - 1); i > 0; --i)
+        for (size_t i = frame_.size() - 1; i > 0; --i)
             if (SDL_RectEquals(&frame_[i].box, &all) && !frame_[i].clipped) {
                 under = i;
                 break;
             }
-        uint64_t key = 0;
-        if (under > 0) {
-            Hasher h;
-            for (size_t i = 0; i < under; ++i) h.Of(frame_[i].hash, frame_[i].box);
-            key = h.h;
-        }
         size_t from = 0;
         Target t;
-        if (under > 0 && key == underKey_ && underW_ == s->w && underH_ == s->h && DirectTarget(t)) {
-            const size_t row = static_cast<size_t>(s->w) * 4;
-            for (int y = 0; y < s->h; ++y)
-                std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch,
-                            under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w), row);
-            from = under;
+        const size_t row = static_cast<size_t>(s->w) * 4;
+        auto copyRect = [&](const SDL_Rect& r, bool toTarget) {
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                uint8_t* screen = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(r.x) * 4;
+                uint32_t* kept = under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) + r.x;
+                if (toTarget) std::memcpy(screen, kept, static_cast<size_t>(r.w) * 4);
+                else std::memcpy(kept, screen, static_cast<size_t>(r.w) * 4);
+            }
+        };
+        if (under > 0 && !underDraws_.empty() && underW_ == s->w && underH_ == s->h && DirectTarget(t)) {
+            Damage(s, underDraws_, underDraws_.size(), frame_, under, underDamage_);
+            long long marked = 0;
+            for (const SDL_Rect& r : underDamage_) marked += static_cast<long long>(r.w) * r.h;
+            if (marked < static_cast<long long>(s->w) * s->h / 2) {
+                copyRect(all, true);
+                // The draws under the backdrop, each under the marked rectangles it reaches, as in
+                // a frame drawn again in part.
+                wholeReplay_ = false;
+                for (size_t i = 0; i < under; ++i) {
+                    const Command& c = frame_[i];
+                    bool drawn = false;
+                    for (const SDL_Rect& r : underDamage_) {
+                        if (drawn || !SDL_HasIntersection(&c.box, &r)) continue;
+                        area_ = r;
+                        ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
+                        c.draw();
+                        drawn = c.uncut;
+                    }
+                }
+                wholeReplay_ = true;
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                SDL_RenderFlush(renderer_);
+                if (DirectTarget(t))
+                    for (const SDL_Rect& r : underDamage_) copyRect(r, false);
+                KeepUnder(under);
+                from = under;
+            }
         }
         for (size_t i = from; i < frame_.size(); ++i) {
             if (i == under && under > 0 && from == 0 && DirectTarget(t)) {
                 under_.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-                const size_t row = static_cast<size_t>(s->w) * 4;
                 for (int y = 0; y < s->h; ++y)
                     std::memcpy(under_.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w),
                                 t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, row);
-                underKey_ = key, underW_ = s->w, underH_ = s->h;
+                underW_ = s->w, underH_ = s->h;
+                KeepUnder(under);
             }
             const Command& c = frame_[i];
             ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
             c.draw();
         }
+        if (under == 0) underDraws_.clear();
         wholeReplay_ = false;
     } else {
         // Each draw in order, under each marked rectangle it reaches (they do not overlap); one
@@ -907,7 +1054,32 @@ void Video::Finish() {
     frame_.clear();
     finishedUse_ = useCounter_;
     keptLayers_.swap(frameLayers_);
+    // Pictures no longer drawn are put aside, the newest first, up to kSpareLayerPixels.
+    for (auto& l : frameLayers_)
+        if (l->made && !l->pixels.empty() &&
+            std::find(keptLayers_.begin(), keptLayers_.end(), l) == keptLayers_.end() &&
+            std::find(spareLayers_.begin(), spareLayers_.end(), l) == spareLayers_.end())
+            spareLayers_.insert(spareLayers_.begin(), std::move(l));
     frameLayers_.clear();
+    size_t pixels = 0;
+    for (size_t i = 0; i < spareLayers_.size(); ++i) {
+        pixels += spareLayers_[i]->pixels.size();
+        if (pixels > kSpareLayerPixels) {
+            spareLayers_.resize(i);
+            break;
+        }
+    }
+}
+
+void Video::KeepUnder(size_t count) {
+    // What shapes each draw, without the draw itself: enough to tell later what changed.
+    underDraws_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        Command& k = underDraws_[i];
+        const Command& c = frame_[i];
+        k.box = c.box, k.clip = c.clip, k.clipped = c.clipped, k.onlyWhole = c.onlyWhole, k.uncut = c.uncut;
+        k.hash = c.hash;
+    }
 }
 
 bool Video::DirectTarget(Target& t) {
@@ -1132,12 +1304,18 @@ const Video::CachedText* Video::TextPicture(const std::string& s, float w, float
         }
     }
     if (it == textCache_.end()) {
+        if (warming_ && SDL_GetPerformanceCounter() > warmDeadline_) {
+            // Out of this frame's time for warming: a later warm-up makes it.
+            warmMissed_ = true;
+            return nullptr;
+        }
         if (textCache_.size() >= kTextCacheMax) {
             // Drop the least recently used half.
             std::vector<std::pair<uint64_t, std::string>> order;
             // A text drawn in the frame being recorded stays: its draw is still to come.
+            // So does one a layer being made ahead draws.
             for (auto& [k, t] : textCache_)
-                if (!cacheOn_ || t.lastUse <= finishedUse_) order.push_back({t.lastUse, k});
+                if ((!cacheOn_ || t.lastUse <= finishedUse_) && t.lastUse < warmPin_) order.push_back({t.lastUse, k});
             std::sort(order.begin(), order.end());
             for (size_t i = 0; i < order.size() / 2; ++i) {
                 SDL_DestroyTexture(textCache_[order[i].second].tex);
@@ -1372,6 +1550,28 @@ void Video::CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& ds
     SDL_RenderCopyF(renderer_, t, &src, &dst);
 }
 
+void StretchNearest(const uint32_t* src, int sw, int sh, int srcPitch, uint32_t* dst, int w, int h) {
+    if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+    const uint32_t incx = static_cast<uint32_t>((static_cast<uint64_t>(sw) << 16) / static_cast<uint64_t>(w));
+    const uint32_t incy = static_cast<uint32_t>((static_cast<uint64_t>(sh) << 16) / static_cast<uint64_t>(h));
+    std::vector<int> cols(static_cast<size_t>(w));
+    uint32_t posx = incx / 2;
+    for (int x = 0; x < w; ++x, posx += incx)
+        cols[static_cast<size_t>(x)] = std::min(sw - 1, static_cast<int>(posx >> 16));
+    uint32_t posy = incy / 2;
+    const uint32_t* lastRow = nullptr;
+    for (int y = 0; y < h; ++y, posy += incy) {
+        const uint32_t* row = src + static_cast<ptrdiff_t>(std::min(sh - 1, static_cast<int>(posy >> 16))) * srcPitch;
+        uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
+        if (row == lastRow) {
+            std::memcpy(out, out - w, static_cast<size_t>(w) * 4);  // the same source row as the line above
+            continue;
+        }
+        lastRow = row;
+        for (int x = 0; x < w; ++x) out[x] = row[cols[static_cast<size_t>(x)]];
+    }
+}
+
 SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
     ScaledKey key{t,     src.x, src.y, src.w,
                   src.h, w,     h,     static_cast<uint32_t>(tint.r) << 24 | tint.g << 16 | tint.b << 8 | tint.a};
@@ -1399,11 +1599,12 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
             scaled_.erase(it);
         }
     }
-    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     ++scaledMade_;
-    if (!out) return nullptr;
     // The stretch and the tint the renderer applies at every draw, made once into a picture of its
-    // own, which then blends 1:1 on the renderer's fast path.
+    // own, which then blends 1:1 on the renderer's fast path. The renderer tints the source at its
+    // own size (its arithmetic), and the stretch is ours: SDL's tinted stretch goes through its
+    // generic per-pixel blitter, some 15 ns a pixel (9 ms for a panel's middle), where picking
+    // pixels by row and column takes one.
     SDL_BlendMode mode;
     SDL_GetTextureBlendMode(t, &mode);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -1412,15 +1613,31 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     SDL_Rect clipWas{};
     const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_SetRenderTarget(renderer_, out);
-    SDL_RenderCopy(renderer_, t, &src, nullptr);
-    // An opaque result (a frame's middle, a stretched band) is copied without blending.
-    std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0 &&
-                  std::all_of(px.begin(), px.end(), [](Uint32 p) { return p >= 0xFF000000u; });
+    SDL_Texture* tinted =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+    std::vector<Uint32> source(static_cast<size_t>(src.w) * static_cast<size_t>(src.h));
+    bool ok = tinted && SDL_SetRenderTarget(renderer_, tinted) == 0 &&
+              SDL_RenderCopy(renderer_, t, &src, nullptr) == 0 &&
+              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), src.w * 4) == 0;
     SDL_SetRenderTarget(renderer_, before);
     if (before) SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     SDL_SetTextureBlendMode(t, mode);
+    if (tinted) SDL_DestroyTexture(tinted);
+    if (!ok) return nullptr;
+    // Stretched straight into the picture's own pixels.
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!out || SDL_LockTexture(out, nullptr, &pixels, &pitch) != 0 || pitch != w * 4) {
+        if (out) SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    auto* px = static_cast<Uint32*>(pixels);
+    StretchNearest(source.data(), src.w, src.h, src.w, px, w, h);
+    // An opaque result (a frame's middle, a stretched band) is copied without blending.
+    bool opaque = std::all_of(px, px + static_cast<size_t>(w) * static_cast<size_t>(h),
+                              [](Uint32 p) { return p >= 0xFF000000u; });
+    SDL_UnlockTexture(out);
     SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     scaled_[key].tex = out;
     scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);

@@ -31,6 +31,11 @@ std::vector<FontChoice> CjkFontCandidates();
 // Replaces the list (tests); an empty list restores the usual one.
 void SetFontCandidatesForTests(std::vector<FontChoice> list);
 
+// A picture of sw x sh pixels (rows `srcPitch` pixels apart) stretched to w x h, each pixel
+// taken from the source pixel under its centre as SDL's software renderer samples a plain stretch
+// (16.16 fixed point, half a step in).
+void StretchNearest(const uint32_t* src, int sw, int sh, int srcPitch, uint32_t* dst, int w, int h);
+
 class Video {
 public:
     // windowed: a resizable window titled `title`; otherwise an offscreen software surface.
@@ -106,7 +111,10 @@ public:
     bool frameCache() const { return cacheOn_; }
     void Finish();
     // The next Finish draws the whole target again.
-    void RedrawWhole() { shown_.clear(); }
+    void RedrawWhole() {
+        shown_.clear();
+        underDraws_.clear();
+    }
     // Pixels drawn again by the last Finish (the whole target when the cache is off).
     long long redrawnPixels() const { return redrawn_; }
     // Text pictures rasterized and stretched pictures made so far (the bench's trace).
@@ -130,6 +138,17 @@ public:
     void EndLayer(float k, float tx, float ty, float alpha);
     // Layer pictures made so far (the bench's trace).
     long long layersMade() const { return layersMade_; }
+    // Warming ahead: the draws between BeginWarm and EndWarm are not shown (a panel not shown
+    // yet, drawn as its first frame will draw it); what they need is made now so that the frame
+    // that shows them has it: their texts rasterized until `deadline` (SDL's performance
+    // counter), the pictures of their layers queued to be made (WarmLayers). EndWarm is true
+    // when every text was there; otherwise the rest waits for a later warm-up. BeginWarm is
+    // false where there is nothing to warm (no frame cache, a layer open).
+    bool BeginWarm(uint64_t deadline);
+    bool EndWarm();
+    // Makes queued layer pictures, a draw at a time, until `deadline`; those done are put aside
+    // for the frame that draws the same layer. True while some are still queued.
+    bool WarmLayers(uint64_t deadline);
     // Writes what the renderer holds to a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
     bool fontOk() const { return !fontChoice_.file.empty(); }
@@ -138,10 +157,14 @@ public:
     void SetPointerFilter(std::function<bool(float x, float y)> f) { pointerFilter_ = std::move(f); }
     bool hasPointerFilter() const { return static_cast<bool>(pointerFilter_); }
     size_t cachedTextCount() const { return textCache_.size(); }
+    // Tells this target from any other made in the process (what was made ahead for one is not
+    // there for the next).
+    uint64_t serial() const { return serial_; }
     const FontChoice& font() const { return fontChoice_; }
 
 private:
-    Video() = default;
+    Video();
+    uint64_t serial_ = 0;
     struct Target {
         uint8_t* pixels = nullptr;
         int pitch = 0;
@@ -210,23 +233,53 @@ private:
         bool made = false;
     };
     void MakeLayer(Layer& l);
+    // A layer's picture being made, a pass (over black, over white) and a draw at a time.
+    struct LayerJob {
+        std::shared_ptr<Layer> layer;
+        int pass = 0;
+        size_t next = 0;
+        std::vector<uint32_t> onWhite;
+    };
+    // Draws the job's layer into `target` (made when missing) until it is done (true) or the
+    // deadline passes (false: the next call goes on where this one stopped).
+    bool MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline);
+    // A layer of this hash is kept, put aside, or (unless madeOnly) on its way.
+    bool KnownLayer(uint64_t hash, bool madeOnly) const;
+    bool warming_ = false, warmMissed_ = false, warmClipped_ = false;
+    uint64_t warmDeadline_ = 0, warmFrom_ = 0;
+    // Texts used since this count stay in the cache while layers that draw them are queued.
+    uint64_t warmPin_ = UINT64_MAX;
+    SDL_Rect warmClip_{};
+    std::vector<Command> warmDraws_;
+    std::vector<std::shared_ptr<Layer>> warmNew_;
+    std::vector<LayerJob> warmJobs_;
+    SDL_Texture* warmTarget_ = nullptr;
     void DrawLayer(Layer& l, float k, float tx, float ty, float alpha);
     std::shared_ptr<Layer> layer_;
     // Layers of this frame and the last one, kept to be used again while their draws stay.
     std::vector<std::shared_ptr<Layer>> keptLayers_, frameLayers_;
+    // Made layers no longer drawn, the most recently drawn first (a panel popping out after it
+    // was shown a while draws the same picture as when it popped in).
+    std::vector<std::shared_ptr<Layer>> spareLayers_;
     std::vector<Command>* recordInto_ = &frame_;
     SDL_Texture* layerTarget_ = nullptr;
     bool makingLayer_ = false;
     std::vector<int> layerColumns_;
     // The target as it was under the last whole-covering draw, and what was drawn under it.
     std::vector<uint32_t> under_;
-    uint64_t underKey_ = 0;
+    std::vector<Command> underDraws_;  // the draws under_ shows (without their draw functions)
+    std::vector<SDL_Rect> underDamage_;
     int underW_ = 0, underH_ = 0;
+    // Notes the first `count` draws of this frame as what under_ now shows.
+    void KeepUnder(size_t count);
     long long layersMade_ = 0;
     // Records a draw covering `box` (window pixels) when the frame cache is on; false: draw now.
     bool Record(SDL_FRect box, uint64_t hash, std::function<void()> draw, bool uncut = false);
     // Marks what changed between the last frame's draws and this one's (damage_).
     void Damage(const SDL_Surface* s);
+    // The same between the first m draws of `was` and the first n of `now`, into `damage`.
+    static void Damage(const SDL_Surface* s, const std::vector<Command>& was, size_t m, const std::vector<Command>& now,
+                       size_t n, std::vector<SDL_Rect>& damage);
     void ApplyClip(const SDL_Rect* own, const SDL_Rect* area);
     std::vector<Command> frame_, shown_;
     std::vector<SDL_Rect> damage_;

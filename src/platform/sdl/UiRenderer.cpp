@@ -294,6 +294,15 @@ bool UiRenderer::PressOverlayAt(float x, float y, int w, int h) {
     return false;
 }
 
+namespace {
+DrawPose Combined(DrawPose a, const DrawPose& b) {
+    a.scale *= b.scale;
+    a.offset = a.offset + b.offset;
+    a.alpha *= b.alpha;
+    return a;
+}
+}  // namespace
+
 void UiRenderer::DrawCanvases(Video& v) {
     images_ = texts_ = 0;
     Engine* e = Engine::Current();
@@ -304,10 +313,77 @@ void UiRenderer::DrawCanvases(Video& v) {
     now_ = e->time().time;
     poses_.assign(1, Pose{});
     swelling_ = fx::Effects().alive();
+    layered_ = false;
     auto canvases = Canvas::All();
     // All() lists the one taking touches first; it is drawn last.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) Walk(v, (*it)->gameObject(), sx, sy, v.height());
+    if (warmedOn_ != v.serial() || warmedIn_ != e) {
+        // Another target or another game: what was drawn ahead is not there.
+        warmedOn_ = v.serial(), warmedIn_ = e;
+        warmed_.clear();
+        warmedAll_ = false;
+    }
+    // Panels made later (with the game screen, say) are looked for again now and then.
+    if (warmedAll_ && ++sinceWarmed_ >= 10) warmedAll_ = false;
+    if (!layered_ && !swelling_ && !warmedAll_) WarmPanels(v, sx, sy, v.height());
     v.SetClip(nullptr);
+}
+
+namespace {
+// A quiet frame's time for drawing ahead: what the frame itself draws stays well under 4 ms.
+constexpr double kWarmMs = 1.0;
+}  // namespace
+
+GameObject* UiRenderer::NextToWarm(GameObject* g) const {
+    if (g->destroyed()) return nullptr;
+    if (!g->activeSelf()) return g->GetComponent<PanelMotion>() && !warmed_.count(g->id()) ? g : nullptr;
+    for (Transform* ch : g->transform().children())
+        if (GameObject* p = NextToWarm(ch->gameObject())) return p;
+    return nullptr;
+}
+
+void UiRenderer::WarmPanels(Video& v, float sx, float sy, int screenH) {
+    const Uint64 deadline = SDL_GetPerformanceCounter() +
+                            static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) * kWarmMs / 1000.0);
+    if (v.WarmLayers(deadline)) return;
+    GameObject* panel = nullptr;
+    auto canvases = Canvas::All();
+    for (auto it = canvases.rbegin(); it != canvases.rend() && !panel; ++it) panel = NextToWarm((*it)->gameObject());
+    if (!panel) {
+        warmedAll_ = true;
+        sinceWarmed_ = 0;
+        return;
+    }
+    if (!v.BeginWarm(deadline)) return;
+    // The pose its parents give it, as the walk would.
+    std::vector<GameObject*> above;
+    for (Transform* t = panel->transform().parent(); t; t = t->parent()) above.push_back(t->gameObject());
+    poses_.assign(1, Pose{});
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        DrawPose extra;
+        if (auto* a = (*it)->GetComponent<Animator>()) extra = Combined(extra, a->PoseAt(now_));
+        if (auto* sel = (*it)->GetComponent<Selectable>()) extra = Combined(extra, sel->PressPose(now_));
+        poses_.push_back(Compose(*it, extra, sx, sy, screenH));
+    }
+    DrawPose own;
+    if (auto* a = panel->GetComponent<Animator>()) own = Combined(own, a->PoseAt(now_));
+    poses_.push_back(Compose(panel, own, sx, sy, screenH));
+    // Its windows as its first frame draws them: each popping (a picture of its own), a backdrop
+    // covering the screen fading.
+    warming_ = true;
+    for (Transform* ch : panel->transform().children()) {
+        DrawPose pop{0.5f, {0, 0}, 0.5f};
+        if (auto* rt = ch->gameObject()->GetComponent<RectTransform>()) {
+            PixRect b = QuadOf(*rt, sx, sy, screenH).Bounds();
+            if (b.w >= 0.9f * static_cast<float>(v.width()) && b.h >= 0.9f * static_cast<float>(screenH))
+                pop = DrawPose{1, {0, 0}, 0.5f};
+        }
+        Walk(v, ch->gameObject(), sx, sy, screenH, pop, true);
+    }
+    warming_ = false;
+    poses_.assign(1, Pose{});
+    clips_.clear();
+    if (v.EndWarm()) warmed_.insert(panel->id());
 }
 
 UiRenderer::Pose UiRenderer::Compose(const GameObject* g, const DrawPose& p, float sx, float sy, int screenH) const {
@@ -322,15 +398,6 @@ UiRenderer::Pose UiRenderer::Compose(const GameObject* g, const DrawPose& p, flo
     float ox = c.x * (1 - p.scale) + p.offset.x * sx, oy = c.y * (1 - p.scale) - p.offset.y * sy;
     return {base.k * p.scale, base.k * ox + base.tx, base.k * oy + base.ty, base.alpha * p.alpha};
 }
-
-namespace {
-DrawPose Combined(DrawPose a, const DrawPose& b) {
-    a.scale *= b.scale;
-    a.offset = a.offset + b.offset;
-    a.alpha *= b.alpha;
-    return a;
-}
-}  // namespace
 
 void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra, bool closing,
                       bool posed) {
@@ -357,6 +424,7 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, 
         // A group fading (a panel's window that covers the screen) is one picture faded too.
         const bool group = extra.alpha != 1 && !g->transform().children().empty();
         if ((extra.scale != 1 || group) && extra.scale > 0 && v.BeginLayer()) {
+            layered_ = true;
             const Pose base = poses_.back(), popped = Compose(g, extra, sx, sy, screenH);
             const float k = base.k > 0 ? popped.k / base.k : 1;
             Walk(v, g, sx, sy, screenH, DrawPose{}, closing, true);
@@ -369,10 +437,14 @@ void UiRenderer::Walk(Video& v, GameObject* g, float sx, float sy, int screenH, 
         const Vector3 ls = tr.localScale();
         // Only while it changes: a part kept at another scale is drawn at that scale, sharp.
         if (lastScale_.size() > 8192) lastScale_.clear();  // objects gone long ago
-        float& was = lastScale_.try_emplace(g->id(), 1.f).first->second;
-        const bool moving = ls.x != was;
-        was = ls.x;
+        bool moving = false;
+        if (!warming_) {  // drawing ahead is not a frame shown
+            float& was = lastScale_.try_emplace(g->id(), 1.f).first->second;
+            moving = ls.x != was;
+            was = ls.x;
+        }
         if (moving && ls.x == ls.y && ls.x > 0 && ls.x != 1 && v.BeginLayer()) {
+            layered_ = true;
             const Vector3 at = tr.position();
             const Vector2 pivot{at.x * sx, static_cast<float>(screenH) - at.y * sy};
             const Pose base = poses_.back();

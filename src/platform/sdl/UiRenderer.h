@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <SDL.h>
@@ -61,6 +62,11 @@ public:
     // modal one). False: the game gets it.
     static bool PressOverlayAt(float x, float y, int w, int h);
 
+    // Panels not shown yet drawn ahead, unseen, a little in each quiet frame (no panel moving,
+    // no effects playing), so that the frame that first shows one finds its texts and pictures
+    // made (Video::BeginWarm). True once every such panel has been.
+    bool warmedAll() const { return warmedAll_; }
+
     int drawnImages() const { return images_; }
     int drawnTexts() const { return texts_; }
 
@@ -74,6 +80,8 @@ private:
     void Walk(Video& v, GameObject* g, float sx, float sy, int screenH, DrawPose extra = {}, bool closing = false,
               bool posed = false);
     Pose Compose(const GameObject* g, const DrawPose& p, float sx, float sy, int screenH) const;
+    void WarmPanels(Video& v, float sx, float sy, int screenH);
+    GameObject* NextToWarm(GameObject* g) const;
     void DrawImage(Video& v, const Image& img, float sx, float sy, int screenH);
     void DrawText(Video& v, const Text& t, float sx, float sy, int screenH);
     struct Toast {
@@ -87,6 +95,12 @@ private:
     bool swelling_ = false;  // effects alive: a bar may be swelling
     int images_ = 0, texts_ = 0;
     std::unordered_map<uint64_t, float> lastScale_;  // each object's scale when last drawn
+    bool layered_ = false;                           // a layer was drawn this frame
+    bool warming_ = false, warmedAll_ = false;
+    int sinceWarmed_ = 0;
+    std::unordered_set<uint64_t> warmed_;  // panels drawn ahead (object ids)
+    uint64_t warmedOn_ = 0;                // for this target (Video::serial)
+    const void* warmedIn_ = nullptr;       // in this engine
 };
 
 }  // namespace pb::sdl
