@@ -454,6 +454,8 @@ void RenderGame(pb::sdl::Video& v) {
             [&v](float x, float y) { return pb::sdl::UiRenderer::PressOverlayAt(x, y, v.width(), v.height()); });
 }
 
+bool PanelsDrawnAhead() { return R().ui.warmedAll(); }
+
 void ShowGameToast(const std::string& text, float seconds) {
     pb::Engine* e = pb::Engine::Current();
     R().ui.ShowToast(text, seconds, e ? e->time().realtimeSinceStartup : 0.0);

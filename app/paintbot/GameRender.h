@@ -13,6 +13,9 @@ class Video;
 
 // Draws the whole frame into `v` (and lets presses on the host's overlays go to them).
 void RenderGame(pb::sdl::Video& v);
+// True once every panel not shown yet has been drawn ahead (its first pop-in then costs no
+// more than any other frame).
+bool PanelsDrawnAhead();
 // Only the room (for tests and the benchmark).
 void RenderRoom(pb::sdl::Video& v);
 // A short text shown near the bottom for `seconds` (the host's toasts).

@@ -134,11 +134,15 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
     ms.reserve(kFrames);
     const double screen = static_cast<double>(g.video->width()) * g.video->height();
     const bool trace = std::getenv("PAINTBOT_BENCH_TRACE") != nullptr;
+    bool drawnAhead = false;
     for (auto _ : state) {
         state.PauseTiming();
         if (!popping.empty()) {
             const auto& [key, ui] = popping[(frameNo / 40) % popping.size()];
-            if (frameNo % 40 == 0) UIManager::Instance().Show(key);
+            if (frameNo % 40 == 0) {
+                if (trace) fprintf(stderr, "showing %s\n", key.c_str());
+                UIManager::Instance().Show(key);
+            }
             if (frameNo % 40 == 24) UIManager::Instance().Hide(ui);
         }
         ++frameNo;
@@ -158,6 +162,8 @@ void Frames(benchmark::State& state, std::string renderer, std::string panel) {
         redrawn.push_back(100.0 * static_cast<double>(g.video->redrawnPixels()) / screen);
         // The split: recording the draws, drawing what changed, sending it to the window; and the
         // thread's own CPU time (wall time above it is waiting).
+        if (trace && !drawnAhead && PanelsDrawnAhead()) fprintf(stderr, "panels drawn ahead by frame %zu\n", ms.size());
+        drawnAhead = drawnAhead || PanelsDrawnAhead();
         if (trace)
             fprintf(stderr,
                     "frame %zu %.2f ms redrawn %.1f %% record %.2f draw %.2f present %.2f cpu %.2f texts %lld scaled "
