@@ -28,30 +28,33 @@ ArtPicture Frame(float scale) {
 
 TEST(NineSlice, CornersKeepTheirSizeEdgesAndCentreStretchAndThePartsTileTheBox) {
     struct Case {
-        float scale, unit, w, h;
+        float scale, unit, x, y, w, h;
         float cornerW, cornerTop, cornerBottom;  // the destination corners expected
     };
-    for (Case c : {Case{1, 1, 600, 400, 48, 44, 52}, Case{2, 1, 600, 400, 48, 44, 52},
+    for (Case c : {Case{1, 1, 10, 20, 600, 400, 48, 44, 52}, Case{2, 1, 10, 20, 600, 400, 48, 44, 52},
                    // a small window: 24.75 and 29.25 px corners land on whole pixels, so
                    // neighbouring pieces share their edges and no seam shows between them
-                   Case{2, 0.5625f, 300, 200, 27, 25, 29},
+                   Case{2, 0.5625f, 10, 20, 300, 200, 27, 25, 29},
+                   // a box off the pixel grid (a phone's window at 0.82 of the layout): its
+                   // outer edges are rounded too, or its first piece is cut a pixel short
+                   Case{1, 0.82f, 10.4f, 19.7f, 300.3f, 200.2f, 40, 36, 43},
                    // narrower than its two corners: they shrink evenly, the centre column goes
-                   Case{1, 1, 48, 400, 24, 44, 52}}) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " box " << c.w << "x" << c.h);
+                   Case{1, 1, 10, 20, 48, 400, 24, 44, 52}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " box " << c.w << "x" << c.h << " at " << c.x);
         ArtPicture p = Frame(c.scale);
-        auto parts = NineSlice(p, 10, 20, c.w, c.h, c.unit);
+        auto parts = NineSlice(p, c.x, c.y, c.w, c.h, c.unit);
         ASSERT_EQ(parts.size(), c.w > 96 ? 9u : 6u);
         const SlicePart& tl = parts.front();
-        EXPECT_FLOAT_EQ(tl.dx, 10);
-        EXPECT_FLOAT_EQ(tl.dy, 20);
+        EXPECT_FLOAT_EQ(tl.dx, std::round(c.x));
+        EXPECT_FLOAT_EQ(tl.dy, std::round(c.y));
         EXPECT_NEAR(tl.dw, c.cornerW, 1e-3);
         EXPECT_NEAR(tl.dh, c.cornerTop, 1e-3);
         // The source corner is the inset in page pixels, whatever the box.
         EXPECT_FLOAT_EQ(tl.sw, 48 * c.scale);
         EXPECT_FLOAT_EQ(tl.sh, 44 * c.scale);
         const SlicePart& br = parts.back();
-        EXPECT_NEAR(br.dx + br.dw, 10 + c.w, 1e-3);
-        EXPECT_NEAR(br.dy + br.dh, 20 + c.h, 1e-3);
+        EXPECT_NEAR(br.dx + br.dw, std::round(c.x + c.w), 1e-3);
+        EXPECT_NEAR(br.dy + br.dh, std::round(c.y + c.h), 1e-3);
         EXPECT_NEAR(br.dh, c.cornerBottom, 1e-3);
         EXPECT_FLOAT_EQ(br.sx + br.sw, static_cast<float>(p.src.x + p.src.w));
         // The parts cover the box exactly once, each edge on a whole pixel.
@@ -61,7 +64,7 @@ TEST(NineSlice, CornersKeepTheirSizeEdgesAndCentreStretchAndThePartsTileTheBox) 
             EXPECT_FLOAT_EQ(q.dx, std::round(q.dx));
             EXPECT_FLOAT_EQ(q.dy + q.dh, std::round(q.dy + q.dh));
         }
-        EXPECT_NEAR(area, c.w * c.h, 0.5);
+        EXPECT_NEAR(area, (std::round(c.x + c.w) - std::round(c.x)) * (std::round(c.y + c.h) - std::round(c.y)), 0.5);
     }
 }
 

@@ -29,11 +29,13 @@ std::vector<SlicePart> NineSlice(const ArtPicture& p, float x, float y, float w,
                    static_cast<float>(p.src.x + p.src.w)};
     float sy[4] = {static_cast<float>(p.src.y), p.src.y + p.slice[1] * s, p.src.y + p.src.h - p.slice[3] * s,
                    static_cast<float>(p.src.y + p.src.h)};
-    // Inner edges on whole pixels: pieces cut at 22.5 px would each be cut down to whole pixels
-    // when drawn and leave a seam between them. Neighbours share each rounded edge exactly.
+    // Every edge on a whole pixel: pieces cut at 22.5 px would each be cut down to whole pixels
+    // when drawn and leave a seam between them, and so would a box placed at 10.4 px (a window
+    // at another scale than the layout's). Neighbours share each rounded edge exactly.
     auto px = [](float v) { return std::round(v); };
-    float dx[4] = {x, std::clamp(px(x + l), x, x + w), std::clamp(px(x + w - r), x, x + w), x + w};
-    float dy[4] = {y, std::clamp(px(y + t), y, y + h), std::clamp(px(y + h - b), y, y + h), y + h};
+    const float x0 = px(x), x1 = std::max(x0, px(x + w)), y0 = px(y), y1 = std::max(y0, px(y + h));
+    float dx[4] = {x0, std::clamp(px(x + l), x0, x1), std::clamp(px(x + w - r), x0, x1), x1};
+    float dy[4] = {y0, std::clamp(px(y + t), y0, y1), std::clamp(px(y + h - b), y0, y1), y1};
     if (dx[2] < dx[1]) dx[2] = dx[1];
     if (dy[2] < dy[1]) dy[2] = dy[1];
     std::vector<SlicePart> out;
