@@ -46,8 +46,16 @@ GameObject* NewObject(std::string name, Transform* parent) {
 void Destroy(GameObject* go) { Engine::Get().Destroy(go); }
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
-    auto go = std::make_unique<GameObject>(this, std::move(name), nextObjectId_++);
-    GameObject* raw = go.get();
+    void* mem = pool_.Allocate(sizeof(GameObject));
+    GameObject* raw;
+    try {
+        raw = new (mem) GameObject(this, std::move(name), nextObjectId_);
+    } catch (...) {
+        SlabPool::Free(mem);
+        throw;
+    }
+    GameObjectPtr go(raw);
+    ++nextObjectId_;
     raw->slot_ = objects_.size();
     objects_.push_back(std::move(go));
     alive_.insert(raw);
@@ -534,7 +542,22 @@ GameObject::GameObject(Engine* engine, std::string n, uint64_t id)
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks) {
+void PoolDelete::operator()(Component* c) const noexcept {
+    // Wherever the Component base lies in the object, the virtual destructor ends all of it and
+    // the pool finds the slot from any address inside.
+    c->~Component();
+    SlabPool::Free(c);
+}
+
+void PoolDelete::operator()(GameObject* go) const noexcept {
+    go->~GameObject();
+    SlabPool::Free(go);
+}
+
+void* GameObject::ComponentMemory(size_t size) { return engine_->pool_.Allocate(size); }
+void GameObject::FreeComponentMemory(void* p) noexcept { SlabPool::Free(p); }
+
+void GameObject::Attach(ComponentPtr c, uint8_t triggerHooks, uint8_t frameHooks) {
     Component* raw = c.get();
     raw->go_ = this;
     raw->triggerHooks_ = triggerHooks;

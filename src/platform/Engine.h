@@ -16,6 +16,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/ObjectSet.h"
 #include "platform/Time.h"
 
@@ -167,8 +168,9 @@ private:
     std::unique_ptr<IAudio> audio_;
     std::function<void(float, float)> lateUpdate_;
     std::unique_ptr<TweenManager> tweens_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the next collection
+    SlabPool pool_;  // the objects' and components' memory: outlives both lists below
+    std::vector<GameObjectPtr> objects_;
+    std::vector<GameObjectPtr> graveyard_;  // destroyed, freed at the next collection
     PointerSet alive_;                                    // pointers may be stale: never dereferenced
     std::vector<Component*> components_;                  // creation order; null once removed
     // The components with an Update / FixedUpdate of their own, in creation order: a frame walks

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,6 +26,14 @@ constexpr uint8_t TriggerHooksOf();
 inline constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2;
 template <typename T>
 constexpr uint8_t FrameHooksOf();
+
+// Objects and components live in their engine's pool (ObjectPool.h); these give them back.
+struct PoolDelete {
+    void operator()(Component* c) const noexcept;
+    void operator()(GameObject* go) const noexcept;
+};
+using ComponentPtr = std::unique_ptr<Component, PoolDelete>;
+using GameObjectPtr = std::unique_ptr<GameObject, PoolDelete>;
 
 class Transform {
 public:
@@ -134,9 +143,16 @@ public:
     template <typename T, typename... A>
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::make_unique<T>(std::forward<A>(args)...);
-        T* raw = c.get();
-        Attach(std::move(c), TriggerHooksOf<T>(), FrameHooksOf<T>());
+        static_assert(alignof(T) <= 16, "components are stored 16-byte aligned");
+        void* mem = ComponentMemory(sizeof(T));
+        T* raw;
+        try {
+            raw = new (mem) T(std::forward<A>(args)...);
+        } catch (...) {
+            FreeComponentMemory(mem);
+            throw;
+        }
+        Attach(ComponentPtr(raw), TriggerHooksOf<T>(), FrameHooksOf<T>());
         return raw;
     }
     template <typename T>
@@ -162,7 +178,7 @@ public:
             if (auto* c = t->gameObject()->GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<ComponentPtr>& components() const { return components_; }
     // Trigger hooks (kTriggerEnter | kTriggerStay | kTriggerExit) some component of this object
     // listens for; the physics step passes over objects without the one it is calling.
     uint8_t triggerHooks() const { return triggerHooks_; }
@@ -173,7 +189,9 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
-    void Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks);
+    void* ComponentMemory(size_t size);
+    static void FreeComponentMemory(void* p) noexcept;
+    void Attach(ComponentPtr c, uint8_t triggerHooks, uint8_t frameHooks);
     void RefreshTriggerHooks();
     bool IsRemoved(const Component* c) const;
     void RefreshActive(bool parentActive);
@@ -182,7 +200,7 @@ private:
     uint64_t id_;
     size_t slot_ = 0;  // place in the engine's object list
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<ComponentPtr> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
