@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,17 +29,42 @@ struct alignas(64) SlabPool::Slab {
     SlabPool* owner;
     size_t slotSize;  // 0: one block of its own
     size_t bytes;     // the whole slab, header included
+    size_t slots;
+    uint64_t marks[64];  // a bit a slot: enough for 16-byte slots
 };
 
 namespace {
-constexpr size_t kHeader = 64;
+constexpr size_t kHeader = 576;
+static_assert(sizeof(SlabPool::Slab) <= kHeader && kHeader % SlabPool::kAlign == 0);
+static_assert((SlabPool::kSlabBytes - kHeader) / SlabPool::kAlign <= 64 * 64);
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-void* NewSlab(size_t bytes) {
-    void* p = std::aligned_alloc(SlabPool::kSlabBytes, bytes);
-    if (!p) throw std::bad_alloc();
-    return p;
+// Room for one more, growing by doubling.
+template <typename V>
+void RoomForOne(V& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<size_t>(16, v.capacity() * 2));
+}
+
+SlabPool::Slab* SlabOf(const void* p) {
+    return reinterpret_cast<SlabPool::Slab*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{SlabPool::kSlabBytes} - 1));
+}
+char* SlotsOf(SlabPool::Slab* s) { return reinterpret_cast<char*>(s) + kHeader; }
+// The slot p points into.
+size_t IndexOf(SlabPool::Slab* s, const void* p) {
+    if (s->slotSize == 0) return 0;
+    return static_cast<size_t>(static_cast<const char*>(p) - SlotsOf(s)) / s->slotSize;
+}
+
+SlabPool::Slab* NewSlab(size_t bytes, size_t slotSize, size_t slots) {
+    auto* s = static_cast<SlabPool::Slab*>(std::aligned_alloc(SlabPool::kSlabBytes, bytes));
+    if (!s) throw std::bad_alloc();
+    s->owner = nullptr;
+    s->slotSize = slotSize;
+    s->bytes = bytes;
+    s->slots = slots;
+    std::memset(s->marks, 0, sizeof s->marks);
+    return s;
 }
 }  // namespace
 
@@ -52,58 +78,53 @@ SlabPool::~SlabPool() {
     }
 }
 
-SlabPool::Slot* SlabPool::Grow(size_t cls) {
+void SlabPool::Grow(size_t cls) {
     const size_t size = (cls + 1) * kAlign;
-    auto* s = static_cast<Slab*>(NewSlab(kSlabBytes));
-    slabs_.push_back(s);
-    s->owner = this;
-    s->slotSize = size;
-    s->bytes = kSlabBytes;
-    // Threaded so that the slab is handed out from its start.
-    char* base = reinterpret_cast<char*>(s) + kHeader;
     const size_t n = (kSlabBytes - kHeader) / size;
-    Slot* head = free_[cls];
-    for (size_t i = n; i-- > 0;) {
-        auto* slot = reinterpret_cast<Slot*>(base + i * size);
-        slot->next = head;
-        head = slot;
-    }
+    // Room first, so a failure leaks nothing, and Release never has to allocate: every slot
+    // of the class fits in its free list.
+    RoomForOne(slabs_);
+    slabSet_.reserve(slabSet_.size() + 1);
+    std::vector<void*>& list = free_[cls];
+    size_t total = n;
+    for (const Slab* s : slabs_)
+        if (s->slotSize == size) total += s->slots;
+    if (list.capacity() < total) list.reserve(std::max(total, list.capacity() * 2));
+    Slab* s = NewSlab(kSlabBytes, size, n);
+    s->owner = this;
+    slabs_.push_back(s);
+    slabSet_.insert(s);
+    // Pushed last to first, so that the slab is handed out from its start.
+    char* base = SlotsOf(s);
+    for (size_t i = n; i-- > 0;) list.push_back(base + i * size);
     PB_POISON(base, n * size);
-    return head;
 }
 
 void* SlabPool::Allocate(size_t size) {
     size = RoundUp(std::max<size_t>(size, 1), kAlign);
     if (size > kMaxSlot) {
-        const size_t bytes = RoundUp(kHeader + size, kSlabBytes);
-        auto* s = static_cast<Slab*>(NewSlab(bytes));
-        try {
-            slabs_.push_back(s);
-        } catch (...) {
-            std::free(s);
-            throw;
-        }
+        RoomForOne(slabs_);
+        slabSet_.reserve(slabSet_.size() + 1);
+        Slab* s = NewSlab(RoundUp(kHeader + size, kSlabBytes), 0, 1);
         s->owner = this;
-        s->slotSize = 0;
-        s->bytes = bytes;
+        slabs_.push_back(s);
+        slabSet_.insert(s);
         ++live_;
-        return reinterpret_cast<char*>(s) + kHeader;
+        return SlotsOf(s);
     }
     const size_t cls = size / kAlign - 1;
-    Slot* slot = free_[cls];
-    if (!slot) {
-        slabs_.reserve(slabs_.size() + 1);  // before the slab, so a failure leaks nothing
-        slot = Grow(cls);
-    }
+    std::vector<void*>& list = free_[cls];
+    if (list.empty()) Grow(cls);
+    void* slot = list.back();
+    list.pop_back();
     PB_UNPOISON(slot, size);
-    free_[cls] = slot->next;
     ++live_;
     return slot;
 }
 
 void SlabPool::Free(void* p) noexcept {
     if (!p) return;
-    auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1));
+    Slab* s = SlabOf(p);
     s->owner->Release(s, p);
 }
 
@@ -111,16 +132,36 @@ void SlabPool::Release(Slab* s, void* p) noexcept {
     --live_;
     if (s->slotSize == 0) {
         slabs_.erase(std::find(slabs_.begin(), slabs_.end(), s));
+        slabSet_.erase(s);
         std::free(s);
         return;
     }
-    char* base = reinterpret_cast<char*>(s) + kHeader;
-    const size_t i = static_cast<size_t>(static_cast<char*>(p) - base) / s->slotSize;
-    auto* slot = reinterpret_cast<Slot*>(base + i * s->slotSize);
-    const size_t cls = s->slotSize / kAlign - 1;
-    slot->next = free_[cls];
-    free_[cls] = slot;
+    const size_t i = IndexOf(s, p);
+    s->marks[i / 64] &= ~(uint64_t{1} << (i % 64));
+    char* slot = SlotsOf(s) + i * s->slotSize;
+    free_[s->slotSize / kAlign - 1].push_back(slot);  // never grows: room for every slot was made
     PB_POISON(slot, s->slotSize);
+}
+
+void SlabPool::Mark(const void* p, bool on) noexcept {
+    Slab* s = SlabOf(p);
+    const size_t i = IndexOf(s, p);
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    if (on) s->marks[i / 64] |= bit;
+    else s->marks[i / 64] &= ~bit;
+}
+
+bool SlabPool::Marked(const void* p) const noexcept {
+    if (!p) return false;
+    Slab* s = SlabOf(p);
+    if (!slabSet_.contains(s)) return false;
+    const auto off = static_cast<const char*>(p) - SlotsOf(s);
+    if (off < 0) return false;
+    const auto at = static_cast<size_t>(off);
+    const size_t size = s->slotSize == 0 ? s->bytes : s->slotSize;
+    if (at % size != 0 || at / size >= s->slots) return false;
+    const size_t i = at / size;
+    return (s->marks[i / 64] >> (i % 64)) & 1;
 }
 
 }  // namespace pb
