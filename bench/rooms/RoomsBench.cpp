@@ -38,7 +38,8 @@ void* operator new(std::size_t n, std::align_val_t a) {
     throw std::bad_alloc();
 }
 namespace {
-void Release(void* p) {
+// Out of line: seen through, the compiler takes free() after operator new for a mismatch.
+[[gnu::noinline]] void Release(void* p) {
     if (p) ++g_deletes;
     std::free(p);
 }

@@ -89,14 +89,15 @@ void SlabPool::Grow(size_t cls) {
     size_t total = n;
     for (const Slab* s : slabs_)
         if (s->slotSize == size) total += s->slots;
-    if (list.capacity() < total) list.reserve(std::max(total, list.capacity() * 2));
+    // Twice the slots: when the list is full, at least half of it was handed out, so closing
+    // the front costs no more than the allocations since the last time.
+    if (list.capacity() < 2 * total) list.reserve(std::max(2 * total, list.capacity() * 2));
     Slab* s = NewSlab(kSlabBytes, size, n);
     s->owner = this;
     slabs_.push_back(s);
     slabSet_.insert(s);
-    // Pushed last to first, so that the slab is handed out from its start.
     char* base = SlotsOf(s);
-    for (size_t i = n; i-- > 0;) list.push_back(base + i * size);
+    for (size_t i = 0; i < n; ++i) list.push_back(base + i * size);
     PB_POISON(base, n * size);
 }
 
@@ -114,9 +115,12 @@ void* SlabPool::Allocate(size_t size) {
     }
     const size_t cls = size / kAlign - 1;
     std::vector<void*>& list = free_[cls];
-    if (list.empty()) Grow(cls);
-    void* slot = list.back();
-    list.pop_back();
+    if (next_[cls] == list.size()) {
+        list.clear();
+        next_[cls] = 0;
+        Grow(cls);
+    }
+    void* slot = list[next_[cls]++];
     PB_UNPOISON(slot, size);
     ++live_;
     return slot;
@@ -139,7 +143,15 @@ void SlabPool::Release(Slab* s, void* p) noexcept {
     const size_t i = IndexOf(s, p);
     s->marks[i / 64] &= ~(uint64_t{1} << (i % 64));
     char* slot = SlotsOf(s) + i * s->slotSize;
-    free_[s->slotSize / kAlign - 1].push_back(slot);  // never grows: room for every slot was made
+    const size_t cls = s->slotSize / kAlign - 1;
+    std::vector<void*>& list = free_[cls];
+    if (list.size() == list.capacity()) {
+        // The slots already handed out leave the front; then there is room, as every slot of
+        // the class fits in the list: it never grows here.
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(next_[cls]));
+        next_[cls] = 0;
+    }
+    list.push_back(slot);
     PB_POISON(slot, s->slotSize);
 }
 

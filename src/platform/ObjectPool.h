@@ -54,7 +54,10 @@ private:
     void Release(Slab* s, void* p) noexcept;
     void Grow(size_t cls);
 
-    std::vector<void*> free_[kClasses];  // taken from the back
+    // Taken from the front (from next_), given back at the end: a room cleared in the order it
+    // was made is made again in the same order, walking its memory forwards.
+    std::vector<void*> free_[kClasses];
+    size_t next_[kClasses] = {};
     std::vector<Slab*> slabs_;
     PointerSet slabSet_;
     size_t live_ = 0;
