@@ -34,8 +34,7 @@ void BM_BuildLargestLevel(benchmark::State& state) {
     for (auto _ : state) {
         // The old room goes outside the timing: its cost is the engine's object removal.
         state.PauseTiming();
-        for (Transform* ch : std::vector<Transform*>(root->transform().children()))
-            sim.engine().DestroyImmediate(ch->gameObject());
+        sim.engine().DestroyChildrenImmediate(root->transform());
         state.ResumeTiming();
         lm->BuildLevel(d, "largest");
         benchmark::DoNotOptimize(lm->remainingTiles);

@@ -2,8 +2,10 @@
 // tiles, snakes of corridors (kind 0) and random boxes (kind 1), for the solver, the proof of a
 // solution against the physics simulation, building and clearing the room, and an idle frame.
 // Level 1 of the shipped set gives the idle frame to compare with.
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <new>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,35 @@
 
 using namespace pb;
 using namespace pb::maze;
+
+// Heap blocks taken and given back by the benchmark's thread, counted for the build and clear
+// rows (plain counters: a locked add on every allocation would weigh on the rows themselves).
+namespace {
+thread_local uint64_t g_news = 0, g_deletes = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++g_news;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    ++g_news;
+    std::size_t al = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+    throw std::bad_alloc();
+}
+namespace {
+// Out of line: seen through, the compiler takes free() after operator new for a mismatch.
+[[gnu::noinline]] void Release(void* p) {
+    if (p) ++g_deletes;
+    std::free(p);
+}
+}  // namespace
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -69,9 +100,7 @@ void BM_Verify(benchmark::State& state) {
 BENCHMARK(BM_Verify)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // As a new build clears the room: every child at once (LevelsManager::ClearRoot does the same).
-void ClearRoom(Engine& e, GameObject* root) {
-    for (Transform* ch : std::vector<Transform*>(root->transform().children())) e.DestroyImmediate(ch->gameObject());
-}
+void ClearRoom(Engine& e, GameObject* root) { e.DestroyChildrenImmediate(root->transform()); }
 
 // A scene with an empty level root and a physics world, as the game has before its first level.
 struct RoomScene {
@@ -97,18 +126,23 @@ void BM_Build(benchmark::State& state) {
     log::Init({}, false);
     const GeneratedLevel& lv = Room(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     RoomScene s;
+    uint64_t blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ClearRoom(s.engine(), s.root);
         s.engine().Frame(1.f / 60);
+        const uint64_t before = g_news;
         state.ResumeTiming();
         s.lm->BuildLevel(lv.data, "Level1");
         benchmark::DoNotOptimize(s.lm->remainingTiles);
         state.PauseTiming();
+        blocks = g_news - before;
         s.Settle();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(s.engine().objectCount());
+    // Heap blocks the build took, per floor tile (the room's other objects counted in).
+    state.counters["blocks/tile"] = static_cast<double>(blocks) / static_cast<double>(lv.data.levelWidth * lv.data.levelHeight);
 }
 BENCHMARK(BM_Build)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
@@ -119,17 +153,23 @@ void BM_Clear(benchmark::State& state) {
     const GeneratedLevel& lv = Room(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     RoomScene s;
     size_t objects = 0;
+    uint64_t freed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.lm->BuildLevel(lv.data, "Level1");
         s.Settle();
         objects = s.engine().objectCount();
+        const uint64_t before = g_deletes;
         state.ResumeTiming();
         ClearRoom(s.engine(), s.root);
         s.engine().Frame(1.f / 60);
         benchmark::DoNotOptimize(s.engine().objectCount());
+        state.PauseTiming();
+        freed = g_deletes - before;
+        state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(objects);
+    state.counters["frees/tile"] = static_cast<double>(freed) / static_cast<double>(lv.data.levelWidth * lv.data.levelHeight);
 }
 BENCHMARK(BM_Clear)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 

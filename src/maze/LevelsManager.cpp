@@ -111,8 +111,7 @@ void LevelsManager::RefreshBorders() {
 }
 
 void LevelsManager::ClearRoot() {
-    auto kids = transform().children();
-    for (Transform* ch : kids) engine().DestroyImmediate(ch->gameObject());
+    engine().DestroyChildrenImmediate(transform());
     obstacles.clear();
     dirts.clear();
     cats.clear();

@@ -12,7 +12,7 @@ namespace pb::maze {
 
 enum class LookKind { Box, Floor, Sprite, Robot, Cat, Coin, Dirt, Wall };
 
-class Look : public Component {
+class Look final : public Component {
 public:
     LookKind kind = LookKind::Box;
     std::string model;  // template name the look stands for ("Table", "Robot0", ...)

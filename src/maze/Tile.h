@@ -9,7 +9,7 @@
 
 namespace pb::maze {
 
-class Tile : public Component {
+class Tile final : public Component {
 public:
     std::string clean_mat = "clean_mat";
     std::string clean1_mat = "clean1_mat";

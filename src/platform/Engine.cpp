@@ -46,11 +46,20 @@ GameObject* NewObject(std::string name, Transform* parent) {
 void Destroy(GameObject* go) { Engine::Get().Destroy(go); }
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
-    auto go = std::make_unique<GameObject>(this, std::move(name), nextObjectId_++);
-    GameObject* raw = go.get();
+    // Room first: nothing below fails once the object is made.
+    if (objects_.size() == objects_.capacity()) objects_.reserve(std::max<size_t>(64, objects_.capacity() * 2));
+    void* mem = objectPool_.Allocate(sizeof(GameObject));
+    GameObject* raw;
+    try {
+        raw = new (mem) GameObject(this, std::move(name), nextObjectId_);
+    } catch (...) {
+        SlabPool::Free(mem);
+        throw;
+    }
+    ++nextObjectId_;
     raw->slot_ = objects_.size();
-    objects_.push_back(std::move(go));
-    alive_.insert(raw);
+    objects_.emplace_back(raw);
+    SlabPool::Mark(raw, true);
     if (parent) {
         raw->transform().SetParent(parent, false);
     }
@@ -59,6 +68,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::Register(Component* c) {
     c->order_ = nextComponentOrder_++;
+    c->listSlot_ = static_cast<uint32_t>(components_.size());
     components_.push_back(c);
     if (c->frameHooks_ & kUpdateHook) updaters_.push_back(c);
     if (c->frameHooks_ & kFixedUpdateHook) fixedUpdaters_.push_back(c);
@@ -112,6 +122,55 @@ void Engine::DestroyImmediate(GameObject* go) {
     // however many objects go: clearing a room stays linear in its objects.
 }
 
+namespace {
+const GameObject* Raw(const GameObject* g) { return g; }
+const GameObject* Raw(const GameObjectPtr& g) { return g.get(); }
+}  // namespace
+
+template <typename List>
+void Engine::WarmAhead(const List& list, size_t i) {
+    constexpr size_t kObject = 12, kLists = 6, kTargets = 3;
+    if (i + kObject < list.size()) {
+        const auto* p = reinterpret_cast<const char*>(Raw(list[i + kObject]));
+        for (size_t at = 0; at < sizeof(GameObject); at += 64) __builtin_prefetch(p + at);
+    }
+    if (i + kLists < list.size()) {
+        const GameObject* g = Raw(list[i + kLists]);
+        __builtin_prefetch(g->components_.data());
+        __builtin_prefetch(g->transform_.children_.data());
+    }
+    if (i + kTargets < list.size()) {
+        const GameObject* g = Raw(list[i + kTargets]);
+        for (const auto& c : g->components_) __builtin_prefetch(c.get());
+        for (const Transform* t : g->transform_.children_) __builtin_prefetch(t);
+    }
+}
+
+void Engine::DestroyChildrenImmediate(Transform& parent) {
+    std::vector<GameObject*> list;
+    list.swap(batch_);  // a destroy hook may clear another room meanwhile
+    list.clear();
+    for (Transform* ch : parent.children()) list.push_back(ch->gameObject());
+    if (inFrame_) {
+        tweens_->SetGatherKills(true);
+        DestroyListNow(list);
+        tweens_->SetGatherKills(false);
+    } else {
+        if (!gatheringKills_) tweens_->SetGatherKills(true);
+        gatheringKills_ = true;
+        DestroyListNow(list);
+    }
+    list.clear();
+    if (batch_.capacity() < list.capacity()) batch_.swap(list);
+}
+
+void Engine::DestroyListNow(const std::vector<GameObject*>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        WarmAhead(list, i);
+        DestroyNow(list[i]);
+    }
+}
+
 void Engine::DestroyComponent(Component* c) {
     if (!c || c->removed_) return;
     componentDestroyQueue_.push_back(c);
@@ -131,15 +190,10 @@ void Engine::DestroyNow(GameObject* go) {
     const size_t to = destroyStack_.size();
     for (size_t i = from; i < to; ++i) DestroyNow(destroyStack_[i]);
     destroyStack_.resize(from);
-    for (auto& c : go->components_) {
-        if (c->removed_) continue;
-        if (c->enabledCalled_) CallSafe(c.get(), "OnDisable", [&] { c->OnDisable(); });
-        if (c->awoken_) CallSafe(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
-        c->removed_ = true;
-        if (c->hasTimers_) CancelTimers(c.get());
-        for (auto& f : c->onRemoved_) CallSafe(c.get(), "cleanup", f);
-        c->onRemoved_.clear();
-        c->InternalDestroyed();
+    // By index: a destroy hook may add a component to its own object.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (!c->removed_) EndComponent(c);
     }
     go->destroyed_ = true;
     if (Transform* p = go->transform().parent_) {
@@ -152,11 +206,25 @@ void Engine::DestroyNow(GameObject* go) {
         t.queued_ = false;
     }
     // Freed at the end of the frame: loops of this frame may still hold the pointer.
-    alive_.erase(go);
+    SlabPool::Mark(go, false);
     garbage_ = true;
     if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
         graveyard_.push_back(std::move(objects_[go->slot_]));
     }
+}
+
+void Engine::EndComponent(Component* c) {
+    if (c->enabledCalled_) CallSafe(c, "OnDisable", [c] { c->OnDisable(); });
+    if (c->awoken_) CallSafe(c, "OnDestroy", [c] { c->OnDestroy(); });
+    c->removed_ = true;
+    garbage_ = true;
+    // Out of the list now, while the component is at hand: the collection then only closes
+    // the holes, without looking at every component the room had.
+    if (c->listSlot_ < components_.size() && components_[c->listSlot_] == c) components_[c->listSlot_] = nullptr;
+    if (c->hasTimers_) CancelTimers(c);
+    if (auto cleanups = std::move(c->onRemoved_))
+        for (auto& f : *cleanups) CallSafe(c, "cleanup", f);
+    c->InternalDestroyed();
 }
 
 void Engine::CollectGarbage() {
@@ -165,7 +233,11 @@ void Engine::CollectGarbage() {
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
     auto removed = [](Component* c) { return c == nullptr || c->removed_; };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), removed), components_.end());
+    if (auto hole = std::find(components_.begin(), components_.end(), nullptr); hole != components_.end()) {
+        const auto from = static_cast<size_t>(hole - components_.begin());
+        components_.erase(std::remove(hole, components_.end(), nullptr), components_.end());
+        for (size_t i = from; i < components_.size(); ++i) components_[i]->listSlot_ = static_cast<uint32_t>(i);
+    }
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), removed), updaters_.end());
     fixedUpdaters_.erase(std::remove_if(fixedUpdaters_.begin(), fixedUpdaters_.end(), removed), fixedUpdaters_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), removed), startQueue_.end());
@@ -174,6 +246,10 @@ void Engine::CollectGarbage() {
         tweens_->SetGatherKills(false);  // the gathered kills, before the objects they name are freed
     }
     tweens_->FlushKills();
+    for (size_t i = 0; i < graveyard_.size(); ++i) {
+        WarmAhead(graveyard_, i);
+        graveyard_[i].reset();
+    }
     graveyard_.clear();
 }
 
@@ -202,7 +278,7 @@ GameObject* Engine::FindById(uint64_t id) const {
     return nullptr;
 }
 
-bool Engine::IsAlive(const GameObject* go) const { return alive_.contains(go); }
+bool Engine::IsAlive(const GameObject* go) const { return objectPool_.Marked(go); }
 
 std::vector<GameObject*> Engine::Roots() const {
     std::vector<GameObject*> out;
@@ -398,14 +474,7 @@ void Engine::Frame(float realDelta) {
         componentDestroyQueue_.clear();
         for (Component* c : comps) {
             if (c->removed_) continue;
-            if (c->enabledCalled_) CallSafe(c, "OnDisable", [c] { c->OnDisable(); });
-            if (c->awoken_) CallSafe(c, "OnDestroy", [c] { c->OnDestroy(); });
-            c->removed_ = true;
-            garbage_ = true;
-            if (c->hasTimers_) CancelTimers(c);
-            for (auto& f : c->onRemoved_) CallSafe(c, "cleanup", f);
-            c->onRemoved_.clear();
-            c->InternalDestroyed();
+            EndComponent(c);
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -530,11 +599,30 @@ void Engine::Shutdown() {
 // ---- GameObject ----
 
 GameObject::GameObject(Engine* engine, std::string n, uint64_t id)
-    : name(std::move(n)), engine_(engine), id_(id), transform_(this) {}
+    : name(std::move(n)),
+      engine_(engine),
+      id_(id),
+      transform_(this, &engine->componentPool_),
+      components_(PoolAllocator<ComponentPtr>(&engine->componentPool_)) {}
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks) {
+void PoolDelete::operator()(Component* c) const noexcept {
+    // Wherever the Component base lies in the object, the virtual destructor ends all of it and
+    // the pool finds the slot from any address inside.
+    c->~Component();
+    SlabPool::Free(c);
+}
+
+void PoolDelete::operator()(GameObject* go) const noexcept {
+    go->~GameObject();
+    SlabPool::Free(go);
+}
+
+void* GameObject::ComponentMemory(size_t size) { return engine_->componentPool_.Allocate(size); }
+void GameObject::FreeComponentMemory(void* p) noexcept { SlabPool::Free(p); }
+
+void GameObject::Attach(ComponentPtr c, uint8_t triggerHooks, uint8_t frameHooks) {
     Component* raw = c.get();
     raw->go_ = this;
     raw->triggerHooks_ = triggerHooks;

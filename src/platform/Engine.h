@@ -16,6 +16,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/ObjectSet.h"
 #include "platform/Time.h"
 
@@ -49,6 +50,9 @@ public:
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
     void Destroy(GameObject* go);           // gone at the end of this frame
     void DestroyImmediate(GameObject* go);  // gone now
+    // DestroyImmediate of every child of parent, first to last, as they are now (a room cleared
+    // for the next): the objects further down the list are fetched from memory meanwhile.
+    void DestroyChildrenImmediate(Transform& parent);
     void DestroyComponent(Component* c);    // at the end of this frame
     // Active, not hidden objects only, as a scene search would find them.
     GameObject* Find(std::string_view name) const;
@@ -81,6 +85,9 @@ public:
     size_t updateWalkSize() const { return updaters_.size(); }
     size_t fixedUpdateWalkSize() const { return fixedUpdaters_.size(); }
     uint64_t garbageCollections() const { return garbageCollections_; }
+    // Slots of the object and component pools in use, and slabs they hold.
+    size_t pooledSlots() const { return objectPool_.liveSlots() + componentPool_.liveSlots(); }
+    size_t pooledSlabs() const { return objectPool_.slabCount() + componentPool_.slabCount(); }
 
     // One frame of realDelta seconds (scaled by timeScale for game time).
     void Frame(float realDelta);
@@ -137,6 +144,12 @@ private:
     void RunUpdates();
     void RunTimers();
     void DestroyNow(GameObject* go);
+    void DestroyListNow(const std::vector<GameObject*>& list);
+    // Memory of list[i + k] asked for ahead of its turn, in three stages: the object, then its
+    // lists, then what they point to (a whole room is far larger than the caches).
+    template <typename List>
+    static void WarmAhead(const List& list, size_t i);
+    void EndComponent(Component* c);  // its last hooks and cleanups; out of the lists
     void CollectGarbage();
     template <typename F>
     void CallSafe(Component* c, const char* hook, F&& fn) {
@@ -167,16 +180,19 @@ private:
     std::unique_ptr<IAudio> audio_;
     std::function<void(float, float)> lateUpdate_;
     std::unique_ptr<TweenManager> tweens_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the next collection
-    PointerSet alive_;                                    // pointers may be stale: never dereferenced
-    std::vector<Component*> components_;                  // creation order; null once removed
+    // The objects' and the components' memory: outlives both lists below. An object's slot is
+    // marked from its creation until it is destroyed (IsAlive).
+    SlabPool objectPool_, componentPool_;
+    std::vector<GameObjectPtr> objects_;
+    std::vector<GameObjectPtr> graveyard_;  // destroyed, freed at the next collection
+    std::vector<Component*> components_;    // creation order; null once removed
     // The components with an Update / FixedUpdate of their own, in creation order: a frame walks
     // only these, so objects that only sit in the room cost nothing per frame.
     std::vector<Component*> updaters_, fixedUpdaters_;
     bool garbage_ = false;
     std::vector<Transform*> changed_;        // null where a transform went away meanwhile
     std::vector<GameObject*> destroyStack_;  // children waiting for DestroyNow, deepest last
+    std::vector<GameObject*> batch_;         // DestroyChildrenImmediate's list
     bool gatheringKills_ = false;            // tween kills of objects destroyed outside a frame
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;

@@ -52,8 +52,11 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         log::Error("cannot put {} under its own child {}", go_->name, p->go_->name);
         return;
     }
-    Vector3 wp = position(), ws = lossyScale();
-    Quaternion wr = rotation();
+    // Where it stands in the world, kept only when asked to (a new object's parent is set
+    // without: every object of a room built does not walk its ancestors three times).
+    Vector3 wp, ws;
+    Quaternion wr;
+    if (worldPositionStays) wp = position(), ws = lossyScale(), wr = rotation();
     auto notify = [this](bool before) {
         for (size_t i = 0; i < go_->components_.size(); ++i) {
             Component* c = go_->components_[i].get();

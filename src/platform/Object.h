@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ObjectPool.h"
 
 namespace pb {
 
@@ -16,6 +19,7 @@ class GameObject;
 class Component;
 class Collider;
 class Engine;
+class Transform;
 
 // Trigger hooks, as bits.
 inline constexpr uint8_t kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4;
@@ -26,9 +30,37 @@ inline constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2;
 template <typename T>
 constexpr uint8_t FrameHooksOf();
 
+// Objects and components live in their engine's pool (ObjectPool.h); these give them back.
+struct PoolDelete {
+    void operator()(Component* c) const noexcept;
+    void operator()(GameObject* go) const noexcept;
+};
+using ComponentPtr = std::unique_ptr<Component, PoolDelete>;
+using GameObjectPtr = std::unique_ptr<GameObject, PoolDelete>;
+
+// The lists an object keeps (its components, its children) take their room from the engine's
+// pool too: a floor tile's lists are no blocks of the general heap.
+template <typename T>
+class PoolAllocator {
+public:
+    using value_type = T;
+    explicit PoolAllocator(SlabPool* pool) noexcept : pool_(pool) {}
+    template <typename U>
+    PoolAllocator(const PoolAllocator<U>& o) noexcept : pool_(o.pool()) {}
+    T* allocate(size_t n) { return static_cast<T*>(pool_->Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { SlabPool::Free(p); }
+    SlabPool* pool() const noexcept { return pool_; }
+    friend bool operator==(const PoolAllocator& a, const PoolAllocator& b) noexcept { return a.pool_ == b.pool_; }
+
+private:
+    SlabPool* pool_;
+};
+using ComponentList = std::vector<ComponentPtr, PoolAllocator<ComponentPtr>>;
+using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : go_(owner) {}
+    Transform(GameObject* owner, SlabPool* pool) : go_(owner), children_(PoolAllocator<Transform*>(pool)) {}
     GameObject* gameObject() const { return go_; }
 
     Vector3 localPosition() const { return localPosition_; }
@@ -69,7 +101,7 @@ public:
     Transform* root();
     int childCount() const { return static_cast<int>(children().size()); }
     Transform* GetChild(int i) const;
-    const std::vector<Transform*>& children() const {
+    const ChildList& children() const {
         if (holes_) Compact();
         return children_;
     }
@@ -96,7 +128,7 @@ private:
     void RenumberChildren() const;
     GameObject* go_;
     Transform* parent_ = nullptr;
-    mutable std::vector<Transform*> children_;
+    mutable ChildList children_;
     mutable size_t holes_ = 0;
     mutable size_t siblingSlot_ = 0;  // where in the parent's list, while it has holes
     Vector3 localPosition_{};
@@ -134,22 +166,29 @@ public:
     template <typename T, typename... A>
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::make_unique<T>(std::forward<A>(args)...);
-        T* raw = c.get();
-        Attach(std::move(c), TriggerHooksOf<T>(), FrameHooksOf<T>());
+        static_assert(alignof(T) <= 16, "components are stored 16-byte aligned");
+        void* mem = ComponentMemory(sizeof(T));
+        T* raw;
+        try {
+            raw = new (mem) T(std::forward<A>(args)...);
+        } catch (...) {
+            FreeComponentMemory(mem);
+            throw;
+        }
+        Attach(ComponentPtr(raw), TriggerHooksOf<T>(), FrameHooksOf<T>());
         return raw;
     }
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+            if (auto* t = As<T>(c.get()); t && !IsRemoved(c.get())) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
         return out;
     }
     template <typename T>
@@ -162,7 +201,7 @@ public:
             if (auto* c = t->gameObject()->GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     // Trigger hooks (kTriggerEnter | kTriggerStay | kTriggerExit) some component of this object
     // listens for; the physics step passes over objects without the one it is calling.
     uint8_t triggerHooks() const { return triggerHooks_; }
@@ -173,7 +212,16 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
-    void Attach(std::unique_ptr<Component> c, uint8_t triggerHooks, uint8_t frameHooks);
+    // A final class has no kinds below it: its exact type answers, without the cast's walk
+    // of the class tree (a floor tile looks up its look and its tile this way).
+    template <typename T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    }
+    void* ComponentMemory(size_t size);
+    static void FreeComponentMemory(void* p) noexcept;
+    void Attach(ComponentPtr c, uint8_t triggerHooks, uint8_t frameHooks);
     void RefreshTriggerHooks();
     bool IsRemoved(const Component* c) const;
     void RefreshActive(bool parentActive);
@@ -182,7 +230,7 @@ private:
     uint64_t id_;
     size_t slot_ = 0;  // place in the engine's object list
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
@@ -239,7 +287,10 @@ public:
     void StopAllRoutines();
 
     // Functions run when the component goes away (subscriptions, tween links, ...).
-    void OnRemoved(std::function<void()> fn) { onRemoved_.push_back(std::move(fn)); }
+    void OnRemoved(std::function<void()> fn) {
+        if (!onRemoved_) onRemoved_ = std::make_unique<std::vector<std::function<void()>>>();
+        onRemoved_->push_back(std::move(fn));
+    }
 
 protected:
     // Hooks of the engine's own shapes (component singletons); run before Awake / after OnDestroy.
@@ -259,7 +310,8 @@ private:
     uint8_t triggerHooks_ = kTriggerEnter | kTriggerStay | kTriggerExit;
     uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook;
     mutable bool hasTimers_ = false;  // some timer or wait was ever added for it
-    std::vector<std::function<void()>> onRemoved_;
+    uint32_t listSlot_ = 0;           // place in the engine's component list
+    std::unique_ptr<std::vector<std::function<void()>>> onRemoved_;  // made on first use
 };
 
 // Which trigger hooks T (or a class between it and Component) declares: a hook nobody overrides

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <set>
@@ -9,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/ObjectPool.h"
 #include "platform/ObjectSet.h"
 #include "platform/Reactive.h"
 #include "platform/Signal.h"
@@ -344,6 +347,94 @@ TEST(PointerSet, AgreesWithAnOrderedSet) {
     EXPECT_FALSE(set.insert(nullptr));
 }
 
+// Slots of every size class, and blocks too large for one, do not overlap, are aligned, are
+// found again from a pointer into their middle, and come back for the next round without the
+// pool growing. Marks are seen only at the start of a marked slot of the same pool.
+TEST(SlabPool, SlotsKeepApartAndComeBackForTheNextRound) {
+    pb::SlabPool pool, other;
+    const size_t sizes[] = {1, 16, 17, 240, 500, pb::SlabPool::kMaxSlot, pb::SlabPool::kMaxSlot + 1, 70000};
+    size_t slabsAfterFirst = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::pair<unsigned char*, size_t>> blocks;
+        for (int i = 0; i < 400; ++i) {
+            size_t n = sizes[static_cast<size_t>(i) % std::size(sizes)];
+            auto* p = static_cast<unsigned char*>(pool.Allocate(n));
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % pb::SlabPool::kAlign, 0u);
+            std::fill(p, p + n, static_cast<unsigned char>(i));
+            blocks.emplace_back(p, n);
+        }
+        EXPECT_EQ(pool.liveSlots(), blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            auto [p, n] = blocks[i];
+            ASSERT_EQ(p[0], static_cast<unsigned char>(i));
+            ASSERT_EQ(p[n - 1], static_cast<unsigned char>(i));
+        }
+        auto [first, firstSize] = blocks[3];
+        pb::SlabPool::Mark(first, true);
+        EXPECT_TRUE(pool.Marked(first));
+        EXPECT_FALSE(pool.Marked(first + 16));
+        EXPECT_FALSE(other.Marked(first));
+        EXPECT_FALSE(pool.Marked(blocks[4].first));
+        EXPECT_FALSE(pool.Marked(&firstSize));
+        EXPECT_FALSE(pool.Marked(nullptr));
+        for (auto [p, n] : blocks) pb::SlabPool::Free(p + n / 2);
+        EXPECT_EQ(pool.liveSlots(), 0u);
+        EXPECT_FALSE(pool.Marked(first));
+        if (round == 0) slabsAfterFirst = pool.slabCount();
+        EXPECT_EQ(pool.slabCount(), slabsAfterFirst);
+    }
+}
+
+// Rooms made and cleared in turn: every part of every object is destroyed and given back (a
+// component whose Component base is not the first part of it, one too large for a slot), the
+// next room lives in the same slabs, and IsAlive follows each object.
+TEST_F(EngineTest, RoomsComeAndGoInTheSameMemory) {
+    struct Extra {
+        virtual ~Extra() = default;
+        int64_t spare[3] = {};
+    };
+    struct Mixed : Extra, pb::Component {
+        int* gone = nullptr;
+        std::string label = std::string(40, 'x');  // a heap string of its own
+        ~Mixed() override { ++*gone; }
+        void OnDestroy() override { T(gameObject()->name + ".OnDestroy"); }
+    };
+    struct Big : pb::Component {
+        char bytes[5000] = {};
+    };
+    pb::GameObject* root = engine().CreateObject("room");
+    Frames(1);
+    size_t slots1 = 0, slabs1 = 0;  // after the first room: the root's list keeps its room
+    int gone = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<pb::GameObject*> made;
+        for (int i = 0; i < 300; ++i) {
+            auto* go = engine().CreateObject("o" + std::to_string(i), &root->transform());
+            go->AddComponent<Mixed>()->gone = &gone;
+            if (i % 50 == 0) go->AddComponent<Big>();
+            auto* kid = engine().CreateObject("k" + std::to_string(i), &go->transform());
+            kid->AddComponent<Mixed>()->gone = &gone;
+            made.push_back(go);
+        }
+        Frames(1);
+        trace.clear();
+        engine().DestroyChildrenImmediate(root->transform());
+        EXPECT_EQ(root->transform().childCount(), 0);
+        ASSERT_EQ(trace.size(), 600u);
+        EXPECT_EQ(trace[0], "k0.OnDestroy");  // children first, the list in order
+        EXPECT_EQ(trace[1], "o0.OnDestroy");
+        EXPECT_EQ(trace[599], "o299.OnDestroy");
+        EXPECT_FALSE(engine().IsAlive(made[0]));
+        EXPECT_TRUE(engine().IsAlive(root));
+        EXPECT_EQ(gone, round * 600);  // the memory waits for the frame
+        Frames(1);
+        EXPECT_EQ(gone, (round + 1) * 600);
+        if (round == 0) slots1 = engine().pooledSlots(), slabs1 = engine().pooledSlabs();
+        EXPECT_EQ(engine().pooledSlots(), slots1);
+        EXPECT_EQ(engine().pooledSlabs(), slabs1);
+    }
+}
+
 // The frame walks only components with a per-frame hook of their own, and a room of objects
 // destroyed one by one outside a frame is compacted once, not once per object.
 TEST_F(EngineTest, FramesWalkOnlyHookedComponentsAndTeardownCompactsOnce) {
@@ -376,8 +467,8 @@ TEST_F(EngineTest, FramesWalkOnlyHookedComponentsAndTeardownCompactsOnce) {
     // Clearing the room outside a frame: one compaction at the next frame, whatever the count.
     uint64_t collections = engine().garbageCollections();
     size_t objects = engine().objectCount();
-    for (pb::Transform* ch : std::vector<pb::Transform*>(root->transform().children()))
-        engine().DestroyImmediate(ch->gameObject());
+    auto kids = root->transform().children();
+    for (pb::Transform* ch : kids) engine().DestroyImmediate(ch->gameObject());
     EXPECT_EQ(engine().garbageCollections(), collections);
     EXPECT_EQ(engine().objectCount(), objects - 500);
     EXPECT_EQ(root->transform().childCount(), 0);

@@ -198,8 +198,8 @@ TEST_F(PhysicsTest, ARoomTornDownTakesItsPairsAndFreesItsSlotsClean) {
     }
     world().Step(0.02f);
     EXPECT_EQ(world().pairCount(), 3u);
-    for (Transform* ch : std::vector<Transform*>(room->transform().children()))
-        engine().DestroyImmediate(ch->gameObject());
+    auto kids = room->transform().children();
+    for (Transform* ch : kids) engine().DestroyImmediate(ch->gameObject());
     EXPECT_EQ(world().pairCount(), 0u);
     // New colliders in the freed slots: one far from the zone, one on it.
     auto* far = Box("far", {10, 0, 0}, {0.5f, 0.5f, 0.5f});
