@@ -215,10 +215,7 @@ private:
     // A final class has no kinds below it: its exact type answers, without the cast's walk
     // of the class tree (a floor tile looks up its look and its tile this way).
     template <typename T>
-    static T* As(Component* c) {
-        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-        else return dynamic_cast<T*>(c);
-    }
+    static T* As(Component* c);  // below, where Component is complete
     void* ComponentMemory(size_t size);
     static void FreeComponentMemory(void* p) noexcept;
     void Attach(ComponentPtr c, uint8_t triggerHooks, uint8_t frameHooks);
@@ -313,6 +310,12 @@ private:
     uint32_t listSlot_ = 0;           // place in the engine's component list
     std::unique_ptr<std::vector<std::function<void()>>> onRemoved_;  // made on first use
 };
+
+template <typename T>
+T* GameObject::As(Component* c) {
+    if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
+}
 
 // Which trigger hooks T (or a class between it and Component) declares: a hook nobody overrides
 // is still Component's own member, so its pointer type names Component.

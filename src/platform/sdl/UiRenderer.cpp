@@ -751,9 +751,10 @@ void UiRenderer::DrawHostOverlays(Video& v) {
         std::string seconds = o.remaining >= 0 ? fmt::format("{}", static_cast<int>(std::ceil(o.remaining))) : "";
         switch (o.kind) {
             case K::RewardedVideo: {
-                // A stand-in for the video: a dusk sky with a play mark, the countdown in a pill.
-                v.FillRect(b.x, b.y, b.w, b.h, Color(0.09f, 0.1f, 0.17f, 0.97f));
-                v.FillRect(b.x, b.y + b.h * 0.62f, b.w, b.h * 0.38f, Color(0.16f, 0.13f, 0.2f, 0.97f));
+                // A stand-in for the video: a dusk sky over dark ground with a play mark, the
+                // countdown in a pill. Opaque, as a video is: no ghost of the game through it.
+                v.FillRect(b.x, b.y, b.w, b.h, Color(0.09f, 0.1f, 0.17f, 1));
+                v.FillRect(b.x, b.y + b.h * 0.62f, b.w, b.h * 0.38f, Color(0.16f, 0.13f, 0.2f, 1));
                 float cx = b.w / 2, cy = b.h * 0.42f, r = 90 * u;
                 v.FillCircle(cx, cy, r + 10 * u, Color(1, 1, 1, 0.12f));
                 v.FillCircle(cx, cy, r, Color::Rgb255(0xE8, 0x39, 0x2E));
