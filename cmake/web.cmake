@@ -53,6 +53,19 @@ _web_header_only(FastFloat FastFloat::fast_float "")
 add_compile_options(-msimd128 -msse2)
 add_link_options(-msimd128)
 
+# Size first: the game's logic, tables and texts are built for size (a fifth less wasm than -O3),
+# the engine, the drawing and the game screen's renderer, where a frame's time goes, for speed.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+function(_web_fast_targets)
+  foreach(_t paintbot_platform paintbot_sdl paintbot_app)
+    if(TARGET ${_t})
+      target_compile_options(${_t} PRIVATE -O3)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _web_fast_targets)
+
 # What the browser cannot have: tests, benchmarks and fuzzers run on the desktop build.
 set(PAINTBOT_TESTS OFF CACHE BOOL "" FORCE)
 set(PAINTBOT_BENCH OFF CACHE BOOL "" FORCE)
