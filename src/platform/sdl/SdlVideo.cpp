@@ -1471,6 +1471,17 @@ TTF_Font* Video::FontAt(int px) {
     px = std::clamp(px, 6, 200);
     auto it = fonts_.find(px);
     if (it != fonts_.end()) return it->second;
+    // The spare face loses the glyphs it holds at every change of size; a size the panels use
+    // often gets a face of its own, opened while drawing ahead (a quiet frame's time), so that a
+    // panel's texts made as it opens find the glyphs its texts drawn ahead loaded.
+    int& uses = sizeUses_[px];
+    ++uses;
+    if (warming_ && uses >= 4 && fonts_.size() < 8 && SDL_GetPerformanceCounter() < warmDeadline_) {
+        if (TTF_Font* f = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index)) {
+            fonts_[px] = f;
+            return f;
+        }
+    }
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     // Opening a CJK face again takes milliseconds, a frame's budget for a text whose size is
     // animated; one more face is opened once and set to each size that has none of its own (the

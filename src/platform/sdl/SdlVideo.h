@@ -162,6 +162,8 @@ public:
     void SetPointerFilter(std::function<bool(float x, float y)> f) { pointerFilter_ = std::move(f); }
     bool hasPointerFilter() const { return static_cast<bool>(pointerFilter_); }
     size_t cachedTextCount() const { return textCache_.size(); }
+    // Font faces open, each kept at one size (the spare face, resized to any other, aside).
+    size_t fontFaces() const { return fonts_.size(); }
     // Tells this target from any other made in the process (what was made ahead for one is not
     // there for the next).
     uint64_t serial() const { return serial_; }
@@ -339,6 +341,7 @@ private:
     std::function<bool(float, float)> pointerFilter_;
     FontChoice fontChoice_;
     std::map<int, TTF_Font*> fonts_;
+    std::map<int, int> sizeUses_;  // texts asked at each size with no face of its own
     TTF_Font* sizer_ = nullptr;  // set to any size asked that fonts_ has not
     int sizerPx_ = 0;
     std::map<std::string, CachedText> textCache_;
