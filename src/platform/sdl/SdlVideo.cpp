@@ -712,36 +712,6 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
            [this, l, k, tx, ty, alpha] { DrawLayer(*l, k, tx, ty, alpha); });
 }
 
-namespace {
-// A picture's pixels from the same draws over black (k) and over white (w): the colours already
-// multiplied by their cover are k's, the cover is what white still shows through, the largest
-// channel's difference (premultiplied ARGB out; none where nothing covers).
-void Unmix(const uint32_t* k, const uint32_t* w, uint32_t* out, size_t n) {
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i low = _mm_set1_epi32(0xFF), colour = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
-        const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const __m128i gap = _mm_subs_epu8(wv, kv);  // each channel's difference, none below 0
-        __m128i g = _mm_max_epu8(gap, _mm_srli_epi32(gap, 8));
-        g = _mm_and_si128(_mm_max_epu8(g, _mm_srli_epi32(gap, 16)), low);
-        const __m128i a = _mm_xor_si128(g, low);  // 255 - gap
-        const __m128i px = _mm_or_si128(_mm_slli_epi32(a, 24), _mm_and_si128(kv, colour));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), px));
-    }
-#endif
-    for (; i < n; ++i) {
-        uint32_t kp = k[i], wp = w[i];
-        int gap = 0;
-        for (int sh : {0, 8, 16})
-            gap = std::max(gap, static_cast<int>((wp >> sh) & 0xFF) - static_cast<int>((kp >> sh) & 0xFF));
-        uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
-        out[i] = a == 0 ? 0 : (a << 24 | (kp & 0x00FFFFFFu));
-    }
-}
-}  // namespace
-
 std::vector<uint32_t> Video::PixelBuffer(size_t n) {
     // A small picture's own allocation costs little; the buffers kept are for the big ones.
     for (auto it = freePixels_.begin(); it != freePixels_.end(); ++it)
@@ -847,9 +817,7 @@ void Video::MakeLayer(Layer& l) {
     if (!base || !MakeLayerFrom(l, *base)) {
         LayerJob job;
         job.layer = std::shared_ptr<Layer>(&l, [](Layer*) {});
-        job.onWhite = std::move(layerWhite_);
         MakeLayerPart(job, layerTarget_, UINT64_MAX);
-        layerWhite_ = std::move(job.onWhite);
     }
 }
 
@@ -888,37 +856,26 @@ bool Video::MakeLayerFrom(Layer& l, const Layer& base) {
     wholeReplay_ = replaying_ = true;
     makingLayer_ = true;
     bool ok = true;
-    std::vector<uint32_t>&black = layerBlack_, &white = layerWhite_;
-    // Each marked rectangle on its own, over black and over white, with every draw reaching it
-    // cut to it (one that may not be cut lies wholly on marked tiles and is drawn whole), as
-    // MakeLayerPart draws the whole picture.
+    // Each marked rectangle on its own, with every draw reaching it cut to it (one that may not be
+    // cut lies wholly on marked tiles and is drawn whole), as MakeLayerPart draws the whole picture.
     for (const SDL_Rect& r : parts) {
-        const size_t n = static_cast<size_t>(r.w) * static_cast<size_t>(r.h);
-        black.resize(n);
-        white.resize(n);
-        for (int pass = 0; pass < 2 && ok; ++pass) {
-            SDL_RenderSetClipRect(renderer_, &r);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            Uint8 v = pass == 0 ? 0 : 255;
-            SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
-            SDL_RenderFillRect(renderer_, &r);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            for (const Command& c : l.draws) {
-                if (!SDL_HasIntersection(&c.box, &r)) continue;
-                ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
-                c.draw();
-            }
-            SDL_RenderSetClipRect(renderer_, nullptr);
-            SDL_RenderFlush(renderer_);
-            ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pass == 0 ? black.data() : white.data(),
-                                      r.w * 4) == 0;
+        SDL_RenderSetClipRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        for (const Command& c : l.draws) {
+            if (!SDL_HasIntersection(&c.box, &r)) continue;
+            ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
+            c.draw();
         }
-        if (!ok) break;
-        for (int y = 0; y < r.h; ++y)
-            Unmix(black.data() + static_cast<size_t>(y) * static_cast<size_t>(r.w),
-                  white.data() + static_cast<size_t>(y) * static_cast<size_t>(r.w),
-                  l.pixels.data() + static_cast<size_t>(r.y - b.y + y) * static_cast<size_t>(b.w) + (r.x - b.x),
-                  static_cast<size_t>(r.w));
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderFlush(renderer_);
+        uint32_t* at = l.pixels.data() + static_cast<size_t>(r.y - b.y) * static_cast<size_t>(b.w) + (r.x - b.x);
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, at, b.w * 4) != 0) {
+            ok = false;
+            break;
+        }
     }
     makingLayer_ = false;
     wholeReplay_ = whole;
@@ -943,11 +900,7 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
     const SDL_Rect& b = l.bounds;
     auto done = [&](bool ok) {
         LayerDone(l);
-        if (!ok) {
-            l.pixels.clear();
-            return true;
-        }
-        Unmix(l.pixels.data(), job.onWhite.data(), l.pixels.data(), l.pixels.size());
+        if (!ok) l.pixels.clear();
         return true;
     };
     if (!s || b.w <= 0 || b.h <= 0) return done(false);
@@ -959,9 +912,8 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
             target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
             if (!target) return done(false);
         }
-        // Every pixel is read back into both before it is used.
-        job.onWhite.resize(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
-        l.pixels = PixelBuffer(job.onWhite.size());
+        // Every pixel is read back before it is used.
+        l.pixels = PixelBuffer(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
     }
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     SDL_Rect clipWas{};
@@ -971,16 +923,16 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
     const bool whole = wholeReplay_, replaying = replaying_;
     wholeReplay_ = replaying_ = true;
     makingLayer_ = true;
-    // Drawn over black and over white: black gives the colours already multiplied by their
-    // cover, the difference to white the cover itself, whatever the renderer does with the
-    // target's own alpha. A part at a time when there is a deadline (warming ahead).
+    // Drawn over transparent black: SDL's blend leaves each pixel's colour multiplied by its
+    // cover and the cover in its alpha (checked against drawing over black and over white, the
+    // cover from the difference: within 5 of 255 a channel). A part at a time when there is a
+    // deadline (warming ahead).
     bool ok = true, paused = false;
-    while (job.pass < 2 && ok && !paused) {
+    while (job.pass < 1 && ok && !paused) {
         if (job.next == 0) {
             SDL_RenderSetClipRect(renderer_, &b);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            Uint8 v = job.pass == 0 ? 0 : 255;
-            SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
             SDL_RenderFillRect(renderer_, &b);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
@@ -1003,11 +955,9 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderFlush(renderer_);
-        uint32_t* out = job.pass == 0 ? l.pixels.data() : job.onWhite.data();
-        ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, out, b.w * 4) == 0;
+        ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, l.pixels.data(), b.w * 4) == 0;
         ++job.pass;
         job.next = 0;
-        if (job.pass < 2 && SDL_GetPerformanceCounter() > deadline) paused = true;
     }
     makingLayer_ = false;
     wholeReplay_ = whole;
@@ -1015,7 +965,7 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
     SDL_SetRenderTarget(renderer_, before);
     SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     if (!ok) return done(false);
-    if (job.pass < 2) return false;
+    if (job.pass < 1) return false;
     return done(true);
 }
 

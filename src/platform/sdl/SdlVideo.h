@@ -262,14 +262,11 @@ private:
     // Touches a buffer the size of the target ahead (in a quiet frame) until `deadline`.
     void ReadyPixelBuffer(uint64_t deadline);
     std::vector<uint32_t> growing_;
-    // The passes of a layer made on the spot.
-    std::vector<uint32_t> layerBlack_, layerWhite_;
-    // A layer's picture being made, a pass (over black, over white) and a draw at a time.
+    // A layer's picture being made, a draw at a time (pass 1: drawn and read back).
     struct LayerJob {
         std::shared_ptr<Layer> layer;
         int pass = 0;
         size_t next = 0;
-        std::vector<uint32_t> onWhite;
     };
     // Draws the job's layer into `target` (made when missing) until it is done (true) or the
     // deadline passes (false: the next call goes on where this one stopped).
