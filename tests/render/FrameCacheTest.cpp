@@ -238,3 +238,41 @@ TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
     for (int i = 0; i < 300; ++i) frame();
     popsLikeDrawnDirect("CashRecordPanel", true);
 }
+
+// A panel whose texts are filled as it opens, or change mid-pop, has its picture made from the
+// one drawn ahead (or the one of the frame before), drawn again only where the two differ: the
+// frame shows exactly what the same frame shows with that picture made whole.
+TEST_F(FrameCache, APictureMadeFromAnotherIsTheOneMadeWhole) {
+    GameRun& run = *run_;
+    sdl::Video* video = video_.get();
+    Engine& e = run.engine();
+    video->SetFrameCache(true);
+    auto frame = [&] {
+        e.RunFrames(1);
+        RenderWired(run, *video);
+        video->Finish();
+    };
+    for (int i = 0; i < 300; ++i) frame();  // every panel drawn ahead
+    const long long patched0 = video->layersPatched();
+    for (const char* panel : {"CashPanel", "NewPeopleCashPanel", "SetPanel"}) {
+        SCOPED_TRACE(panel);
+        UIManager::Instance().Show(panel);
+        UIBase* base = UIManager::Instance().allUIs().at(panel);
+        for (int i = 0; i < 8 && !testing::Test::HasFatalFailure(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const bool check = i == 0 || i == 4;
+            if (i == 4)
+                if (Text* t = ShownText(base->gameObject())) t->text = t->text == "8.88元" ? "6.66元" : "8.88元";
+            frame();
+            if (!check) continue;
+            const Pixels patched = Pixels::Read(*video);
+            video->ForgetLayers();
+            RenderWired(run, *video);
+            video->Finish();
+            EXPECT_EQ(Differences(patched, Pixels::Read(*video)), 0);
+        }
+        UIManager::Instance().Hide(base);
+        for (int i = 0; i < 20; ++i) frame();
+    }
+    EXPECT_GT(video->layersPatched(), patched0) << "no picture was made from another";
+}

@@ -217,3 +217,35 @@ TEST_F(WidgetRender, APanelsLabelsAreDrawnOnTheirBoxesAfterThePanelIsPlaced) {
         EXPECT_NEAR(k.cy(), b.cy, 4.f);
     }
 }
+
+// A size used often gets a face of its own while panels are drawn ahead; a text made with it has
+// the very pixels of the same text made with the spare face set to that size.
+TEST(TextFaces, AFaceOfItsOwnDrawsTheSamePixelsAsTheSpareFace) {
+    std::string error;
+    auto spare = sdl::Video::Create(false, 720, 1280, "", error), own = sdl::Video::Create(false, 720, 1280, "", error);
+    ASSERT_TRUE(spare && own) << error;
+    const Color ink{0.2f, 0.1f, 0.05f, 1};
+    const std::string text = "已有金额0.35元，剩余10次";
+    // Drawn ahead (not shown): texts at 27 px, more than enough for a face of that size.
+    own->SetFrameCache(true);
+    const size_t faces = own->fontFaces();
+    ASSERT_TRUE(own->BeginWarm(UINT64_MAX));
+    for (const char* t : {"每日任务", "去完成", "0/5", "观看视频10次", "提现"}) own->DrawText(t, 0, 0, 400, 60, 27, ink, -1, 0);
+    own->EndWarm();
+    own->SetFrameCache(false);
+    EXPECT_GT(own->fontFaces(), faces) << "no face was opened for the size drawn ahead";
+    for (sdl::Video* v : {spare.get(), own.get()}) {
+        v->Clear({1, 1, 1, 1});
+        v->DrawText(text, 20, 40, 600, 60, 27, ink, -1, 0);
+        v->DrawText(text, 20, 140, 200, 200, 27, ink, 0, -1);  // wrapped, centred lines
+    }
+    const Pixels a = Pixels::Read(*spare), b = Pixels::Read(*own);
+    int differ = 0, inked = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 720; ++x) {
+            differ += a.At(x, y) == b.At(x, y) ? 0 : 1;
+            inked += Near(a.At(x, y), Rgb{255, 255, 255}, 8) ? 0 : 1;
+        }
+    EXPECT_GT(inked, 500) << "the text was not drawn";
+    EXPECT_EQ(differ, 0);
+}

@@ -63,8 +63,9 @@ SDL_FRect Turned(float cx, float cy, float w, float h) {
 // Stretched pictures kept for the software renderer: each at most a 720x1280 screen, 16 MB in all.
 constexpr int kScaledMaxPixels = 720 * 1280;
 constexpr size_t kScaledCachePixels = 4u << 20;
-// Layer pictures put aside for when their panel pops again: 16 MB.
-constexpr size_t kSpareLayerPixels = 4u << 20;
+// Layer pictures put aside for when their panel pops again (or for a picture of the same panel
+// with a few texts changed to start from): 48 MB, every panel's window at 720x1280.
+constexpr size_t kSpareLayerPixels = 12u << 20;
 bool HasRenderNode() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
@@ -699,6 +700,10 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
             spareLayers_.erase(spare);
         }
     }
+    // Or made from the one it differs least from (the panel as drawn ahead, its texts filled as
+    // it opened): only where the two differ is drawn again.
+    if (!l->made) l->base = ClosestLayer(*l);
+
     frameLayers_.push_back(l);
     const SDL_Rect& b = l->bounds;
     SDL_FRect at{k * static_cast<float>(b.x) + tx, k * static_cast<float>(b.y) + ty, k * static_cast<float>(b.w),
@@ -707,10 +712,186 @@ void Video::EndLayer(float k, float tx, float ty, float alpha) {
            [this, l, k, tx, ty, alpha] { DrawLayer(*l, k, tx, ty, alpha); });
 }
 
+std::vector<uint32_t> Video::PixelBuffer(size_t n) {
+    // A small picture's own allocation costs little; the buffers kept are for the big ones.
+    for (auto it = freePixels_.begin(); it != freePixels_.end(); ++it)
+        if (it->size() >= n && it->size() / 4 <= n) {
+            std::vector<uint32_t> v = std::move(*it);
+            freePixels_.erase(it);
+            v.resize(n);
+            return v;
+        }
+    return std::vector<uint32_t>(n);
+}
+
+void Video::ReadyPixelBuffer(uint64_t deadline) {
+    // A new buffer's pages are the kernel's to find and clear at their first touch, some 0.3 ms a
+    // megabyte: a buffer the size of the target is touched here, a part at a time, so that the
+    // picture made on the spot finds one.
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!s) return;
+    const size_t n = static_cast<size_t>(s->w) * static_cast<size_t>(s->h);
+    size_t ready = 0;
+    for (const auto& v : freePixels_) ready += v.size() >= n ? 1 : 0;
+    if (ready >= 2) return;
+    if (growing_.capacity() < n) growing_.reserve(n);
+    constexpr size_t kStep = 64 * 1024;
+    while (growing_.size() < n && SDL_GetPerformanceCounter() < deadline)
+        growing_.resize(std::min(n, growing_.size() + kStep));
+    if (growing_.size() == n) freePixels_.push_back(std::move(growing_)), growing_ = {};
+}
+
+void Video::LayerDone(Layer& l) {
+    l.shape.resize(l.draws.size());
+    for (size_t i = 0; i < l.draws.size(); ++i) {
+        Command& k = l.shape[i];
+        const Command& c = l.draws[i];
+        k.box = c.box, k.clip = c.clip, k.clipped = c.clipped, k.onlyWhole = c.onlyWhole, k.uncut = c.uncut;
+        k.hash = c.hash;
+    }
+    // Its draws are done with (a layer drawn differently is another layer).
+    l.draws.clear();
+    l.draws.shrink_to_fit();
+    l.base.reset();
+    l.made = true;
+    ++layersMade_;
+}
+
+namespace {
+// The parts of b outside a (b itself when they do not meet).
+void Outside(const SDL_Rect& b, const SDL_Rect& a, std::vector<SDL_Rect>& out) {
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&a, &b, &in)) {
+        out.push_back(b);
+        return;
+    }
+    auto add = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0) out.push_back({x, y, w, h});
+    };
+    add(b.x, b.y, b.w, in.y - b.y);                                // above
+    add(b.x, in.y + in.h, b.w, b.y + b.h - in.y - in.h);           // below
+    add(b.x, in.y, in.x - b.x, in.h);                              // left
+    add(in.x + in.w, in.y, b.x + b.w - in.x - in.w, in.h);         // right
+}
+}  // namespace
+
+std::vector<SDL_Rect> Video::LayerChanges(const Layer& l, const Layer& base, long long& marked) {
+    std::vector<SDL_Rect> parts, damage;
+    marked = 0;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!s) return parts;
+    Damage(s, base.shape, base.shape.size(), l.draws, l.draws.size(), damage);
+    for (const SDL_Rect& r : damage) {
+        SDL_Rect in;
+        if (SDL_IntersectRect(&r, &l.bounds, &in)) parts.push_back(in);
+    }
+    Outside(l.bounds, base.bounds, parts);
+    for (const SDL_Rect& r : parts) marked += static_cast<long long>(r.w) * r.h;
+    return parts;
+}
+
+std::shared_ptr<Video::Layer> Video::ClosestLayer(const Layer& l) {
+    std::shared_ptr<Layer> best;
+    // A small picture (a button pressed, a text growing) is made whole sooner than compared.
+    const long long area = static_cast<long long>(l.bounds.w) * l.bounds.h;
+    if (area < 256 * 256) return best;
+    // Worth it only where most of the picture stays.
+    long long least = area * 7 / 10;
+    auto consider = [&](const std::shared_ptr<Layer>& o) {
+        SDL_Rect common;
+        if (!o->made || o->pixels.empty() || o->shape.empty() || !SDL_IntersectRect(&o->bounds, &l.bounds, &common) ||
+            area - static_cast<long long>(common.w) * common.h >= least)
+            return;
+        long long marked = 0;
+        LayerChanges(l, *o, marked);
+        if (marked < least) least = marked, best = o;
+    };
+    for (const auto& o : keptLayers_) consider(o);
+    for (const auto& o : frameLayers_) consider(o);
+    for (const auto& o : spareLayers_) consider(o);
+    return best;
+}
+
 void Video::MakeLayer(Layer& l) {
-    LayerJob job;
-    job.layer = std::shared_ptr<Layer>(&l, [](Layer*) {});
-    MakeLayerPart(job, layerTarget_, UINT64_MAX);
+    std::shared_ptr<Layer> base = std::move(l.base);
+    if (!base || !MakeLayerFrom(l, *base)) {
+        LayerJob job;
+        job.layer = std::shared_ptr<Layer>(&l, [](Layer*) {});
+        MakeLayerPart(job, layerTarget_, UINT64_MAX);
+    }
+}
+
+bool Video::MakeLayerFrom(Layer& l, const Layer& base) {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    const SDL_Rect& b = l.bounds;
+    const SDL_Rect& a = base.bounds;
+    if (!s || !base.made || base.pixels.size() != static_cast<size_t>(a.w) * static_cast<size_t>(a.h) || b.w <= 0 ||
+        b.h <= 0)
+        return false;
+    long long marked = 0;
+    const std::vector<SDL_Rect> parts = LayerChanges(l, base, marked);
+    // Most of it changed: drawn whole as usual.
+    if (marked * 10 > static_cast<long long>(b.w) * b.h * 7) return false;
+    int tw = 0, th = 0;
+    if (layerTarget_) SDL_QueryTexture(layerTarget_, nullptr, nullptr, &tw, &th);
+    if (!layerTarget_ || tw != s->w || th != s->h) {
+        if (layerTarget_) SDL_DestroyTexture(layerTarget_);
+        layerTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
+        if (!layerTarget_) return false;
+    }
+    // What the two have in common comes from the base; the rest is drawn below.
+    l.pixels = PixelBuffer(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
+    SDL_Rect common;
+    if (SDL_IntersectRect(&a, &b, &common))
+        for (int y = common.y; y < common.y + common.h; ++y)
+            std::memcpy(l.pixels.data() + static_cast<size_t>(y - b.y) * static_cast<size_t>(b.w) + (common.x - b.x),
+                        base.pixels.data() + static_cast<size_t>(y - a.y) * static_cast<size_t>(a.w) + (common.x - a.x),
+                        static_cast<size_t>(common.w) * 4);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clipWas{};
+    const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &clipWas);
+    SDL_SetRenderTarget(renderer_, layerTarget_);
+    const bool whole = wholeReplay_, replaying = replaying_;
+    wholeReplay_ = replaying_ = true;
+    makingLayer_ = true;
+    bool ok = true;
+    // Each marked rectangle on its own, with every draw reaching it cut to it (one that may not be
+    // cut lies wholly on marked tiles and is drawn whole), as MakeLayerPart draws the whole picture.
+    for (const SDL_Rect& r : parts) {
+        SDL_RenderSetClipRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        for (const Command& c : l.draws) {
+            if (!SDL_HasIntersection(&c.box, &r)) continue;
+            ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
+            c.draw();
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderFlush(renderer_);
+        uint32_t* at = l.pixels.data() + static_cast<size_t>(r.y - b.y) * static_cast<size_t>(b.w) + (r.x - b.x);
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, at, b.w * 4) != 0) {
+            ok = false;
+            break;
+        }
+    }
+    makingLayer_ = false;
+    wholeReplay_ = whole;
+    replaying_ = replaying;
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
+    if (!ok) l.pixels.clear();
+    LayerDone(l);
+    ++layersPatched_;
+    return true;
+}
+
+void Video::ForgetLayers() {
+    keptLayers_.clear();
+    spareLayers_.clear();
+    RedrawWhole();
 }
 
 bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline) {
@@ -718,23 +899,8 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     const SDL_Rect& b = l.bounds;
     auto done = [&](bool ok) {
-        // Its draws are done with (a layer drawn differently is another layer).
-        l.draws.clear();
-        l.draws.shrink_to_fit();
-        l.made = true;
-        ++layersMade_;
-        if (!ok) {
-            l.pixels.clear();
-            return true;
-        }
-        for (size_t i = 0; i < l.pixels.size(); ++i) {
-            uint32_t k = l.pixels[i], w = job.onWhite[i];
-            int gap = 0;
-            for (int sh : {0, 8, 16})
-                gap = std::max(gap, static_cast<int>((w >> sh) & 0xFF) - static_cast<int>((k >> sh) & 0xFF));
-            uint32_t a = static_cast<uint32_t>(255 - std::clamp(gap, 0, 255));
-            l.pixels[i] = a == 0 ? 0 : (a << 24 | (k & 0x00FFFFFFu));
-        }
+        LayerDone(l);
+        if (!ok) l.pixels.clear();
         return true;
     };
     if (!s || b.w <= 0 || b.h <= 0) return done(false);
@@ -746,8 +912,8 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
             target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
             if (!target) return done(false);
         }
-        job.onWhite.assign(static_cast<size_t>(b.w) * static_cast<size_t>(b.h), 0);
-        l.pixels.assign(job.onWhite.size(), 0);
+        // Every pixel is read back before it is used.
+        l.pixels = PixelBuffer(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
     }
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     SDL_Rect clipWas{};
@@ -757,16 +923,16 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
     const bool whole = wholeReplay_, replaying = replaying_;
     wholeReplay_ = replaying_ = true;
     makingLayer_ = true;
-    // Drawn over black and over white: black gives the colours already multiplied by their
-    // cover, the difference to white the cover itself, whatever the renderer does with the
-    // target's own alpha. A part at a time when there is a deadline (warming ahead).
+    // Drawn over transparent black: SDL's blend leaves each pixel's colour multiplied by its
+    // cover and the cover in its alpha (checked against drawing over black and over white, the
+    // cover from the difference: within 5 of 255 a channel). A part at a time when there is a
+    // deadline (warming ahead).
     bool ok = true, paused = false;
-    while (job.pass < 2 && ok && !paused) {
+    while (job.pass < 1 && ok && !paused) {
         if (job.next == 0) {
             SDL_RenderSetClipRect(renderer_, &b);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            Uint8 v = job.pass == 0 ? 0 : 255;
-            SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
             SDL_RenderFillRect(renderer_, &b);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
@@ -789,11 +955,9 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderFlush(renderer_);
-        uint32_t* out = job.pass == 0 ? l.pixels.data() : job.onWhite.data();
-        ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, out, b.w * 4) == 0;
+        ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, l.pixels.data(), b.w * 4) == 0;
         ++job.pass;
         job.next = 0;
-        if (job.pass < 2 && SDL_GetPerformanceCounter() > deadline) paused = true;
     }
     makingLayer_ = false;
     wholeReplay_ = whole;
@@ -801,7 +965,7 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
     SDL_SetRenderTarget(renderer_, before);
     SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     if (!ok) return done(false);
-    if (job.pass < 2) return false;
+    if (job.pass < 1) return false;
     return done(true);
 }
 
@@ -838,6 +1002,7 @@ bool Video::EndWarm() {
 }
 
 bool Video::WarmLayers(uint64_t deadline) {
+    if (warmJobs_.empty()) ReadyPixelBuffer(deadline);
     while (!warmJobs_.empty() && SDL_GetPerformanceCounter() < deadline) {
         LayerJob& job = warmJobs_.front();
         if (!MakeLayerPart(job, warmTarget_, deadline)) break;
@@ -1065,6 +1230,11 @@ void Video::Finish() {
     for (size_t i = 0; i < spareLayers_.size(); ++i) {
         pixels += spareLayers_[i]->pixels.size();
         if (pixels > kSpareLayerPixels) {
+            // Their pixel buffers serve the next pictures made.
+            for (size_t j = i; j < spareLayers_.size(); ++j)
+                if (spareLayers_[j].use_count() == 1 && freePixels_.size() < 2)
+                    freePixels_.push_back(std::move(spareLayers_[j]->pixels));
+            while (freePixels_.size() > 2) freePixels_.erase(freePixels_.begin());
             spareLayers_.resize(i);
             break;
         }
@@ -1251,6 +1421,17 @@ TTF_Font* Video::FontAt(int px) {
     px = std::clamp(px, 6, 200);
     auto it = fonts_.find(px);
     if (it != fonts_.end()) return it->second;
+    // The spare face loses the glyphs it holds at every change of size; a size the panels use
+    // often gets a face of its own, opened while drawing ahead (a quiet frame's time), so that a
+    // panel's texts made as it opens find the glyphs its texts drawn ahead loaded.
+    int& uses = sizeUses_[px];
+    ++uses;
+    if (warming_ && uses >= 4 && fonts_.size() < 8 && SDL_GetPerformanceCounter() < warmDeadline_) {
+        if (TTF_Font* f = TTF_OpenFontIndex(fontChoice_.file.c_str(), px, fontChoice_.index)) {
+            fonts_[px] = f;
+            return f;
+        }
+    }
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     // Opening a CJK face again takes milliseconds, a frame's budget for a text whose size is
     // animated; one more face is opened once and set to each size that has none of its own (the

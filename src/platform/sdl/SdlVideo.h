@@ -136,8 +136,13 @@ public:
     // usual, with the pose applied to each draw) when the cache is off or a layer is open.
     bool BeginLayer();
     void EndLayer(float k, float tx, float ty, float alpha);
-    // Layer pictures made so far (the bench's trace).
+    // Layer pictures made so far (the bench's trace), and of those the ones made from another's
+    // picture of the same place, drawn again only where their draws differ.
     long long layersMade() const { return layersMade_; }
+    long long layersPatched() const { return layersPatched_; }
+    // Forgets every layer picture kept or put aside, and draws the next frame whole (tests: that
+    // frame makes its pictures anew).
+    void ForgetLayers();
     // Warming ahead: the draws between BeginWarm and EndWarm are not shown (a panel not shown
     // yet, drawn as its first frame will draw it); what they need is made now so that the frame
     // that shows them has it: their texts rasterized until `deadline` (SDL's performance
@@ -157,6 +162,8 @@ public:
     void SetPointerFilter(std::function<bool(float x, float y)> f) { pointerFilter_ = std::move(f); }
     bool hasPointerFilter() const { return static_cast<bool>(pointerFilter_); }
     size_t cachedTextCount() const { return textCache_.size(); }
+    // Font faces open, each kept at one size (the spare face, resized to any other, aside).
+    size_t fontFaces() const { return fonts_.size(); }
     // Tells this target from any other made in the process (what was made ahead for one is not
     // there for the next).
     uint64_t serial() const { return serial_; }
@@ -231,14 +238,35 @@ private:
         SDL_Rect bounds{};
         std::vector<uint32_t> pixels;  // premultiplied ARGB, bounds.w x bounds.h, once made
         bool made = false;
+        // Once made: what shapes each of its draws (without the draws themselves), to tell where
+        // another layer of the same place differs from it.
+        std::vector<Command> shape;
+        // A made layer at the same place whose picture this one starts from (see MakeLayerFrom).
+        std::shared_ptr<Layer> base;
     };
     void MakeLayer(Layer& l);
-    // A layer's picture being made, a pass (over black, over white) and a draw at a time.
+    // Makes `l` from `base`'s picture, drawing again only the tiles where their draws differ (as
+    // the frame cache draws a frame); false, with nothing done, where that is most of the picture.
+    bool MakeLayerFrom(Layer& l, const Layer& base);
+    // Where `l` (not made) differs from `base`: the tiles where their draws differ, and the parts of
+    // `l` that `base` does not cover; `marked` counts their pixels.
+    std::vector<SDL_Rect> LayerChanges(const Layer& l, const Layer& base, long long& marked);
+    // The made layer kept or put aside that `l` (not made) differs least from, if any.
+    std::shared_ptr<Layer> ClosestLayer(const Layer& l);
+    // Marks the layer made: its draws forgotten, what shaped them kept.
+    void LayerDone(Layer& l);
+    // A pixel buffer of n pixels (its contents left as they are), from pictures dropped earlier
+    // when one is big enough.
+    std::vector<uint32_t> PixelBuffer(size_t n);
+    std::vector<std::vector<uint32_t>> freePixels_;
+    // Touches a buffer the size of the target ahead (in a quiet frame) until `deadline`.
+    void ReadyPixelBuffer(uint64_t deadline);
+    std::vector<uint32_t> growing_;
+    // A layer's picture being made, a draw at a time (pass 1: drawn and read back).
     struct LayerJob {
         std::shared_ptr<Layer> layer;
         int pass = 0;
         size_t next = 0;
-        std::vector<uint32_t> onWhite;
     };
     // Draws the job's layer into `target` (made when missing) until it is done (true) or the
     // deadline passes (false: the next call goes on where this one stopped).
@@ -272,7 +300,7 @@ private:
     int underW_ = 0, underH_ = 0;
     // Notes the first `count` draws of this frame as what under_ now shows.
     void KeepUnder(size_t count);
-    long long layersMade_ = 0;
+    long long layersMade_ = 0, layersPatched_ = 0;
     // Records a draw covering `box` (window pixels) when the frame cache is on; false: draw now.
     bool Record(SDL_FRect box, uint64_t hash, std::function<void()> draw, bool uncut = false);
     // Marks what changed between the last frame's draws and this one's (damage_).
@@ -310,6 +338,7 @@ private:
     std::function<bool(float, float)> pointerFilter_;
     FontChoice fontChoice_;
     std::map<int, TTF_Font*> fonts_;
+    std::map<int, int> sizeUses_;  // texts asked at each size with no face of its own
     TTF_Font* sizer_ = nullptr;  // set to any size asked that fonts_ has not
     int sizerPx_ = 0;
     std::map<std::string, CachedText> textCache_;
