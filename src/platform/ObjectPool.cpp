@@ -30,6 +30,9 @@ struct alignas(64) SlabPool::Slab {
     size_t slotSize;  // 0: one block of its own
     size_t bytes;     // the whole slab, header included
     size_t slots;
+    // 2^32 / slotSize, rounded up: a slot's index is a multiply and a shift, not a division
+    // (exact for every offset within 64 KiB and every slot size up to kMaxSlot).
+    uint64_t reciprocal;
     uint64_t marks[64];  // a bit a slot: enough for 16-byte slots
 };
 
@@ -50,10 +53,11 @@ SlabPool::Slab* SlabOf(const void* p) {
     return reinterpret_cast<SlabPool::Slab*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{SlabPool::kSlabBytes} - 1));
 }
 char* SlotsOf(SlabPool::Slab* s) { return reinterpret_cast<char*>(s) + kHeader; }
+size_t Divide(size_t offset, const SlabPool::Slab* s) { return (offset * s->reciprocal) >> 32; }
 // The slot p points into.
 size_t IndexOf(SlabPool::Slab* s, const void* p) {
     if (s->slotSize == 0) return 0;
-    return static_cast<size_t>(static_cast<const char*>(p) - SlotsOf(s)) / s->slotSize;
+    return Divide(static_cast<size_t>(static_cast<const char*>(p) - SlotsOf(s)), s);
 }
 
 SlabPool::Slab* NewSlab(size_t bytes, size_t slotSize, size_t slots) {
@@ -63,6 +67,7 @@ SlabPool::Slab* NewSlab(size_t bytes, size_t slotSize, size_t slots) {
     s->slotSize = slotSize;
     s->bytes = bytes;
     s->slots = slots;
+    s->reciprocal = slotSize ? (uint64_t{1} << 32) / slotSize + 1 : 0;
     std::memset(s->marks, 0, sizeof s->marks);
     return s;
 }
@@ -170,9 +175,13 @@ bool SlabPool::Marked(const void* p) const noexcept {
     const auto off = static_cast<const char*>(p) - SlotsOf(s);
     if (off < 0) return false;
     const auto at = static_cast<size_t>(off);
-    const size_t size = s->slotSize == 0 ? s->bytes : s->slotSize;
-    if (at % size != 0 || at / size >= s->slots) return false;
-    const size_t i = at / size;
+    size_t i = 0;
+    if (s->slotSize == 0) {
+        if (at != 0) return false;
+    } else {
+        i = Divide(at, s);
+        if (i * s->slotSize != at || i >= s->slots) return false;
+    }
     return (s->marks[i / 64] >> (i % 64)) & 1;
 }
 

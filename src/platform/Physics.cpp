@@ -107,6 +107,10 @@ void PhysicsWorld::OnDestroy() {
     pairs_.clear();
     freeSlots_.clear();
     deadSlots_.clear();
+    grid_.clear();
+    big_.clear();
+    gw_ = gh_ = 0;
+    gridHeld_ = gridDead_ = 0;
     pairsStale_ = false;
     ++pairsVersion_;
     bodies_.clear();
@@ -157,6 +161,7 @@ void PhysicsWorld::Remove(Collider* c) {
     Entry& e = entries_[slot];
     if (dispatching_) {
         DropPairsOf(slot, nullptr);
+        GridErase(slot);
     } else {
         for (uint32_t p : e.partners) {
             auto& pp = entries_[p].partners;
@@ -164,8 +169,10 @@ void PhysicsWorld::Remove(Collider* c) {
             pairsStale_ = true;
         }
         e.partners.clear();
+        // Its grid cells are let go in Settle too: when a whole room goes, every cell is emptied
+        // at once there, without looking into the cells one collider at a time.
+        if (e.inGrid) ++gridDead_;
     }
-    GridErase(slot);
     e.live = false;
     e.active = false;
     e.c = nullptr;
@@ -178,6 +185,18 @@ void PhysicsWorld::Settle() {
         pairsStale_ = false;
         std::erase_if(pairs_, [this](uint64_t k) { return !entries_[Lo(k)].live || !entries_[Hi(k)].live; });
         ++pairsVersion_;
+    }
+    if (gridDead_ > 0) {
+        if (gridDead_ == gridHeld_) {
+            // Nobody left in the grid: the cells are emptied without reading them.
+            for (auto& cellList : grid_) cellList.clear();
+            big_.clear();
+            for (uint32_t s : deadSlots_) entries_[s].inGrid = false;
+            gridHeld_ = 0;
+        } else {
+            for (uint32_t s : deadSlots_) GridErase(s);
+        }
+        gridDead_ = 0;
     }
     freeSlots_.insert(freeSlots_.end(), deadSlots_.begin(), deadSlots_.end());
     deadSlots_.clear();
@@ -428,6 +447,7 @@ void PhysicsWorld::GridInsert(uint32_t slot) {
         e.cx0 = 1;
         e.cx1 = 0;  // marks "in the big list"
         e.inGrid = true;
+        ++gridHeld_;
         return;
     }
     int x0 = static_cast<int>(std::floor(b.min.x / cell_)), x1 = static_cast<int>(std::floor(b.max.x / cell_));
@@ -442,12 +462,14 @@ void PhysicsWorld::GridInsert(uint32_t slot) {
     e.cz0 = z0;
     e.cz1 = z1;
     e.inGrid = true;
+    ++gridHeld_;
 }
 
 void PhysicsWorld::GridErase(uint32_t slot) {
     Entry& e = entries_[slot];
     if (!e.inGrid) return;
     e.inGrid = false;
+    --gridHeld_;
     if (e.cx1 < e.cx0) {
         big_.erase(std::remove(big_.begin(), big_.end(), slot), big_.end());
         return;
@@ -472,7 +494,7 @@ void PhysicsWorld::ForCandidates(const Bounds& region, Fn&& fn) {
     }
     auto visit = [&](uint32_t s) {
         Entry& e = entries_[s];
-        if (e.stamp == stamp_) return;
+        if (e.stamp == stamp_ || !e.live) return;  // removed, its cells not let go yet
         e.stamp = stamp_;
         fn(s);
     };

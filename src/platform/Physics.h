@@ -229,6 +229,9 @@ private:
     int gx0_ = 0, gz0_ = 0, gw_ = 0, gh_ = 0;
     std::vector<std::vector<uint32_t>> grid_;
     std::vector<uint32_t> big_;  // colliders too large for the grid
+    // Colliders in the grid (big list included), and how many of them were removed since the
+    // last Settle, their cells still held.
+    size_t gridHeld_ = 0, gridDead_ = 0;
     uint32_t stamp_ = 0;
     std::vector<uint32_t> changedList_;
     std::vector<uint32_t> newSlots_;

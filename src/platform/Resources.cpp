@@ -1,7 +1,10 @@
 #include "platform/Resources.h"
 
 #include <map>
+#include <mutex>
+#include <ostream>
 #include <set>
+#include <unordered_set>
 
 #include "platform/FileIO.h"
 #include "platform/Log.h"
@@ -17,6 +20,10 @@ Registry& R() {
     static Registry r;
     return r;
 }
+struct KeptHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 bool SafeRelative(const std::string& p) {
     if (p.empty() || p[0] == '/') return false;
     std::filesystem::path path(p);
@@ -48,6 +55,24 @@ std::vector<std::string> Resources::TemplatePaths() {
     for (auto& [k, v] : R().templates) out.push_back(k);
     return out;
 }
+
+const std::string* SpritePath::Intern(std::string_view path) {
+    if (path.empty()) return nullptr;
+    // Node-based: a kept string never moves. Locked, as nothing ties sprites to one thread.
+    static std::mutex lock;
+    static std::unordered_set<std::string, KeptHash, std::equal_to<>> kept;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = kept.find(path);
+    if (it == kept.end()) it = kept.emplace(path).first;
+    return &*it;
+}
+
+const std::string& SpritePath::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+std::ostream& operator<<(std::ostream& os, const SpritePath& p) { return os << p.str(); }
 
 void Resources::RegisterSprite(const std::string& path) { R().sprites.insert(path); }
 bool Resources::HasSprite(const std::string& path) { return R().sprites.count(path) != 0; }

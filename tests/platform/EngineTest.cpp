@@ -385,6 +385,44 @@ TEST(SlabPool, SlotsKeepApartAndComeBackForTheNextRound) {
     }
 }
 
+// Every slot of every size class, a slab's worth and one more, is found from its first and its
+// last byte: marked at its start only, and given back from its end as itself (a neighbour given
+// back in its place would come out twice when the slabs' every free slot is taken again).
+TEST(SlabPool, EverySlotOfEveryClassIsFoundFromAnyOfItsBytes) {
+    pb::SlabPool pool;
+    for (size_t size = pb::SlabPool::kAlign; size <= pb::SlabPool::kMaxSlot; size += pb::SlabPool::kAlign) {
+        const size_t n = pb::SlabPool::kSlabBytes / size + 1;
+        std::vector<unsigned char*> first;
+        for (size_t i = 0; i < n; ++i) first.push_back(static_cast<unsigned char*>(pool.Allocate(size)));
+        for (unsigned char* p : first) {
+            pb::SlabPool::Mark(p + size - 1, true);
+            EXPECT_TRUE(pool.Marked(p)) << size;
+            if (size > pb::SlabPool::kAlign) {
+                EXPECT_FALSE(pool.Marked(p + size - pb::SlabPool::kAlign)) << size;
+            }
+        }
+        for (unsigned char* p : first) pb::SlabPool::Free(p + size - 1);
+        EXPECT_EQ(pool.liveSlots(), 0u);
+        // Every free slot of the class, up to the allocation that needs a new slab.
+        std::vector<unsigned char*> again;
+        const size_t slabs = pool.slabCount();
+        for (;;) {
+            auto* p = static_cast<unsigned char*>(pool.Allocate(size));
+            if (pool.slabCount() != slabs) {
+                pb::SlabPool::Free(p);
+                break;
+            }
+            EXPECT_FALSE(pool.Marked(p)) << size;
+            again.push_back(p);
+        }
+        std::sort(first.begin(), first.end());
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end()) << size;
+        EXPECT_TRUE(std::includes(again.begin(), again.end(), first.begin(), first.end())) << size;
+        for (unsigned char* p : again) pb::SlabPool::Free(p);
+    }
+}
+
 // Rooms made and cleared in turn: every part of every object is destroyed and given back (a
 // component whose Component base is not the first part of it, one too large for a slot), the
 // next room lives in the same slabs, and IsAlive follows each object.

@@ -219,6 +219,47 @@ TEST_F(PhysicsTest, ARoomTornDownTakesItsPairsAndFreesItsSlotsClean) {
     EXPECT_EQ(world().pairCount(), 2u);
 }
 
+// Colliders removed outside a step let go of their grid cells before the next query: when part
+// of the grid goes, the rest is still found; when all of it goes (a room cleared), nothing of it
+// is, a large collider kept outside the cells included, and new colliders in the same cells are.
+TEST_F(PhysicsTest, RemovedCollidersLeaveTheGridWhetherPartOrAllOfItGoes) {
+    GameObject* room = engine().CreateObject("room");
+    auto make = [&](const std::string& name, Vector3 at, Vector3 size) {
+        Box(name, at, size)->transform().SetParent(&room->transform());
+    };
+    auto found = [&](float x, float z) {
+        std::vector<Collider*> got = world().OverlapBox({x, 0, z}, {0.1f, 0.1f, 0.1f});
+        std::vector<std::string> names;
+        for (Collider* c : got) names.push_back(c->gameObject()->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    for (int i = 0; i < 5; ++i) make("r" + std::to_string(i), {static_cast<float>(i), 0, 0}, {0.8f, 1, 0.8f});
+    make("wide", {0, 0, 5}, {5000, 1, 0.8f});  // too many cells: held apart from the grid
+    world().Step(0.02f);
+    EXPECT_EQ(found(2, 0), Names{"r2"});
+    EXPECT_EQ(found(90, 5), Names{"wide"});
+
+    engine().DestroyImmediate(room->transform().GetChild(2)->gameObject());
+    EXPECT_EQ(found(2, 0), Names{});
+    EXPECT_EQ(found(3, 0), Names{"r3"});
+    EXPECT_EQ(found(90, 5), Names{"wide"});
+    make("again", {2, 0, 0}, {0.8f, 1, 0.8f});
+    EXPECT_EQ(found(2, 0), Names{"again"});
+
+    engine().DestroyChildrenImmediate(room->transform());
+    for (float x : {0.f, 1.f, 2.f, 3.f, 4.f}) EXPECT_EQ(found(x, 0), Names{}) << x;
+    EXPECT_EQ(found(90, 5), Names{});
+    make("next", {3, 0, 0}, {0.8f, 1, 0.8f});
+    make("wide2", {0, 0, 5}, {5000, 1, 0.8f});
+    Frames(2);
+    EXPECT_EQ(found(3, 0), Names{"next"});
+    EXPECT_EQ(found(2, 0), Names{});
+    EXPECT_EQ(found(90, 5), Names{"wide2"});
+    EXPECT_EQ(world().colliderCount(), 2u);
+}
+
 struct EnterCount : Component {
     int n = 0;
     void OnTriggerEnter(Collider*) override { ++n; }
