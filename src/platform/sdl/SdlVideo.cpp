@@ -1855,12 +1855,20 @@ const Video::ScaledPicture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, i
     SDL_Rect clipWas{};
     const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_Texture* tinted =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
-    std::vector<Uint32> source(static_cast<size_t>(src.w) * static_cast<size_t>(src.h));
+    // A picture made smaller (a big illustration shown small) is stretched by the renderer
+    // itself, tint and all, straight to its size: the same pixels (StretchTest), where tinting the
+    // whole source first would cost two fresh buffers of its size; the rest below is then 1:1.
+    const bool shrink = w <= src.w && h <= src.h;
+    const int sw = shrink ? w : src.w, sh = shrink ? h : src.h;
+    SDL_Texture* tinted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+    std::vector<Uint32> source(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+    // Picked pixel by pixel as StretchNearest picks them, whatever the page's own scale mode.
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (shrink) SDL_GetTextureScaleMode(t, &scaleMode), SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     bool ok = tinted && SDL_SetRenderTarget(renderer_, tinted) == 0 &&
               SDL_RenderCopy(renderer_, t, &src, nullptr) == 0 &&
-              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), src.w * 4) == 0;
+              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), sw * 4) == 0;
+    if (shrink) SDL_SetTextureScaleMode(t, scaleMode);
     SDL_SetRenderTarget(renderer_, before);
     if (before) SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     SDL_SetTextureBlendMode(t, mode);
@@ -1868,18 +1876,18 @@ const Video::ScaledPicture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, i
     if (!ok) return nullptr;
     auto isOpaque = [](Uint32 p) { return p >= 0xFF000000u; };
     bool bands = std::all_of(source.begin(), source.end(), isOpaque);
-    for (int y = 0; bands && y < src.h; ++y) {
-        const Uint32* row = source.data() + static_cast<size_t>(y) * static_cast<size_t>(src.w);
-        bands = std::all_of(row, row + src.w, [c = row[0]](Uint32 p) { return p == c; });
+    for (int y = 0; bands && y < sh; ++y) {
+        const Uint32* row = source.data() + static_cast<size_t>(y) * static_cast<size_t>(sw);
+        bands = std::all_of(row, row + sw, [c = row[0]](Uint32 p) { return p == c; });
     }
     if (bands && FillsAsCopies()) {
         // The rows the stretch picks (as StretchNearest picks them), runs of one colour merged.
         ScaledPicture& made = scaled_[key];
-        const uint32_t incy = static_cast<uint32_t>((static_cast<uint64_t>(src.h) << 16) / static_cast<uint64_t>(h));
+        const uint32_t incy = static_cast<uint32_t>((static_cast<uint64_t>(sh) << 16) / static_cast<uint64_t>(h));
         uint32_t posy = incy / 2;
         for (int y = 0; y < h; ++y, posy += incy) {
-            const Uint32 c = source[static_cast<size_t>(std::min(src.h - 1, static_cast<int>(posy >> 16))) *
-                                    static_cast<size_t>(src.w)];
+            const Uint32 c = source[static_cast<size_t>(std::min(sh - 1, static_cast<int>(posy >> 16))) *
+                                    static_cast<size_t>(sw)];
             if (!made.bands.empty() && made.bands.back().second == c) ++made.bands.back().first;
             else made.bands.emplace_back(1, c);
         }
@@ -1898,7 +1906,7 @@ const Video::ScaledPicture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, i
         return nullptr;
     }
     auto* px = static_cast<Uint32*>(pixels);
-    StretchNearest(source.data(), src.w, src.h, src.w, px, w, h);
+    StretchNearest(source.data(), sw, sh, sw, px, w, h);
     // An opaque result (a frame's middle, a stretched band) is copied without blending.
     bool opaque = std::all_of(px, px + static_cast<size_t>(w) * static_cast<size_t>(h), isOpaque);
     SDL_UnlockTexture(out);
