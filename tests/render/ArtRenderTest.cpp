@@ -1,8 +1,10 @@
 // The game's pictures: nine-slice geometry, the atlas drawn through the renderer, and a layout
 // naming a picture that has no art.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,70 @@ TEST_F(Art, EveryShippedLayoutNamesArtThatExistsAndAMissingNameIsReportedWithFil
     std::filesystem::remove_all(dir);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0], "ui/Broken.json: widget 'signBtn' names the picture 'icon_sgin_in', which has no art");
+}
+
+TEST_F(Art, AKeptStretchedMiddleIsTheTintedSourceStretched) {
+    // From its second draw a stretched part is kept: a frame's middle (one colour a row) as bands
+    // filled, the rest as pictures of their own; either way the tinted source, stretched by
+    // StretchNearest, copied to whole pixels.
+    Video& v = *video_;
+    SDL_Renderer* r = v.renderer();
+    struct Case {
+        const char* name;
+        float x, y, w, h;
+        SDL_Color tint;
+    };
+    // Boxes at whole and part pixels, plain and tinted as panels tint their frames.
+    const Case cases[] = {{"panel_frame", 100.6f, 40.3f, 504, 1064, {255, 255, 255, 255}},
+                          {"panel_frame", 0, 0, 472, 472, {255, 246, 229, 255}},
+                          {"card_rounded", 300, 200.5f, 380, 700, {143, 179, 201, 255}},
+                          {"card_rounded", 10.7f, 1100.2f, 640, 120, {255, 255, 255, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ArtPicture* p = v.art().Find(c.name);
+        ASSERT_TRUE(p);
+        const Color tint = Color::Rgb255(c.tint.r, c.tint.g, c.tint.b);
+        for (int draw = 0; draw < 2; ++draw) {
+            v.Clear(Color::Rgb255(40, 90, 160));
+            v.DrawPicture(*p, c.x, c.y, c.w, c.h, tint);
+        }
+        std::vector<uint32_t> shown(static_cast<size_t>(v.width()) * static_cast<size_t>(v.height()));
+        ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), v.width() * 4), 0);
+        // The biggest part: the middle.
+        std::vector<SlicePart> parts = NineSlice(*p, c.x, c.y, c.w, c.h, v.unit());
+        const SlicePart q = *std::max_element(parts.begin(), parts.end(), [](const SlicePart& a, const SlicePart& b) {
+            return a.dw * a.dh < b.dw * b.dh;
+        });
+        SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
+                     static_cast<int>(std::lround(q.sw)), static_cast<int>(std::lround(q.sh))};
+        const int w = static_cast<int>(q.dw), h = static_cast<int>(q.dh);
+        const int x0 = static_cast<int>(q.dx), y0 = static_cast<int>(q.dy);
+        // The source tinted by the renderer at its own size, as the kept pictures are made.
+        SDL_Texture* tinted = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+        ASSERT_TRUE(tinted);
+        SDL_BlendMode mode;
+        SDL_GetTextureBlendMode(p->texture, &mode);
+        SDL_SetTextureBlendMode(p->texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(p->texture, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetRenderTarget(r, tinted);
+        SDL_RenderCopy(r, p->texture, &src, nullptr);
+        std::vector<uint32_t> source(static_cast<size_t>(src.w) * static_cast<size_t>(src.h));
+        ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), src.w * 4), 0);
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetTextureBlendMode(p->texture, mode);
+        SDL_DestroyTexture(tinted);
+        ASSERT_TRUE(std::all_of(source.begin(), source.end(), [](uint32_t px) { return px >= 0xFF000000u; }));
+        std::vector<uint32_t> want(static_cast<size_t>(w) * static_cast<size_t>(h));
+        StretchNearest(source.data(), src.w, src.h, src.w, want.data(), w, h);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differ += shown[static_cast<size_t>(y0 + y) * static_cast<size_t>(v.width()) + static_cast<size_t>(x0 + x)] !=
+                                  want[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]
+                              ? 1
+                              : 0;
+        EXPECT_EQ(differ, 0) << w << "x" << h << " at " << x0 << "," << y0;
+    }
 }
 
 TEST(ArtLoad, AMissingOrBrokenAtlasIsAnErrorNamingTheFile) {

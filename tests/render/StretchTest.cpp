@@ -1,5 +1,6 @@
 // Stretched pictures are made by our own pick of pixels: it must take the very pixels SDL's
-// software renderer takes for the same plain stretch, at any size up or down.
+// software renderer takes for the same plain stretch, at any size up or down (a picture made
+// smaller is left to the renderer's own stretch: the same pixels).
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,8 @@ TEST(Stretch, PicksThePixelsSdlsRendererPicks) {
     // A panel's middle blown up from a corner of the atlas, bands stretched one way, odd sizes
     // down, and a size that does not divide.
     const Case cases[] = {{64, 64, 584, 1064}, {48, 64, 48, 1104}, {144, 80, 624, 160}, {480, 640, 195, 260},
-                          {7, 5, 3, 2},        {33, 17, 100, 51},  {1, 1, 9, 4},        {64, 64, 64, 65}};
+                          {7, 5, 3, 2},        {33, 17, 100, 51},  {1, 1, 9, 4},        {64, 64, 64, 65},
+                          {480, 640, 201, 317}, {300, 200, 299, 101}, {120, 40, 120, 39}};
     // Plain, and tinted as the panels tint their frames (the renderer tints the source at its own
     // size first).
     const SDL_Color tints[] = {{255, 255, 255, 255}, {255, 246, 229, 255}, {143, 179, 201, 200}};

@@ -1722,9 +1722,10 @@ void Video::CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& ds
     SDL_GetTextureAlphaMod(t, &a);
     bool tinted = (r & g & b & a) != 255;
     if (software_ && (tinted || w != src.w || h != src.h) && w > 0 && h > 0 && w * h <= kScaledMaxPixels) {
-        if (SDL_Texture* kept = Scaled(t, src, w, h, SDL_Color{r, g, b, a})) {
+        if (const ScaledPicture* kept = Scaled(t, src, w, h, SDL_Color{r, g, b, a})) {
             SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
-            SDL_RenderCopyF(renderer_, kept, nullptr, &at);
+            if (kept->tex) SDL_RenderCopyF(renderer_, kept->tex, nullptr, &at);
+            else FillBands(*kept, at);
             return;
         }
     }
@@ -1753,12 +1754,71 @@ void StretchNearest(const uint32_t* src, int sw, int sh, int srcPitch, uint32_t*
     }
 }
 
-SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
+void Video::FillBands(const ScaledPicture& p, const SDL_FRect& at) {
+    // The software renderer puts a copy's corner at whole pixels, cut toward zero, as it does a
+    // fill's; each band is a fill of its rows without blending, under the same clip.
+    const float x = static_cast<float>(static_cast<int>(at.x));
+    float y = static_cast<float>(static_cast<int>(at.y));
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(renderer_, &r, &g, &b, &a);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer_, &mode);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    for (const auto& [rows, c] : p.bands) {
+        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c),
+                               255);
+        const SDL_FRect band{x, y, at.w, static_cast<float>(rows)};
+        SDL_RenderFillRectF(renderer_, &band);
+        y += static_cast<float>(rows);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+}
+
+bool Video::FillsAsCopies() {
+    if (fillsAsCopies_ != 0) return fillsAsCopies_ > 0;
+    fillsAsCopies_ = -1;
+    SDL_Surface* target = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    if (!target) return false;
+    // A few opaque colours copied by SDL's blit (what the renderer's copy does) and filled (what
+    // its fill does) on each format, compared byte for byte.
+    constexpr Uint32 kColours[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF123456u, 0xFFFEDCBAu, 0xFFFFF1D5u, 0xFF7F8081u};
+    constexpr int n = static_cast<int>(std::size(kColours));
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool same = from != nullptr;
+    if (same) {
+        std::memcpy(from->pixels, kColours, sizeof kColours);
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    }
+    for (Uint32 format : {static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888), target->format->format}) {
+        if (!same) break;
+        SDL_Surface* copied = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, format);
+        SDL_Surface* filled = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, format);
+        same = copied && filled && SDL_BlitSurface(from, nullptr, copied, nullptr) == 0;
+        for (int i = 0; same && i < n; ++i) {
+            const Uint32 c = kColours[i];
+            SDL_Rect one{i, 0, 1, 1};
+            same = SDL_FillRect(filled, &one,
+                                SDL_MapRGBA(filled->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
+                                            static_cast<Uint8>(c), 255)) == 0;
+        }
+        same = same && copied->pitch == filled->pitch &&
+               std::memcmp(copied->pixels, filled->pixels, static_cast<size_t>(copied->pitch)) == 0;
+        if (copied) SDL_FreeSurface(copied);
+        if (filled) SDL_FreeSurface(filled);
+    }
+    if (from) SDL_FreeSurface(from);
+    fillsAsCopies_ = same ? 1 : -1;
+    return same;
+}
+
+const Video::ScaledPicture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint) {
     ScaledKey key{t,     src.x, src.y, src.w,
                   src.h, w,     h,     static_cast<uint32_t>(tint.r) << 24 | tint.g << 16 | tint.b << 8 | tint.a};
     if (scaled_.size() >= 4096) {
         // Sizes and tints seen once (tween steps) would pile up over a long run.
-        for (auto it = scaled_.begin(); it != scaled_.end();) it = it->second.tex ? std::next(it) : scaled_.erase(it);
+        for (auto it = scaled_.begin(); it != scaled_.end();)
+            it = it->second.kept() ? std::next(it) : scaled_.erase(it);
     }
     ScaledPicture& e = scaled_[key];
     e.lastUse = ++scaledUse_;
@@ -1766,17 +1826,18 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     // With the frame cache it is kept at once: a part drawn again later (under a clip) must match
     // what was drawn first, and SDL's stretch of a blended picture samples other source pixels
     // than its plain stretch into a kept one, or a stretch cut by a clip.
-    if (e.tex || (e.uses++ == 0 && !cacheOn_)) return e.tex;
+    if (e.kept()) return &e;
+    if (e.uses++ == 0 && !cacheOn_) return nullptr;
     if (scaledPixels_ + static_cast<size_t>(w) * static_cast<size_t>(h) > kScaledCachePixels) {
         // Drop the least recently used half.
         std::vector<std::pair<uint64_t, ScaledKey>> order;
         for (auto& [k, v] : scaled_)
-            if (v.tex) order.push_back({v.lastUse, k});
+            if (v.kept()) order.push_back({v.lastUse, k});
         std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         for (size_t i = 0; i < (order.size() + 1) / 2; ++i) {
             auto it = scaled_.find(order[i].second);
-            SDL_DestroyTexture(it->second.tex);
-            scaledPixels_ -= static_cast<size_t>(it->first.w) * static_cast<size_t>(it->first.h);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            scaledPixels_ -= it->second.pixels;
             scaled_.erase(it);
         }
     }
@@ -1794,17 +1855,48 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
     SDL_Rect clipWas{};
     const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_Texture* tinted =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
-    std::vector<Uint32> source(static_cast<size_t>(src.w) * static_cast<size_t>(src.h));
+    // A picture made smaller (a big illustration shown small) is stretched by the renderer
+    // itself, tint and all, straight to its size: the same pixels (StretchTest), where tinting the
+    // whole source first would cost two fresh buffers of its size; the rest below is then 1:1.
+    const bool shrink = w <= src.w && h <= src.h;
+    const int sw = shrink ? w : src.w, sh = shrink ? h : src.h;
+    SDL_Texture* tinted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+    std::vector<Uint32> source(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+    // Picked pixel by pixel as StretchNearest picks them, whatever the page's own scale mode.
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (shrink) SDL_GetTextureScaleMode(t, &scaleMode), SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     bool ok = tinted && SDL_SetRenderTarget(renderer_, tinted) == 0 &&
               SDL_RenderCopy(renderer_, t, &src, nullptr) == 0 &&
-              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), src.w * 4) == 0;
+              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, source.data(), sw * 4) == 0;
+    if (shrink) SDL_SetTextureScaleMode(t, scaleMode);
     SDL_SetRenderTarget(renderer_, before);
     if (before) SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     SDL_SetTextureBlendMode(t, mode);
     if (tinted) SDL_DestroyTexture(tinted);
     if (!ok) return nullptr;
+    auto isOpaque = [](Uint32 p) { return p >= 0xFF000000u; };
+    bool bands = std::all_of(source.begin(), source.end(), isOpaque);
+    for (int y = 0; bands && y < sh; ++y) {
+        const Uint32* row = source.data() + static_cast<size_t>(y) * static_cast<size_t>(sw);
+        bands = std::all_of(row, row + sw, [c = row[0]](Uint32 p) { return p == c; });
+    }
+    if (bands && FillsAsCopies()) {
+        // The rows the stretch picks (as StretchNearest picks them), runs of one colour merged.
+        ScaledPicture& made = scaled_[key];
+        const uint32_t incy = static_cast<uint32_t>((static_cast<uint64_t>(sh) << 16) / static_cast<uint64_t>(h));
+        uint32_t posy = incy / 2;
+        for (int y = 0; y < h; ++y, posy += incy) {
+            const Uint32 c = source[static_cast<size_t>(std::min(sh - 1, static_cast<int>(posy >> 16))) *
+                                    static_cast<size_t>(sw)];
+            if (!made.bands.empty() && made.bands.back().second == c) ++made.bands.back().first;
+            else made.bands.emplace_back(1, c);
+        }
+        // Counted as the one column a band needs, so the pictures of their own it would have
+        // pushed out stay.
+        made.pixels = static_cast<size_t>(h);
+        scaledPixels_ += made.pixels;
+        return &made;
+    }
     // Stretched straight into the picture's own pixels.
     SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* pixels = nullptr;
@@ -1814,15 +1906,16 @@ SDL_Texture* Video::Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SD
         return nullptr;
     }
     auto* px = static_cast<Uint32*>(pixels);
-    StretchNearest(source.data(), src.w, src.h, src.w, px, w, h);
+    StretchNearest(source.data(), sw, sh, sw, px, w, h);
     // An opaque result (a frame's middle, a stretched band) is copied without blending.
-    bool opaque = std::all_of(px, px + static_cast<size_t>(w) * static_cast<size_t>(h),
-                              [](Uint32 p) { return p >= 0xFF000000u; });
+    bool opaque = std::all_of(px, px + static_cast<size_t>(w) * static_cast<size_t>(h), isOpaque);
     SDL_UnlockTexture(out);
     SDL_SetTextureBlendMode(out, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    scaled_[key].tex = out;
-    scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);
-    return out;
+    ScaledPicture& made = scaled_[key];
+    made.tex = out;
+    made.pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    scaledPixels_ += made.pixels;
+    return &made;
 }
 
 bool Video::SaveShownWindow(const std::string& path, std::string& error) {

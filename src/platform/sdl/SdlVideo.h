@@ -204,7 +204,8 @@ private:
     // A picture's part copied into a box; with the software renderer a part drawn again at the same
     // scaled size or tint is stretched and tinted once and kept (see Scaled).
     void CopyPicture(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
-    SDL_Texture* Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint);
+    struct ScaledPicture;
+    const ScaledPicture* Scaled(SDL_Texture* t, const SDL_Rect& src, int w, int h, SDL_Color tint);
     struct ScaledKey {
         SDL_Texture* tex;
         int x, y, sw, sh, w, h;
@@ -215,9 +216,21 @@ private:
     };
     struct ScaledPicture {
         SDL_Texture* tex = nullptr;
+        // An opaque picture whose every row is one colour (a panel's middle, a vertical gradient
+        // stretched over most of the screen) is kept as its bands, (rows, colour) from the top, and
+        // filled: the same pixels as its copy, with no texture of its own to make as the panel opens.
+        std::vector<std::pair<int, Uint32>> bands;
         int uses = 0;
         uint64_t lastUse = 0;
+        size_t pixels = 0;  // what it counts against the cache's pixels
+        bool kept() const { return tex || !bands.empty(); }
     };
+    // Fills a picture's bands with the top-left corner where a copy to `at` would put it.
+    void FillBands(const ScaledPicture& p, const SDL_FRect& at);
+    // Whether a plain fill writes the very pixels a plain copy of opaque ones does, on the target's
+    // format and on the layers' (asked of SDL once).
+    bool FillsAsCopies();
+    int fillsAsCopies_ = 0;  // not asked yet, 1 yes, -1 no
     std::map<ScaledKey, ScaledPicture> scaled_;
     size_t scaledPixels_ = 0;
     uint64_t scaledUse_ = 0;
