@@ -9,7 +9,9 @@
 # package_lintian) runs beside the build's end, once the programs and data it packs are built. The fuzzing (one CPU per target, for its full 30 s) runs beside
 # the suite, which keeps the other CPUs for itself: the window tests under Xvfb need their frames
 # on time. The browser test runs beside the end of the suite; the fuzz report comes last.
-# With fewer CPUs, side by side only makes each step wait on the others: one step at a time.
+# With fewer CPUs, side by side would only make each step wait on the others: the debug build, the
+# suite and the fuzzers run one after another, and the fuzz build and the browser build at a low
+# priority beside them, on the CPU time those leave idle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -129,15 +131,34 @@ if [ "$jobs" -ge 8 ]; then
   [ "$web_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
   [ "${fuzz_status:-0}" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 else
-  timed debug-build cmake --build --preset debug -j "$jobs" || exit $?
-  FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 ||
-    { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
+  # The debug build, the suite and the fuzzers have the CPUs, one after another. The fuzz build
+  # (nice 10) and the browser build (nice 19) run beside them on what they leave idle: the build's
+  # links and its serial end, the suite's waits on windows, servers and child processes, the CPU
+  # that has no fuzzer in the last round. The browser program links once the debug build has made
+  # the workbook and the atlases; the browser test runs last, on its own.
+  seen=0
+  [ ! -f build/debug/.ninja_log ] || seen=$(wc -l <build/debug/.ninja_log)
+  dir=$(cd build/debug && pwd)
+  export BUILD_RC=$logs/debug-build.rc
+  FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build nice -n 10 bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 &
+  fuzz=$!
+  (
+    rc=0
+    timed debug-build cmake --build --preset debug -j "$jobs" || rc=$?
+    echo "$rc" >"$BUILD_RC"
+    exit "$rc"
+  ) &
+  debug=$!
+  "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
+    nice -n 19 bash -c 'bash scripts/web.sh libs && built "$@" && bash scripts/web.sh all' web "$debug" "$seen" \
+      "$dir/assets/config/配置.xlsx" "$dir/assets/art/art@1x.json" >"$logs/web-build.txt" 2>&1 &
+  web=$!
+  wait "$debug" || exit $?
   timed ctest ctest --preset debug -j "$jobs" --timeout 900 "$@" || status=$?
-  # The fuzzers have every CPU while they run; the browser build after them.
+  wait "$fuzz" || { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
   FUZZ_SKIP_SETUP=1 timed fuzz-run bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 ||
     { [ "$status" -ne 0 ] || status=1; }
-  if "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
-    bash scripts/web.sh all >"$logs/web-build.txt" 2>&1; then
+  if wait "$web"; then
     "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-test: %e s wall, %U s user + %S s sys" \
       bash scripts/web.sh test || status=$?
   else
