@@ -10,8 +10,9 @@
 # the suite, which keeps the other CPUs for itself: the window tests under Xvfb need their frames
 # on time. The browser test runs beside the end of the suite; the fuzz report comes last.
 # With fewer CPUs, side by side would only make each step wait on the others: the debug build, the
-# suite and the fuzzers run one after another, and the fuzz build and the browser build at a low
-# priority beside them, on the CPU time those leave idle.
+# suite and the fuzzers run one after another, the fuzz build and the browser build at a low
+# priority beside the first two on the CPU time they leave idle, and the browser test beside the
+# fuzzers' partial round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -131,11 +132,12 @@ if [ "$jobs" -ge 8 ]; then
   [ "$web_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
   [ "${fuzz_status:-0}" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 else
-  # The debug build, the suite and the fuzzers have the CPUs, one after another. The fuzz build
-  # (nice 10) and the browser build (nice 19) run beside them on what they leave idle: the build's
-  # links and its serial end, the suite's waits on windows, servers and child processes, the CPU
-  # that has no fuzzer in the last round. The browser program links once the debug build has made
-  # the workbook and the atlases; the browser test runs last, on its own.
+  # The debug build and the suite have the CPUs, one after the other. The fuzz build (nice 10) and
+  # the browser build (nice 19) run beside them on what they leave idle: the build's links and its
+  # serial end, the suite's waits on windows, servers and child processes; the browser program
+  # links once the debug build has made the workbook and the atlases. Then the fuzzers, each with a
+  # CPU of its own for its full 30 s and nothing else beside them, but for the browser test (mostly
+  # waiting on the browser) beside the round that leaves CPUs without a fuzzer.
   seen=0
   [ ! -f build/debug/.ninja_log ] || seen=$(wc -l <build/debug/.ninja_log)
   dir=$(cd build/debug && pwd)
@@ -156,14 +158,33 @@ else
   wait "$debug" || exit $?
   timed ctest ctest --preset debug -j "$jobs" --timeout 900 "$@" || status=$?
   wait "$fuzz" || { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
-  FUZZ_SKIP_SETUP=1 timed fuzz-run bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 ||
-    { [ "$status" -ne 0 ] || status=1; }
-  if wait "$web"; then
+  web_status=0
+  wait "$web" || web_status=1
+  # The targets of the partial round (as many as are left over when every CPU runs one) first,
+  # beside the browser test; then the full rounds.
+  mapfile -t targets < <(for d in fuzz/*/; do compgen -G "$d*.cpp" >/dev/null && echo "fuzz_$(basename "$d")"; done)
+  spare=$((ntargets % jobs))
+  fuzz=""
+  if [ "$spare" -gt 0 ]; then
+    FUZZ_JOBS=$spare FUZZ_SKIP_SETUP=1 timed "fuzz-run ($spare of $ntargets)" \
+      bash scripts/fuzz.sh 30 "${targets[@]:0:spare}" >"$logs/fuzz-spare.txt" 2>&1 &
+    fuzz=$!
+  fi
+  if [ "$web_status" -eq 0 ]; then
     "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-test: %e s wall, %U s user + %S s sys" \
       bash scripts/web.sh test || status=$?
   else
     fail_log "the browser build" "$logs/web-build.txt"
     status=1
+  fi
+  [ -z "$fuzz" ] || wait "$fuzz" || { [ "$status" -ne 0 ] || status=1; }
+  if [ "$spare" -lt "$ntargets" ]; then
+    FUZZ_JOBS=$jobs FUZZ_SKIP_SETUP=1 timed "fuzz-run ($((ntargets - spare)) of $ntargets)" \
+      bash scripts/fuzz.sh 30 "${targets[@]:spare}" >"$logs/fuzz.txt" 2>&1 || { [ "$status" -ne 0 ] || status=1; }
+  fi
+  if [ "$spare" -gt 0 ]; then
+    cat "$logs/fuzz-spare.txt" "$logs/fuzz.txt" 2>/dev/null >"$logs/fuzz-all.txt" || true
+    mv "$logs/fuzz-all.txt" "$logs/fuzz.txt"
   fi
 fi
 cat "$logs/fuzz.txt"
