@@ -9,10 +9,7 @@
 # package_lintian) runs beside the build's end, once the programs and data it packs are built. The fuzzing (one CPU per target, for its full 30 s) runs beside
 # the suite, which keeps the other CPUs for itself: the window tests under Xvfb need their frames
 # on time. The browser test runs beside the end of the suite; the fuzz report comes last.
-# With fewer CPUs, side by side would only make each step wait on the others: the debug build, the
-# suite and the fuzzers run one after another, the fuzz build and the browser build at a low
-# priority beside the first two on the CPU time they leave idle, and the browser test beside the
-# fuzzers' partial round.
+# With fewer CPUs, side by side only makes each step wait on the others: one step at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -132,59 +129,20 @@ if [ "$jobs" -ge 8 ]; then
   [ "$web_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
   [ "${fuzz_status:-0}" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 else
-  # The debug build and the suite have the CPUs, one after the other. The fuzz build (nice 10) and
-  # the browser build (nice 19) run beside them on what they leave idle: the build's links and its
-  # serial end, the suite's waits on windows, servers and child processes; the browser program
-  # links once the debug build has made the workbook and the atlases. Then the fuzzers, each with a
-  # CPU of its own for its full 30 s and nothing else beside them, but for the browser test (mostly
-  # waiting on the browser) beside the round that leaves CPUs without a fuzzer.
-  seen=0
-  [ ! -f build/debug/.ninja_log ] || seen=$(wc -l <build/debug/.ninja_log)
-  dir=$(cd build/debug && pwd)
-  export BUILD_RC=$logs/debug-build.rc
-  FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build nice -n 10 bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 &
-  fuzz=$!
-  (
-    rc=0
-    timed debug-build cmake --build --preset debug -j "$jobs" || rc=$?
-    echo "$rc" >"$BUILD_RC"
-    exit "$rc"
-  ) &
-  debug=$!
-  "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
-    nice -n 19 bash -c 'bash scripts/web.sh libs && built "$@" && bash scripts/web.sh all' web "$debug" "$seen" \
-      "$dir/assets/config/配置.xlsx" "$dir/assets/art/art@1x.json" >"$logs/web-build.txt" 2>&1 &
-  web=$!
-  wait "$debug" || exit $?
+  timed debug-build cmake --build --preset debug -j "$jobs" || exit $?
+  FUZZ_BUILD_ONLY=1 FUZZ_SKIP_SETUP=1 timed fuzz-build bash scripts/fuzz.sh >"$logs/fuzz-build.txt" 2>&1 ||
+    { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
   timed ctest ctest --preset debug -j "$jobs" --timeout 900 "$@" || status=$?
-  wait "$fuzz" || { fail_log "the fuzz build" "$logs/fuzz-build.txt"; exit 1; }
-  web_status=0
-  wait "$web" || web_status=1
-  # The targets of the partial round (as many as are left over when every CPU runs one) first,
-  # beside the browser test; then the full rounds.
-  mapfile -t targets < <(for d in fuzz/*/; do compgen -G "$d*.cpp" >/dev/null && echo "fuzz_$(basename "$d")"; done)
-  spare=$((ntargets % jobs))
-  fuzz=""
-  if [ "$spare" -gt 0 ]; then
-    FUZZ_JOBS=$spare FUZZ_SKIP_SETUP=1 timed "fuzz-run ($spare of $ntargets)" \
-      bash scripts/fuzz.sh 30 "${targets[@]:0:spare}" >"$logs/fuzz-spare.txt" 2>&1 &
-    fuzz=$!
-  fi
-  if [ "$web_status" -eq 0 ]; then
+  # The fuzzers have every CPU while they run; the browser build after them.
+  FUZZ_SKIP_SETUP=1 timed fuzz-run bash scripts/fuzz.sh 30 >"$logs/fuzz.txt" 2>&1 ||
+    { [ "$status" -ne 0 ] || status=1; }
+  if "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-build: %e s wall, %U s user + %S s sys" \
+    bash scripts/web.sh all >"$logs/web-build.txt" 2>&1; then
     "${web_env[@]}" /usr/bin/time -a -o "$logs/times" -f "test: web-test: %e s wall, %U s user + %S s sys" \
       bash scripts/web.sh test || status=$?
   else
     fail_log "the browser build" "$logs/web-build.txt"
     status=1
-  fi
-  [ -z "$fuzz" ] || wait "$fuzz" || { [ "$status" -ne 0 ] || status=1; }
-  if [ "$spare" -lt "$ntargets" ]; then
-    FUZZ_JOBS=$jobs FUZZ_SKIP_SETUP=1 timed "fuzz-run ($((ntargets - spare)) of $ntargets)" \
-      bash scripts/fuzz.sh 30 "${targets[@]:spare}" >"$logs/fuzz.txt" 2>&1 || { [ "$status" -ne 0 ] || status=1; }
-  fi
-  if [ "$spare" -gt 0 ]; then
-    cat "$logs/fuzz-spare.txt" "$logs/fuzz.txt" 2>/dev/null >"$logs/fuzz-all.txt" || true
-    mv "$logs/fuzz-all.txt" "$logs/fuzz.txt"
   fi
 fi
 cat "$logs/fuzz.txt"
