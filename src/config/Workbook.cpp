@@ -187,11 +187,15 @@ public:
             char fname[1024];
             unz_file_info64 info{};
             if (unzGetCurrentFileInfo64(zip_, &info, fname, sizeof fname, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-            unz64_file_pos pos{};
-            unzGetFilePos64(zip_, &pos);
-            std::string_view n(fname);
-            while (!n.empty() && n.front() == '/') n.remove_prefix(1);
-            entries_.emplace(Lower(n), pos);
+            // minizip ends the name with a NUL only when it fits; a longer name is no part of a
+            // workbook, and is left out rather than read past the buffer or cut short.
+            if (info.size_filename < sizeof fname) {
+                unz64_file_pos pos{};
+                unzGetFilePos64(zip_, &pos);
+                std::string_view n(fname, strnlen(fname, info.size_filename));
+                while (!n.empty() && n.front() == '/') n.remove_prefix(1);
+                entries_.emplace(Lower(n), pos);
+            }
             rc = unzGoToNextFile(zip_);
         }
         if (rc != UNZ_END_OF_LIST_OF_FILE) {

@@ -109,6 +109,23 @@ TEST(WorkbookReader, HandWrittenPartsReadAsTheyShow) {
     EXPECT_EQ(err->text, "#DIV/0!");
 }
 
+TEST(WorkbookReader, EntryNamesTooLongForAnyPartAreLeftOut) {
+    // The zip directory can name an entry with up to 65535 bytes; such an entry is no part of a
+    // workbook and must not be read past the name's buffer (the sanitizer build sees that).
+    testing_support::TempDir dir;
+    for (size_t length : {1023u, 1024u, 1500u}) {
+        SCOPED_TRACE(length);
+        auto parts = HandWritten();
+        parts.emplace_back(std::string(length - 4, 'a') + ".xml", "<junk/>");
+        auto file = dir.path() / "long.xlsx";
+        rawxlsx::WriteZip(file, parts);
+        Workbook book;
+        std::string error;
+        ASSERT_TRUE(ReadWorkbookFile(file, book, error)) << error;
+        EXPECT_EQ(book.sheets.size(), 2u);
+    }
+}
+
 TEST(WorkbookReader, DecodesEscapes) {
     const std::pair<const char*, const char*> cases[] = {
         {"a_x000D_b", "a\rb"},
