@@ -65,7 +65,7 @@ fairness() {  # server options...
     echo "+ $load --port $port --slow $slow --seconds $secs --fresh $fresh --reconnect-ms 0   (server $*)"
     "$load" --port "$port" --slow "$slow" --seconds "$secs" --fresh "$fresh" --reconnect-ms 0
   done
-  echo "RSS once the crowd has gone: $(rss)"
+  echo "RSS once the crowd has gone (${*:-the default cap}): $(rss)"
   kill -TERM "$pid"
   wait "$pid" || true
 }
