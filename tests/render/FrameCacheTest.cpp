@@ -61,6 +61,12 @@ protected:
         run_.reset();
         singletons::ResetAll();
     }
+    // One game frame, drawn and shown.
+    void Frame() {
+        run_->engine().RunFrames(1);
+        RenderWired(*run_, *video_);
+        video_->Finish();
+    }
     testing_support::TempDir dir_;
     std::optional<GameRun> run_;
     std::unique_ptr<sdl::Video> video_;
@@ -203,20 +209,14 @@ TEST_F(FrameCache, APoppingPanelLooksAsDrawnDrawByDraw) {
 TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
     GameRun& run = *run_;
     sdl::Video* video = video_.get();
-    Engine& e = run.engine();
     video->SetFrameCache(true);
-    auto frame = [&] {
-        e.RunFrames(1);
-        RenderWired(run, *video);
-        video->Finish();
-    };
     auto popsLikeDrawnDirect = [&](const char* panel, bool madeAhead) {
         SCOPED_TRACE(panel);
         const long long layers0 = video->layersMade();
         UIManager::Instance().Show(panel);
         for (int i = 0; i < 8 && !testing::Test::HasFatalFailure(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
-            frame();
+            Frame();
             const Pixels cached = Pixels::Read(*video);
             video->SetFrameCache(false);
             RenderWired(run, *video);
@@ -230,12 +230,12 @@ TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
             EXPECT_EQ(video->layersMade(), layers0) << "its picture was made again as it popped";
         }
         UIManager::Instance().Hide(UIManager::Instance().allUIs().at(panel));
-        for (int i = 0; i < 20; ++i) frame();
+        for (int i = 0; i < 20; ++i) Frame();
     };
     // Shown at once: the drawing ahead has barely begun.
-    frame();
+    Frame();
     popsLikeDrawnDirect("CashInfoPanel", false);
-    for (int i = 0; i < 300; ++i) frame();
+    for (int i = 0; i < 300; ++i) Frame();
     popsLikeDrawnDirect("CashRecordPanel", true);
 }
 
@@ -245,14 +245,8 @@ TEST_F(FrameCache, APanelDrawnAheadPopsInFromItsPicture) {
 TEST_F(FrameCache, APictureMadeFromAnotherIsTheOneMadeWhole) {
     GameRun& run = *run_;
     sdl::Video* video = video_.get();
-    Engine& e = run.engine();
     video->SetFrameCache(true);
-    auto frame = [&] {
-        e.RunFrames(1);
-        RenderWired(run, *video);
-        video->Finish();
-    };
-    for (int i = 0; i < 300; ++i) frame();  // every panel drawn ahead
+    for (int i = 0; i < 300; ++i) Frame();  // every panel drawn ahead
     const long long patched0 = video->layersPatched();
     for (const char* panel : {"CashPanel", "NewPeopleCashPanel", "SetPanel"}) {
         SCOPED_TRACE(panel);
@@ -263,7 +257,7 @@ TEST_F(FrameCache, APictureMadeFromAnotherIsTheOneMadeWhole) {
             const bool check = i == 0 || i == 4;
             if (i == 4)
                 if (Text* t = ShownText(base->gameObject())) t->text = t->text == "8.88元" ? "6.66元" : "8.88元";
-            frame();
+            Frame();
             if (!check) continue;
             const Pixels patched = Pixels::Read(*video);
             video->ForgetLayers();
@@ -272,7 +266,7 @@ TEST_F(FrameCache, APictureMadeFromAnotherIsTheOneMadeWhole) {
             EXPECT_EQ(Differences(patched, Pixels::Read(*video)), 0);
         }
         UIManager::Instance().Hide(base);
-        for (int i = 0; i < 20; ++i) frame();
+        for (int i = 0; i < 20; ++i) Frame();
     }
     EXPECT_GT(video->layersPatched(), patched0) << "no picture was made from another";
 }
