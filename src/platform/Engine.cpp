@@ -105,19 +105,24 @@ void Engine::Destroy(GameObject* go) {
     destroyQueue_.push_back(go);
 }
 
-void Engine::DestroyImmediate(GameObject* go) {
-    if (!go) return;
-    // The tweens of the whole subtree are killed in one pass over the tweens. Outside a frame (a
-    // room cleared for the next, object by object) that pass waits for the collection.
+template <typename Fn>
+void Engine::WithKillsGathered(Fn&& destroy) {
     if (inFrame_) {
         tweens_->SetGatherKills(true);
-        DestroyNow(go);
+        destroy();
         tweens_->SetGatherKills(false);
     } else {
         if (!gatheringKills_) tweens_->SetGatherKills(true);
         gatheringKills_ = true;
-        DestroyNow(go);
+        destroy();
     }
+}
+
+void Engine::DestroyImmediate(GameObject* go) {
+    if (!go) return;
+    // The tweens of the whole subtree are killed in one pass over the tweens. Outside a frame (a
+    // room cleared for the next, object by object) that pass waits for the collection.
+    WithKillsGathered([&] { DestroyNow(go); });
     // The object list is compacted once, at the end of this frame or at the start of the next,
     // however many objects go: clearing a room stays linear in its objects.
 }
@@ -151,15 +156,7 @@ void Engine::DestroyChildrenImmediate(Transform& parent) {
     list.swap(batch_);  // a destroy hook may clear another room meanwhile
     list.clear();
     for (Transform* ch : parent.children()) list.push_back(ch->gameObject());
-    if (inFrame_) {
-        tweens_->SetGatherKills(true);
-        DestroyListNow(list);
-        tweens_->SetGatherKills(false);
-    } else {
-        if (!gatheringKills_) tweens_->SetGatherKills(true);
-        gatheringKills_ = true;
-        DestroyListNow(list);
-    }
+    WithKillsGathered([&] { DestroyListNow(list); });
     list.clear();
     if (batch_.capacity() < list.capacity()) batch_.swap(list);
 }

@@ -145,6 +145,10 @@ private:
     void RunTimers();
     void DestroyNow(GameObject* go);
     void DestroyListNow(const std::vector<GameObject*>& list);
+    // Runs destroy with the tween kills it causes gathered into one pass over the tweens: at its
+    // end inside a frame, at the collection outside one.
+    template <typename Fn>
+    void WithKillsGathered(Fn&& destroy);
     // Memory of list[i + k] asked for ahead of its turn, in three stages: the object, then its
     // lists, then what they point to (a whole room is far larger than the caches).
     template <typename List>
