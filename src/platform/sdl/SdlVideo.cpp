@@ -832,13 +832,7 @@ bool Video::MakeLayerFrom(Layer& l, const Layer& base) {
     const std::vector<SDL_Rect> parts = LayerChanges(l, base, marked);
     // Most of it changed: drawn whole as usual.
     if (marked * 10 > static_cast<long long>(b.w) * b.h * 7) return false;
-    int tw = 0, th = 0;
-    if (layerTarget_) SDL_QueryTexture(layerTarget_, nullptr, nullptr, &tw, &th);
-    if (!layerTarget_ || tw != s->w || th != s->h) {
-        if (layerTarget_) SDL_DestroyTexture(layerTarget_);
-        layerTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
-        if (!layerTarget_) return false;
-    }
+    if (!ReadyLayerTarget(layerTarget_, *s)) return false;
     // What the two have in common comes from the base; the rest is drawn below.
     l.pixels = PixelBuffer(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
     SDL_Rect common;
@@ -847,41 +841,27 @@ bool Video::MakeLayerFrom(Layer& l, const Layer& base) {
             std::memcpy(l.pixels.data() + static_cast<size_t>(y - b.y) * static_cast<size_t>(b.w) + (common.x - b.x),
                         base.pixels.data() + static_cast<size_t>(y - a.y) * static_cast<size_t>(a.w) + (common.x - a.x),
                         static_cast<size_t>(common.w) * 4);
-    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
-    SDL_Rect clipWas{};
-    const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-    SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_SetRenderTarget(renderer_, layerTarget_);
-    const bool whole = wholeReplay_, replaying = replaying_;
-    wholeReplay_ = replaying_ = true;
-    makingLayer_ = true;
     bool ok = true;
-    // Each marked rectangle on its own, with every draw reaching it cut to it (one that may not be
-    // cut lies wholly on marked tiles and is drawn whole), as MakeLayerPart draws the whole picture.
-    for (const SDL_Rect& r : parts) {
-        SDL_RenderSetClipRect(renderer_, &r);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderFillRect(renderer_, &r);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        for (const Command& c : l.draws) {
-            if (!SDL_HasIntersection(&c.box, &r)) continue;
-            ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
-            c.draw();
-        }
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_RenderFlush(renderer_);
-        uint32_t* at = l.pixels.data() + static_cast<size_t>(r.y - b.y) * static_cast<size_t>(b.w) + (r.x - b.x);
-        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, at, b.w * 4) != 0) {
-            ok = false;
-            break;
+    {
+        LayerDrawing drawing(*this, layerTarget_);
+        // Each marked rectangle on its own, with every draw reaching it cut to it (one that may not
+        // be cut lies wholly on marked tiles and is drawn whole), as MakeLayerPart draws the whole.
+        for (const SDL_Rect& r : parts) {
+            ClearLayerPart(r);
+            for (const Command& c : l.draws) {
+                if (!SDL_HasIntersection(&c.box, &r)) continue;
+                ApplyClip(c.clipped ? &c.clip : nullptr, c.uncut ? nullptr : &r);
+                c.draw();
+            }
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_RenderFlush(renderer_);
+            uint32_t* at = l.pixels.data() + static_cast<size_t>(r.y - b.y) * static_cast<size_t>(b.w) + (r.x - b.x);
+            if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, at, b.w * 4) != 0) {
+                ok = false;
+                break;
+            }
         }
     }
-    makingLayer_ = false;
-    wholeReplay_ = whole;
-    replaying_ = replaying;
-    SDL_SetRenderTarget(renderer_, before);
-    SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
     if (!ok) l.pixels.clear();
     LayerDone(l);
     ++layersPatched_;
@@ -904,69 +884,67 @@ bool Video::MakeLayerPart(LayerJob& job, SDL_Texture*& target, uint64_t deadline
         return true;
     };
     if (!s || b.w <= 0 || b.h <= 0) return done(false);
-    if (job.pass == 0 && job.next == 0) {
-        int tw = 0, th = 0;
-        if (target) SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
-        if (!target || tw != s->w || th != s->h) {
-            if (target) SDL_DestroyTexture(target);
-            target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
-            if (!target) return done(false);
-        }
+    if (job.next == 0) {
+        if (!ReadyLayerTarget(target, *s)) return done(false);
         // Every pixel is read back before it is used.
         l.pixels = PixelBuffer(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
     }
-    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
-    SDL_Rect clipWas{};
-    const bool clippedWas = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-    SDL_RenderGetClipRect(renderer_, &clipWas);
-    SDL_SetRenderTarget(renderer_, target);
-    const bool whole = wholeReplay_, replaying = replaying_;
-    wholeReplay_ = replaying_ = true;
-    makingLayer_ = true;
     // Drawn over transparent black: SDL's blend leaves each pixel's colour multiplied by its
     // cover and the cover in its alpha (checked against drawing over black and over white, the
     // cover from the difference: within 5 of 255 a channel). A part at a time when there is a
-    // deadline (warming ahead).
-    bool ok = true, paused = false;
-    while (job.pass < 1 && ok && !paused) {
-        if (job.next == 0) {
-            SDL_RenderSetClipRect(renderer_, &b);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-            SDL_RenderFillRect(renderer_, &b);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        }
-        if (job.next > l.draws.size()) job.next = l.draws.size();  // drawn: read back now
-        while (job.next < l.draws.size()) {
-            const Command& c = l.draws[job.next++];
-            ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
-            c.draw();
-            if (job.next < l.draws.size() && SDL_GetPerformanceCounter() > deadline) {
-                paused = true;
-                break;
-            }
-        }
-        if (paused) break;
-        if (job.next == l.draws.size() && !l.draws.empty() && SDL_GetPerformanceCounter() > deadline &&
-            deadline != UINT64_MAX) {
-            // Read back in the next part.
-            job.next = l.draws.size() + 1;
-            break;
-        }
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_RenderFlush(renderer_);
-        ok = SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, l.pixels.data(), b.w * 4) == 0;
-        ++job.pass;
-        job.next = 0;
+    // deadline (warming ahead): false, and the next call goes on.
+    LayerDrawing drawing(*this, target);
+    if (job.next == 0) ClearLayerPart(b);
+    if (job.next > l.draws.size()) job.next = l.draws.size();  // drawn: read back now
+    while (job.next < l.draws.size()) {
+        const Command& c = l.draws[job.next++];
+        ApplyClip(c.clipped ? &c.clip : nullptr, nullptr);
+        c.draw();
+        if (job.next < l.draws.size() && SDL_GetPerformanceCounter() > deadline) return false;
     }
-    makingLayer_ = false;
-    wholeReplay_ = whole;
-    replaying_ = replaying;
-    SDL_SetRenderTarget(renderer_, before);
-    SDL_RenderSetClipRect(renderer_, clippedWas ? &clipWas : nullptr);
-    if (!ok) return done(false);
-    if (job.pass < 1) return false;
-    return done(true);
+    if (!l.draws.empty() && SDL_GetPerformanceCounter() > deadline && deadline != UINT64_MAX) {
+        // Read back in the next part.
+        job.next = l.draws.size() + 1;
+        return false;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    return done(SDL_RenderReadPixels(renderer_, &b, SDL_PIXELFORMAT_ARGB8888, l.pixels.data(), b.w * 4) == 0);
+}
+
+bool Video::ReadyLayerTarget(SDL_Texture*& target, const SDL_Surface& s) {
+    int tw = 0, th = 0;
+    if (target) SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
+    if (!target || tw != s.w || th != s.h) {
+        if (target) SDL_DestroyTexture(target);
+        target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s.w, s.h);
+    }
+    return target != nullptr;
+}
+
+void Video::ClearLayerPart(const SDL_Rect& r) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Video::LayerDrawing::LayerDrawing(Video& v, SDL_Texture* target)
+    : v_(v), before_(SDL_GetRenderTarget(v.renderer_)), clipped_(SDL_RenderIsClipEnabled(v.renderer_) == SDL_TRUE),
+      whole_(v.wholeReplay_), replaying_(v.replaying_) {
+    SDL_RenderGetClipRect(v.renderer_, &clip_);
+    SDL_SetRenderTarget(v.renderer_, target);
+    v.wholeReplay_ = v.replaying_ = true;
+    v.makingLayer_ = true;
+}
+
+Video::LayerDrawing::~LayerDrawing() {
+    v_.makingLayer_ = false;
+    v_.wholeReplay_ = whole_;
+    v_.replaying_ = replaying_;
+    SDL_SetRenderTarget(v_.renderer_, before_);
+    SDL_RenderSetClipRect(v_.renderer_, clipped_ ? &clip_ : nullptr);
 }
 
 bool Video::BeginWarm(uint64_t deadline) {

@@ -275,11 +275,30 @@ private:
     // Touches a buffer the size of the target ahead (in a quiet frame) until `deadline`.
     void ReadyPixelBuffer(uint64_t deadline);
     std::vector<uint32_t> growing_;
-    // A layer's picture being made, a draw at a time (pass 1: drawn and read back).
+    // A layer's picture being made, a draw at a time; `next` past the last draw: drawn, to be read
+    // back.
     struct LayerJob {
         std::shared_ptr<Layer> layer;
-        int pass = 0;
         size_t next = 0;
+    };
+    // Makes `target` a picture the size of the window when it is not one (false: none could be made).
+    bool ReadyLayerTarget(SDL_Texture*& target, const SDL_Surface& s);
+    // Clears `r` of the layer target to transparent black, clipped to it, blending on again after.
+    void ClearLayerPart(const SDL_Rect& r);
+    // While a layer's picture is drawn: the renderer on its target, the draws replayed whole;
+    // the target, clip and replay state before are put back at the end.
+    class LayerDrawing {
+    public:
+        LayerDrawing(Video& v, SDL_Texture* target);
+        ~LayerDrawing();
+        LayerDrawing(const LayerDrawing&) = delete;
+        LayerDrawing& operator=(const LayerDrawing&) = delete;
+
+    private:
+        Video& v_;
+        SDL_Texture* before_;
+        SDL_Rect clip_{};
+        bool clipped_, whole_, replaying_;
     };
     // Draws the job's layer into `target` (made when missing) until it is done (true) or the
     // deadline passes (false: the next call goes on where this one stopped).
